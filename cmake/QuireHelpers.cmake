@@ -1,0 +1,43 @@
+# quire_add_library(NAME DIR <dir> [DEPS ...])
+# A static library from every .cpp/.h directly inside DIR (main.cpp excluded), so that a new
+# class pair joins the build without editing any CMake file.
+function(quire_add_library name)
+    cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+    file(GLOB _sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
+    list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
+    list(FILTER _sources INCLUDE REGEX "\\.cpp$|\\.h$|\\.qrc$")
+    set(_cpp ${_sources})
+    list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+    if(_cpp)
+        add_library(${name} STATIC ${_sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    else()
+        # A subsystem that has no classes yet.
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()
+
+# quire_add_test(NAME LABEL unit|gui|x11|interop SOURCES ... [LIBS ...])
+# One test program per group of related cases; GoogleTest with a QApplication main.
+function(quire_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE quire_testmain ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(ARG_LABEL STREQUAL "x11")
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/x11session.sh $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 600)
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+        "QUIRE_OUTPUT_DIR=${QUIRE_OUTPUT_DIR}" "QUIRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

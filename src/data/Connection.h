@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One SQLCipher database connection. The key is given on connecting and proven at once; a
+// connection remembers its file so that a query can connect it again after a backup closed it.
+class Connection {
+public:
+    explicit Connection(QString name = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Throws DbError. Never creates a missing file.
+    void connect(const QString& fileName, const QByteArray& key);
+    void disconnect();
+    bool connected() const { return m_db != nullptr; }
+    // Connects again to the remembered file when a backup or import closed the connection.
+    void ensureConnected();
+    QString database() const { return m_fileName; }
+    void setDatabase(const QString& fileName) { m_fileName = fileName; }
+    void setKey(const QByteArray& key) { m_key = key; }
+    QString name() const { return m_name; }
+    sqlite3* handle() { return m_db; }
+
+    // Runs one statement with bound values; returns the number of changed rows.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertRowId() const;
+
+    [[noreturn]] void raise(const QString& context) const;
+
+private:
+    QString m_name;
+    QString m_fileName;
+    QByteArray m_key;
+    sqlite3* m_db = nullptr;
+};
+
+// A prepared statement owned for one use.
+class Statement {
+public:
+    Statement(Connection& con, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bindAll(const QVariantList& params);
+    // True while a row is available.
+    bool step();
+    int columnCount() const;
+    QString columnName(int i) const;
+    QVariant value(int i) const;
+    void reset();
+
+private:
+    Connection& m_con;
+    sqlite3_stmt* m_stmt = nullptr;
+};

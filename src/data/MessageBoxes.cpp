@@ -1,0 +1,34 @@
+#include "data/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                    QMessageBox::StandardButtons buttons) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
+        return QMessageBox::No;
+    }
+    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    return QMessageBox::StandardButton(box.exec());
+}
+} // namespace
+
+void ShowError(const QString& text) {
+    showBox(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok);
+}
+
+void ShowWarning(const QString& text) {
+    showBox(QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Ok);
+}
+
+void ShowInfo(const QString& text) {
+    showBox(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok);
+}
+
+bool AskYesNo(const QString& text) {
+    return showBox(QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}

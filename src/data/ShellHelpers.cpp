@@ -1,0 +1,74 @@
+#include "data/ShellHelpers.h"
+
+#include "data/ErrorDisplay.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+void OpenWithShell(const QString& file) {
+    const QFileInfo info(file);
+    if (info.isFile() && info.isExecutable() && info.suffix().isEmpty()) {
+        QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+namespace {
+QMap<QString, std::function<bool()>>& checks() {
+    static QMap<QString, std::function<bool()>> map;
+    return map;
+}
+
+// A default application for the MIME type, as the desktop would pick it.
+bool hasDefaultApplication(const QString& mimeType) {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return false;
+    QProcess p;
+    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!p.waitForFinished(5000))
+        return false;
+    return p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty();
+}
+} // namespace
+
+void RegisterProgIDCheck(const QString& progId, std::function<bool()> check) {
+    checks().insert(progId.toLower(), std::move(check));
+}
+
+bool IsProgIDRegistered(const QString& progId) {
+    if (progId.trimmed().isEmpty())
+        return false;
+    try {
+        const auto it = checks().constFind(progId.toLower());
+        if (it != checks().constEnd())
+            return it.value() && it.value()();
+        if (progId.compare(QStringLiteral("Word.Application"), Qt::CaseInsensitive) == 0)
+            return hasDefaultApplication(
+                QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
+    } catch (...) {
+    }
+    return false;
+}
+
+QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format) {
+    static const char* const names[] = {"BMP", "PNG", "JPEG", "GIF", "TIFF", "PNG", "PNG"};
+    if (bitmap.isNull())
+        throw AppError(QStringLiteral("图片为空，无法编码"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, names[int(format)]);
+    if (format == ImageFormat::Png)
+        writer.setCompression(1); // fast and still small for bleached black-on-white pages
+    if (!writer.write(bitmap))
+        throw AppError(QStringLiteral("图片编码失败：%1").arg(writer.errorString()));
+    return bytes;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <functional>
+
+// Opens a document with the desktop's default application, or starts a program of ours.
+// The result is not checked, as with the shell's "open".
+void OpenWithShell(const QString& file);
+
+// Whether the facility behind a ProgID is present here ("Word.Application": a default application
+// for DOCX; others are registered by the module that knows how to check them). Never throws.
+bool IsProgIDRegistered(const QString& progId);
+void RegisterProgIDCheck(const QString& progId, std::function<bool()> check);
+
+// The image formats of BitmapToStream.
+enum class ImageFormat { Bmp = 0, Png = 1, Jpeg = 2, Gif = 3, Tiff = 4, HdPhoto = 5, Other = 6 };
+// Encodes the picture; throws AppError when it cannot be encoded (an empty picture, for one).
+QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format = ImageFormat::Png);

@@ -1,0 +1,82 @@
+#include "data/TdmMain.h"
+
+#include "data/AppPath.h"
+#include "data/CommaText.h"
+#include "data/Consts.h"
+#include "data/DataAccess.h"
+#include "data/DbError.h"
+#include "data/ErrorDisplay.h"
+#include "data/TIniOptions.h"
+#include "data/TRichViewPublic.h"
+
+#include <QApplication>
+#include <QFile>
+
+TdmMain* dmMain = nullptr;
+
+TdmMain::TdmMain(const QString& appFolder, QObject* parent)
+    : QObject(parent), m_richView(std::make_unique<TRichViewPublic>()) {
+    dmMain = this;
+    SetAppPath(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder);
+    IniOptions().LoadFromFile(configFileName());
+    // The directory rule: a directory's own questions go with it.
+    qryJieGou.beforeDelete = [](Query& q) {
+        ExecSQL(QStringLiteral("delete from TiMu where JieGouID = ?"), {q.text(QStringLiteral("JieGouID"))});
+    };
+    qryJieGou.setSql(QStringLiteral("select * from JieGou"));
+    qryFenLei.setSql(QStringLiteral("select * from FenLei order by MingCheng"));
+    qryJiHua.setSql(QStringLiteral("select * from JiHua order by RiQi desc limit 100"));
+    qryImport_FenLei.setSql(QStringLiteral("select * from FenLei order by MingCheng"));
+    try {
+        createSteps();
+    } catch (...) {
+        ShowCurrentException();
+    }
+}
+
+void TdmMain::createSteps() {
+    LoadSkin(IniOptions().SystemSkin);
+    InitConsts();
+    OpenDatabase(conMain, AppPath() + Consts::DatabaseFile); // a failure shows nothing here
+}
+
+TdmMain::~TdmMain() {
+    qryJieGou.close();
+    qryFenLei.close();
+    qryJiHua.close();
+    qryModule.close();
+    qryStat.close();
+    qryImport_FenLei.close();
+    conMain.disconnect();
+    conImport.disconnect();
+    if (m_saveOnDestroy && !saveConfiguration())
+        ShowErrorText(QStringLiteral("配置文件无法保存，本次的设置改动没有写入：\n%1").arg(m_saveError));
+    if (dmMain == this)
+        dmMain = nullptr;
+}
+
+QString TdmMain::configFileName() const { return AppPath() + Consts::ConfigFile; }
+
+bool TdmMain::saveConfiguration() {
+    m_saveError.clear();
+    return IniOptions().SaveToFile(configFileName(), &m_saveError);
+}
+
+void TdmMain::InitConsts() {
+    const TIniOptions& o = IniOptions();
+    cbbItemYuanYin.setStringList(CommaText::split(o.ConstChuCuoYY));
+    cbbItemTiXing.setStringList(CommaText::split(o.ConstTiXing));
+    cbbItemNianJi.setStringList(CommaText::split(o.ConstNianJi));
+    cbbItemXueQi.setStringList(CommaText::split(o.ConstXueQi));
+    cbbItemXueKe.setStringList(CommaText::split(o.ConstXueKe));
+}
+
+void TdmMain::LoadSkin(const QString& skinName) {
+    QFile file(AppPath() + Consts::CustomDir + skinName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法读取皮肤文件 %1：%2").arg(file.fileName(), file.errorString()));
+    const QString sheet = QString::fromUtf8(file.readAll());
+    IniOptions().SystemSkin = skinName;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(sheet);
+}

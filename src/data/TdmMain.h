@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/Connection.h"
+#include "data/Query.h"
+
+#include <QObject>
+#include <QStringListModel>
+#include <memory>
+
+class TRichViewPublic;
+
+// The data module: the two connections, the shared queries and the shared drop-down lists.
+// One instance, dmMain, lives for the whole run.
+class TdmMain : public QObject {
+    Q_OBJECT
+public:
+    // Runs the creation steps: program folder, configuration, skin, constant lists, database.
+    // An error in the skin step is shown and the remaining steps are skipped.
+    explicit TdmMain(const QString& appFolder = {}, QObject* parent = nullptr);
+    // Writes the configuration: the only time the file is written.
+    ~TdmMain() override;
+
+    Connection conMain{QStringLiteral("conMain")};
+    Connection conImport{QStringLiteral("conImport")};
+    Query qryJieGou{conMain};
+    Query qryFenLei{conMain};
+    Query qryJiHua{conMain};
+    Query qryModule{conMain};
+    Query qryStat{conMain};
+    Query qryImport_FenLei{conImport};
+
+    QStringListModel cbbItemYuanYin;
+    QStringListModel cbbItemTiXing;
+    QStringListModel cbbItemNianJi;
+    QStringListModel cbbItemXueQi;
+    QStringListModel cbbItemXueKe;
+
+    TRichViewPublic& richViewPublic() { return *m_richView; }
+
+    void InitConsts();
+    // Applies the style sheet AppPath()/Custom/<skin> and remembers the name; throws when unreadable.
+    void LoadSkin(const QString& skinName);
+    QString configFileName() const;
+    // False when the configuration could not be written; the reason is in lastSaveError().
+    bool saveConfiguration();
+    QString lastSaveError() const { return m_saveError; }
+    // Turns the writing at destruction off (a second copy or a relaunch must not write).
+    void setSaveOnDestroy(bool save) { m_saveOnDestroy = save; }
+
+private:
+    void createSteps();
+    std::unique_ptr<TRichViewPublic> m_richView;
+    QString m_saveError;
+    bool m_saveOnDestroy = true;
+};
+
+// The program's data module, set while one exists.
+extern TdmMain* dmMain;

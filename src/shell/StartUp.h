@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class DateFormatLayer;
+class SingleInstance;
+class TdmMain;
+class TfrmCapture;
+class TfrmPublic_Progress;
+class TfrmQuireMain;
+
+// The program body from the single-instance guard to the shutdown, in the designed order.
+class StartUp {
+public:
+    struct Options {
+        QString appFolder;               // the program folder; the executable's own by default
+        DateFormatLayer* dateLayer = nullptr; // the system's by default
+        bool registerFileType = true;
+        bool singleInstance = true;
+    };
+
+    explicit StartUp(Options options);
+    ~StartUp(); // destroys in reverse creation order; the data module writes the configuration last
+
+    enum class Outcome { Run, SecondCopy, Relaunched };
+    // Guard, file type, date format, then dmMain, main window, capture window, progress window.
+    Outcome create();
+    TfrmQuireMain* mainWindow() const { return m_main.get(); }
+    TdmMain* dataModule() const { return m_dm.get(); }
+
+private:
+    Options m_options;
+    std::unique_ptr<SingleInstance> m_guard;
+    std::unique_ptr<TdmMain> m_dm;
+    std::unique_ptr<TfrmQuireMain> m_main;
+    std::unique_ptr<TfrmCapture> m_capture;
+    std::unique_ptr<TfrmPublic_Progress> m_progress;
+};

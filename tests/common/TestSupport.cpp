@@ -1,0 +1,64 @@
+#include "common/TestSupport.h"
+
+#include "ReadyDatabase.h"
+#include "data/Consts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <stdexcept>
+
+QString OutputDir() { return qEnvironmentVariable("QUIRE_OUTPUT_DIR"); }
+QString SourceDir() { return qEnvironmentVariable("QUIRE_SOURCE_DIR"); }
+
+TestProgramFolder::TestProgramFolder(bool withDatabase) {
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    QDir(path()).mkpath(QStringLiteral("Custom"));
+    const QDir custom(OutputDir() + QStringLiteral("/Custom"));
+    for (const QString& name : custom.entryList(QDir::Files))
+        QFile::copy(custom.filePath(name), path() + QStringLiteral("Custom/") + name);
+    QDir(path()).mkpath(QStringLiteral("backup"));
+    if (withDatabase)
+        CreateReadyMadeDatabase(file(Consts::DatabaseFile), Consts::databaseKey());
+}
+
+QString TestProgramFolder::path() const { return m_dir.path() + u'/'; }
+
+void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal || clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (modal)
+                action(modal);
+        }
+    });
+    timer->start();
+}
+
+void ClickButtonWhenModal(const QString& buttonText, int timeoutMs) {
+    WhenModalOpens(
+        [buttonText](QWidget* modal) {
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+                QString text = b->text();
+                text.remove(u'&');
+                if (text.contains(buttonText)) {
+                    b->click();
+                    return;
+                }
+            }
+            modal->close();
+        },
+        timeoutMs);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+// A program folder for one test: Custom/ copied from the build output and a fresh ready-made
+// database, so nothing a test does reaches the real notebook.
+class TestProgramFolder {
+public:
+    explicit TestProgramFolder(bool withDatabase = true);
+    QString path() const; // with a trailing "/"
+    QString file(const QString& name) const { return path() + name; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The build's output folder (programs, Custom/), from QUIRE_OUTPUT_DIR.
+QString OutputDir();
+QString SourceDir();
+
+// Answers the next modal dialog or message box: runs the action on it once it is open.
+void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+// Presses the button with the given text (or standard role) on the active modal widget.
+void ClickButtonWhenModal(const QString& buttonText, int timeoutMs = 5000);
