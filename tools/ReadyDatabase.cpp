@@ -69,13 +69,12 @@ void CreateReadyMadeDatabase(const QString& fileName, const QByteArray& key) {
     } closer{db};
     check(db, rc, "open");
     check(db, sqlite3_key(db, key.constData(), int(key.size())), "key");
-    const QString starter = QStringLiteral(
-                                "begin;"
-                                "insert into FenLei (FenLeiID, MingCheng, NianJi, XueQi, XueKe) "
-                                "values ('%1', '高二下学期数学', '高二', '下学期', '数学');"
-                                "insert into JieGou (JieGouID, PID, FenLeiID, JieGou) "
-                                "values ('%2', '-1', '%1', '我的错题');"
-                                "commit;")
+    const QString starter = QStringLiteral("begin;"
+                                           "insert into FenLei (FenLeiID, MingCheng, NianJi, XueQi, XueKe) "
+                                           "values ('%1', '高二下学期数学', '高二', '下学期', '数学');"
+                                           "insert into JieGou (JieGouID, PID, FenLeiID, JieGou) "
+                                           "values ('%2', '-1', '%1', '我的错题');"
+                                           "commit;")
                                 .arg(QLatin1String(kStarterFenLeiID), QLatin1String(kStarterMuLuID));
     char* error = nullptr;
     for (const QByteArray& sql : {QByteArray(kSchema), starter.toUtf8()}) {

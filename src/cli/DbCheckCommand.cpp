@@ -25,7 +25,8 @@ int dbCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     for (const char* table : {"TiMu", "JieGou", "FenLei", "JiHua"}) {
         const QString name = QString::fromLatin1(table);
-        out << name << ": " << con.scalar(QStringLiteral("select count(*) from %1").arg(name)).toLongLong() << '\n';
+        out << name << ": " << con.scalar(QStringLiteral("select count(*) from %1").arg(name)).toLongLong()
+            << '\n';
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "data/CommaText.h"
 
 namespace {
-bool isBlank(QChar c) { return c.unicode() <= u' '; }
+bool isBlank(QChar c) {
+    return c.unicode() <= u' ';
+}
 
 bool needsQuotes(const QString& item, CommaText::Mode mode) {
     if (item.isEmpty())

@@ -5,11 +5,15 @@
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 
-bool DbError::isKeyViolation() const { return (code() & 0xff) == SQLITE_CONSTRAINT; }
+bool DbError::isKeyViolation() const {
+    return (code() & 0xff) == SQLITE_CONSTRAINT;
+}
 
 Connection::Connection(QString name) : m_name(std::move(name)) {}
 
-Connection::~Connection() { disconnect(); }
+Connection::~Connection() {
+    disconnect();
+}
 
 void Connection::raise(const QString& context) const {
     const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_ERROR;
@@ -79,7 +83,9 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     return {};
 }
 
-qint64 Connection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Connection::lastInsertRowId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
 Statement::Statement(Connection& con, const QString& sql) : m_con(con) {
     con.ensureConnected();
@@ -88,7 +94,9 @@ Statement::Statement(Connection& con, const QString& sql) : m_con(con) {
         con.raise(sql);
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::bindAll(const QVariantList& params) {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
@@ -139,9 +147,13 @@ bool Statement::step() {
     m_con.raise(QString::fromUtf8(sqlite3_sql(m_stmt)));
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+QString Statement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
 
 QVariant Statement::value(int i) const {
     switch (sqlite3_column_type(m_stmt, i)) {
@@ -161,4 +173,6 @@ QVariant Statement::value(int i) const {
     }
 }
 
-void Statement::reset() { sqlite3_reset(m_stmt); }
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+}

@@ -7,8 +7,8 @@
 #include "data/TdmMain.h"
 
 #include <QDateTime>
-#include <sqlcipher/sqlite3.h>
 #include <QUuid>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 Connection& orMain(Connection* connection) {
@@ -71,7 +71,8 @@ int BatchMove(Query& source, Query& destination, BatchMoveMode mode) {
                                   .arg(quoteId(destTable), quotedColumns.join(u','), marks.join(u','));
     const QString updateSql =
         QStringLiteral("update %1 set %2 where %3=?").arg(quoteId(destTable), sets.join(u','), quoteId(key));
-    const QString deleteSql = QStringLiteral("delete from %1 where %2=?").arg(quoteId(destTable), quoteId(key));
+    const QString deleteSql =
+        QStringLiteral("delete from %1 where %2=?").arg(quoteId(destTable), quoteId(key));
     if ((mode != BatchMoveMode::Append) && keyColumn < 0)
         throw DbError(QStringLiteral("源数据缺少主键字段 %1").arg(key));
 

@@ -16,7 +16,9 @@ QString ExceptionMessage(std::exception_ptr error) {
     return {};
 }
 
-void ShowCurrentException() { ShowErrorText(ExceptionMessage(std::current_exception())); }
+void ShowCurrentException() {
+    ShowErrorText(ExceptionMessage(std::current_exception()));
+}
 
 void ShowErrorText(const QString& message) {
     qWarning("%s", qUtf8Printable(message));

@@ -125,7 +125,8 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
         }
     // New keys go after the last key of the section, before any trailing blank lines.
     auto pos = s->entries.end();
-    while (pos != s->entries.begin() && std::prev(pos)->key.isEmpty() && std::prev(pos)->raw.trimmed().isEmpty())
+    while (pos != s->entries.begin() && std::prev(pos)->key.isEmpty() &&
+           std::prev(pos)->raw.trimmed().isEmpty())
         --pos;
     s->entries.insert(pos, Entry{key, single, {}});
 }

@@ -234,7 +234,9 @@ void Query::setField(const QString& name, const QVariant& value) {
 }
 
 namespace {
-QString bracket(const QString& identifier) { return u'[' + identifier + u']'; }
+QString bracket(const QString& identifier) {
+    return u'[' + identifier + u']';
+}
 } // namespace
 
 void Query::post() {

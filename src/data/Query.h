@@ -75,7 +75,7 @@ public:
     bool controlsDisabled() const { return m_disabled > 0; }
 
 Q_SIGNALS:
-    void reset();            // opened, closed or reloaded
+    void reset();             // opened, closed or reloaded
     void rowChanged(int row); // a record was posted
     void rowInserted(int row);
     void rowRemoved(int row);

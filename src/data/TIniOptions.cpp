@@ -54,7 +54,8 @@ const std::vector<TIniOptions::KeyDef>& TIniOptions::keyDefs() {
         {"ExportOptions", "Content", &T::ExportOptionsContent,
          "题目文字,题目图片,答案文字,答案图片,附加文字,附加图片,层级,关键字,错误原因,题型,一级目录,二级目录"},
         {"ExportOptions", "ShiJuan", &T::ExportOptionsShiJuan, "题目文字,题目图片"},
-        {"ExportOptions", "ZiLiao", &T::ExportOptionsZiLiao, "题目文字,题目图片,答案文字,答案图片,附加文字,附加图片"},
+        {"ExportOptions", "ZiLiao", &T::ExportOptionsZiLiao,
+         "题目文字,题目图片,答案文字,答案图片,附加文字,附加图片"},
         {"ExportOptions", "DaAn", &T::ExportOptionsDaAn, "答案文字,答案图片,附加文字,附加图片"},
         {"ExportOptions", "Range", &T::ExportOptionsRange, "1"},
     };
@@ -151,7 +152,9 @@ void TIniOptions::resetToDefaults() {
         assignFromText(*this, def, nullptr);
 }
 
-bool TIniOptions::hasTextProperty(const QString& name) const { return findTextDef(name) != nullptr; }
+bool TIniOptions::hasTextProperty(const QString& name) const {
+    return findTextDef(name) != nullptr;
+}
 
 QString TIniOptions::textProperty(const QString& name) const {
     const KeyDef* def = findTextDef(name);

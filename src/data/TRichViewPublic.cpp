@@ -4,7 +4,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-void TRichViewPublic::Init(QTextEdit* editor) { rve = editor; }
+void TRichViewPublic::Init(QTextEdit* editor) {
+    rve = editor;
+}
 
 void TRichViewPublic::ApplyFont(const QString& name, int size, const QColor& color) {
     FontName = name;

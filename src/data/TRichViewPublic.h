@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTextEdit>
 
-
 // Sets the font, size and colour of the text that the program inserts into a rich-text editor:
 // bind with Init, then ApplyFont before each insert. Applies to the selection when there is one,
 // otherwise to the format with which the next text is written.

@@ -55,7 +55,9 @@ TdmMain::~TdmMain() {
         dmMain = nullptr;
 }
 
-QString TdmMain::configFileName() const { return AppPath() + Consts::ConfigFile; }
+QString TdmMain::configFileName() const {
+    return AppPath() + Consts::ConfigFile;
+}
 
 bool TdmMain::saveConfiguration() {
     m_saveError.clear();

@@ -36,7 +36,9 @@ QString TextCodec::decodeGbk(const QByteArray& bytes) {
     return QString::fromUtf8(convert("UTF-8", "GB18030", bytes));
 }
 
-QByteArray TextCodec::encodeGbk(const QString& text) { return convert("GB18030", "UTF-8", text.toUtf8()); }
+QByteArray TextCodec::encodeGbk(const QString& text) {
+    return convert("GB18030", "UTF-8", text.toUtf8());
+}
 
 QString TextCodec::decodeUtf8OrGbk(const QByteArray& bytes) {
     QByteArray body = bytes;

@@ -61,9 +61,15 @@ void TfrmPublic_Progress::StepIt() {
     repaintNow();
 }
 
-int TfrmPublic_Progress::position() const { return pBarMain->value(); }
-int TfrmPublic_Progress::maximum() const { return pBarMain->maximum(); }
-QString TfrmPublic_Progress::hint() const { return lblHint->text(); }
+int TfrmPublic_Progress::position() const {
+    return pBarMain->value();
+}
+int TfrmPublic_Progress::maximum() const {
+    return pBarMain->maximum();
+}
+QString TfrmPublic_Progress::hint() const {
+    return lblHint->text();
+}
 
 void TfrmPublic_Progress::closeEvent(QCloseEvent* event) {
     event->ignore();

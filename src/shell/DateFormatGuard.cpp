@@ -3,11 +3,15 @@
 #include "data/Consts.h"
 #include "data/ShellHelpers.h"
 
-QString SystemDateFormatLayer::GetShortDateFormat() { return Consts::ShortDateFormat; }
+QString SystemDateFormatLayer::GetShortDateFormat() {
+    return Consts::ShortDateFormat;
+}
 
 void SystemDateFormatLayer::SetShortDateFormat(const QString&) {}
 
-void SystemDateFormatLayer::Relaunch(const QString& executable) { OpenWithShell(executable); }
+void SystemDateFormatLayer::Relaunch(const QString& executable) {
+    OpenWithShell(executable);
+}
 
 bool EnsureShortDateFormat(DateFormatLayer& layer, const QString& appFolder) {
     QString format = layer.GetShortDateFormat();

@@ -34,8 +34,8 @@ StartUp::Outcome StartUp::create() {
     }
     if (m_options.registerFileType) {
         try {
-            RegisterFileType({QStringLiteral(".rvf"), QStringLiteral("Mindora_Quire.rvf"), QStringLiteral("思笺文件格式"),
-                              QCoreApplication::applicationFilePath(), 0});
+            RegisterFileType({QStringLiteral(".rvf"), QStringLiteral("Mindora_Quire.rvf"),
+                              QStringLiteral("思笺文件格式"), QCoreApplication::applicationFilePath(), 0});
         } catch (const std::exception& e) {
             ShowError(QStringLiteral("思笺文件格式（.rvf）关联失败：%1\n请以管理员身份运行本程序后再试。")
                           .arg(QString::fromUtf8(e.what())));

@@ -14,7 +14,7 @@ class TfrmQuireMain;
 class StartUp {
 public:
     struct Options {
-        QString appFolder;               // the program folder; the executable's own by default
+        QString appFolder;                    // the program folder; the executable's own by default
         DateFormatLayer* dateLayer = nullptr; // the system's by default
         bool registerFileType = true;
         bool singleInstance = true;

@@ -12,8 +12,12 @@
 #include <QWidget>
 #include <stdexcept>
 
-QString OutputDir() { return qEnvironmentVariable("QUIRE_OUTPUT_DIR"); }
-QString SourceDir() { return qEnvironmentVariable("QUIRE_SOURCE_DIR"); }
+QString OutputDir() {
+    return qEnvironmentVariable("QUIRE_OUTPUT_DIR");
+}
+QString SourceDir() {
+    return qEnvironmentVariable("QUIRE_SOURCE_DIR");
+}
 
 TestProgramFolder::TestProgramFolder(bool withDatabase) {
     if (!m_dir.isValid())
@@ -27,7 +31,9 @@ TestProgramFolder::TestProgramFolder(bool withDatabase) {
         CreateReadyMadeDatabase(file(Consts::DatabaseFile), Consts::databaseKey());
 }
 
-QString TestProgramFolder::path() const { return m_dir.path() + u'/'; }
+QString TestProgramFolder::path() const {
+    return m_dir.path() + u'/';
+}
 
 void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs) {
     auto* timer = new QTimer;

@@ -32,7 +32,9 @@ void runIfPresent(const QString& tool, const QStringList& args) {
 }
 
 QString xmlEscape(QString s) {
-    return s.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    return s.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
 }
 } // namespace
 
@@ -43,22 +45,22 @@ QString MimeTypeFor(const QString& typeName) {
 }
 
 void RegisterFileType(const FileTypeInfo& info, const QString& dataHome) {
-    const QString home = dataHome.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                            : dataHome;
+    const QString home =
+        dataHome.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) : dataHome;
     if (home.isEmpty())
         throw std::runtime_error("找不到用户数据文件夹");
     const QString mime = MimeTypeFor(info.typeName);
     const QString pattern = u'*' + info.extension.toLower();
-    const QByteArray mimeXml = QStringLiteral(
-                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                   "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                                   "  <mime-type type=\"%1\">\n"
-                                   "    <comment>%2</comment>\n"
-                                   "    <glob pattern=\"%3\"/>\n"
-                                   "  </mime-type>\n"
-                                   "</mime-info>\n")
-                                   .arg(mime, xmlEscape(info.description), pattern)
-                                   .toUtf8();
+    const QByteArray mimeXml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                       "  <mime-type type=\"%1\">\n"
+                       "    <comment>%2</comment>\n"
+                       "    <glob pattern=\"%3\"/>\n"
+                       "  </mime-type>\n"
+                       "</mime-info>\n")
+            .arg(mime, xmlEscape(info.description), pattern)
+            .toUtf8();
     const QString desktopName = info.typeName.toLower().replace(u'.', u'-') + QStringLiteral(".desktop");
     // The quoted program and the quoted document, as the open command of the type.
     const QByteArray desktop = QStringLiteral("[Desktop Entry]\n"
@@ -69,10 +71,10 @@ void RegisterFileType(const FileTypeInfo& info, const QString& dataHome) {
                                               "NoDisplay=true\n")
                                    .arg(info.description, info.executable, mime)
                                    .toUtf8();
-    const bool mimeChanged = writeIfChanged(home + QStringLiteral("/mime/packages/") +
-                                                info.typeName.toLower() + QStringLiteral(".xml"),
-                                            mimeXml);
-    const bool desktopChanged = writeIfChanged(home + QStringLiteral("/applications/") + desktopName, desktop);
+    const bool mimeChanged = writeIfChanged(
+        home + QStringLiteral("/mime/packages/") + info.typeName.toLower() + QStringLiteral(".xml"), mimeXml);
+    const bool desktopChanged =
+        writeIfChanged(home + QStringLiteral("/applications/") + desktopName, desktop);
     if (mimeChanged)
         runIfPresent(QStringLiteral("update-mime-database"), {home + QStringLiteral("/mime")});
     if (desktopChanged)

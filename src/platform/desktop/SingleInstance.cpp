@@ -21,7 +21,8 @@ QString runtimeFolder() {
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
     // Socket names must be plain; the name itself holds blanks and "!".
-    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray hash =
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     m_serverName = QStringLiteral("quire-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid());
 }
 
