@@ -1,0 +1,157 @@
+// The common dialogs and helpers every module uses.
+#include "common/TestSupport.h"
+#include "data/MessageBoxes.h"
+#include "data/ShellHelpers.h"
+#include "data/TRichViewPublic.h"
+#include "data/TfrmMyInputBox.h"
+#include "data/TfrmPublic_Progress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+// Types into the input box once it is open, then presses the given key.
+void AnswerInputBox(const QString& typed, Qt::Key key, bool replace = true) {
+    WhenModalOpens([=](QWidget* w) {
+        auto* box = qobject_cast<TfrmMyInputBox*>(w);
+        ASSERT_NE(box, nullptr);
+        if (replace && !typed.isNull())
+            box->txtEdtContent->clear();
+        if (!typed.isNull())
+            box->txtEdtContent->insert(typed); // typed text may be Chinese
+        QTest::keyClick(box->txtEdtContent, key);
+        if (key == Qt::Key_Escape) // Esc has no effect; close it ourselves
+            box->btnCancel->click();
+    });
+}
+} // namespace
+
+TEST(InputText, EnterReturnsTheDefaultAndBlanksCountAsCancel) {
+    AnswerInputBox(QString(), Qt::Key_Return);
+    EXPECT_EQ(InputText("输入框", "请输入目录名称", "新目录"), "新目录");
+    AnswerInputBox("  数列 ", Qt::Key_Enter);
+    EXPECT_EQ(InputText("输入框", "请录入新名称", "x"), "数列");
+    AnswerInputBox("   ", Qt::Key_Return);
+    EXPECT_EQ(InputText("输入框", "请录入新名称", "x"), "");
+    AnswerInputBox("typed", Qt::Key_Escape);
+    EXPECT_EQ(InputText("输入框", "h", "x"), "");
+}
+
+TEST(InputText, CaptionHintAndSelection) {
+    WhenModalOpens([](QWidget* w) {
+        auto* box = qobject_cast<TfrmMyInputBox*>(w);
+        EXPECT_EQ(box->windowTitle(), "重命名对话窗");
+        EXPECT_EQ(box->lblHint->text(), "请输入新名称");
+        EXPECT_EQ(box->txtEdtContent->selectedText(), "旧名");
+        EXPECT_EQ(box->btnOK->text(), "确定");
+        EXPECT_EQ(box->btnCancel->text(), "取消");
+        box->btnCancel->click();
+    });
+    EXPECT_EQ(InputText("重命名对话窗", "请输入新名称", "旧名"), "");
+}
+
+TEST(MessageBoxes, CaptionsIconsAndButtons) {
+    struct Case {
+        std::function<void()> show;
+        QString caption;
+        QMessageBox::Icon icon;
+        int buttons;
+    };
+    const std::vector<Case> cases = {
+        {[] { ShowError("e"); }, "错误", QMessageBox::Critical, 1},
+        {[] { ShowWarning("w"); }, "提示", QMessageBox::Warning, 1},
+        {[] { ShowInfo("i"); }, "提示", QMessageBox::Information, 1},
+        {[] { AskYesNo("q"); }, "提示", QMessageBox::Warning, 2},
+    };
+    for (const Case& c : cases) {
+        WhenModalOpens([&c](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), c.caption);
+            EXPECT_EQ(box->icon(), c.icon);
+            EXPECT_EQ(box->buttons().size(), c.buttons);
+            box->buttons().last()->click();
+        });
+        c.show();
+    }
+    WhenModalOpens([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
+    EXPECT_TRUE(AskYesNo("是否确认要删除当前记录?"));
+    WhenModalOpens([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); });
+    EXPECT_FALSE(AskYesNo("是否确认要删除当前记录?"));
+}
+
+TEST(Progress, EachUseStartsWithAnEmptyBarAndHidesAfterwards) {
+    QWidget main;
+    TfrmPublic_Progress progress(&main);
+    ASSERT_EQ(frmPublic_Progress, &progress);
+    {
+        ProgressSession phase("开始漂白题目...", 3);
+        EXPECT_TRUE(progress.isVisible());
+        phase.step();
+        phase.step();
+        EXPECT_EQ(progress.position(), 2);
+        EXPECT_EQ(progress.hint(), "开始漂白题目...");
+    }
+    EXPECT_FALSE(progress.isVisible());
+    try {
+        ProgressSession phase("第二阶段", 5);
+        EXPECT_EQ(progress.position(), 0);
+        EXPECT_EQ(progress.maximum(), 5);
+        throw std::runtime_error("loop failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(progress.isVisible()); // hidden also when the loop ends with an error
+    progress.show();
+    progress.close();
+    EXPECT_FALSE(progress.isVisible()); // closing only hides
+}
+
+TEST(ShellHelpers, ProgIdChecks) {
+    QTemporaryDir empty;
+    qputenv("XDG_DATA_HOME", empty.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", empty.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", empty.path().toUtf8());
+    EXPECT_FALSE(IsProgIDRegistered("Word.Application")); // no application for DOCX here
+    EXPECT_FALSE(IsProgIDRegistered(""));
+    EXPECT_FALSE(IsProgIDRegistered("No.Such.Thing"));
+    RegisterProgIDCheck("Test.Present", [] { return true; });
+    RegisterProgIDCheck("Test.Throws", []() -> bool { throw std::runtime_error("x"); });
+    EXPECT_TRUE(IsProgIDRegistered("test.present"));
+    EXPECT_FALSE(IsProgIDRegistered("Test.Throws"));
+}
+
+TEST(ShellHelpers, BitmapToStreamEncodesPngLosslessly) {
+    QImage image(37, 21, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 7, y * 11, (x * y) % 256));
+    const QByteArray png = BitmapToStream(image, ImageFormat::Png);
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_THROW(BitmapToStream(QImage()), std::exception);
+}
+
+TEST(RichViewPublic, FontAppliesToTheNextInsertedText) {
+    QTextEdit editor;
+    TRichViewPublic helper;
+    helper.Init(&editor);
+    helper.ApplyFont("黑体", 18, Qt::red);
+    editor.insertPlainText("标题");
+    helper.ApplyFont("宋体", 12, Qt::blue);
+    editor.insertPlainText("正文");
+    QTextCursor c(editor.document());
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().first(), "黑体");
+    EXPECT_EQ(c.charFormat().fontPointSize(), 18);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::red));
+    c.setPosition(3);
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().first(), "宋体");
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::blue));
+}
