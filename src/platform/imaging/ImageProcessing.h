@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+// Image processing on QImage, without a display. Every function returns a new image and leaves
+// its argument untouched.
+namespace ImageProcessing {
+
+enum class ResampleFilter { Lanczos3, Hermite };
+
+// 8-bit grey (Format_Grayscale8) with ITU-R BT.601 luma weights (0.299 R + 0.587 G + 0.114 B).
+QImage ToGrey(const QImage& image);
+
+// Local mean threshold to black and white: with h = winSize / 2 the window of (x, y) covers rows
+// y - h + 1 .. y + h and columns x - h + 1 .. x + h, clipped to the image; M is the integer mean of
+// the grey values inside; the pixel turns white when grey >= M - offset. Grayscale8 of 0 and 255.
+QImage LocalMeanThreshold(const QImage& image, int winSize, int offset);
+
+// One pass of speck removal on a black-and-white image (Grayscale8, 0 = black): a black pixel
+// whose 3 x 3 neighbourhood (itself included, outside pixels not counted) holds at most two black
+// pixels turns white.
+QImage RemoveSpecks(const QImage& blackWhite);
+
+// Threshold followed by two passes of speck removal: what the bleach tool does to a picture.
+QImage Bleach(const QImage& image, int winSize, int offset);
+
+// The part of the image inside rect (clipped to the image).
+QImage Crop(const QImage& image, const QRect& rect);
+
+// Separable resampling to exactly width x height. Colour channels are filtered premultiplied, so
+// transparent pixels do not bleed. Returns ARGB32_Premultiplied (RGB32 for opaque input).
+QImage Resample(const QImage& image, int width, int height, ResampleFilter filter);
+
+// Resolution change keeping the printed size: the height becomes round(H / fromDpi * toDpi), the
+// width follows in proportion. The result carries toDpi.
+QImage ChangeResolution(const QImage& image, double fromDpi, double toDpi, ResampleFilter filter);
+
+// A view's default resolution for a bitmap that brings none.
+constexpr double DefaultDpi = 300.0;
+
+// Thickening of faint strokes: enlarge to 900 DPI and reduce back to the original size, both with
+// Lanczos-3. The size is kept.
+QImage BoldFont(const QImage& image, double dpi = DefaultDpi);
+
+} // namespace ImageProcessing
