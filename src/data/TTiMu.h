@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/ExportTypes.h"
+
+#include <QImage>
+#include <QString>
+
+class QTextEdit;
+
+// One stored question in memory: its row with the three pictures decoded and the names of its two
+// directory levels. Lives for one operation.
+class TTiMu {
+public:
+    // Loads the question; an ID with no row gives an empty record, without a message.
+    explicit TTiMu(const QString& iid);
+
+    QString TiXing;
+    int Level = 0;
+    QString Txt_TiMu;
+    QString Txt_DaAn;
+    QString Txt_Annex;
+    QString TiMuID;
+    double FenShu = 0;
+    QString Description;
+    QString YuanYin;
+    QString MuLuID;
+    int PaiBan = 0;
+    TExportOptions ExportOptions; // empty after loading; set by the caller
+    QString Dir1;
+    QString Dir2;
+    QImage pic_TiMu; // null where the column is NULL
+    QImage pic_DaAn;
+    QImage pic_Annex;
+
+    qint64 rowid() const { return m_rowid; }
+
+    // Replaces the editor's content with the read-only preview.
+    void Preview(QTextEdit* editor) const;
+    // Inserts the question's export block numbered XH at the caret; the caret ends at the start of
+    // the document, so a second call lands above the first.
+    void ExporttoRTF(int XH, QTextEdit* editor) const;
+
+    // Copies stored question id into directory mlid under a new ID; every other column unchanged.
+    // Returns the new ID.
+    static QString SaveAs(const QString& id, const QString& mlid);
+
+    // Pictures wider than this are inserted scaled down to it.
+    static constexpr int MaxPictureWidth = 700;
+    // The picture as inserted: scaled to 700 wide with Lanczos-3 when wider, height by integer maths.
+    static QImage PictureForDocument(const QImage& image);
+
+private:
+    void LoadDirs();
+    void InsertImage(QTextEdit* editor, const QImage& image, const QString& name) const;
+    qint64 m_rowid = 0;
+};
