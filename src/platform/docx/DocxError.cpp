@@ -1,0 +1,3 @@
+#include "platform/docx/DocxError.h"
+
+DocxError::DocxError(const QString& message) : std::runtime_error(message.toStdString()) {}

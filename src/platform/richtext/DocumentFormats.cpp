@@ -1,0 +1,64 @@
+#include "platform/richtext/DocumentFormats.h"
+
+#include <QPixmap>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QUrl>
+
+QString DocumentFormats::fontFamily(const QTextCharFormat& format, const QTextDocument& document) {
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty())
+        return families.first();
+    const QStringList defaults = document.defaultFont().families();
+    return defaults.isEmpty() ? document.defaultFont().family() : defaults.first();
+}
+
+double DocumentFormats::fontPointSize(const QTextCharFormat& format, const QTextDocument& document) {
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+        return format.fontPointSize();
+    const double size = document.defaultFont().pointSizeF();
+    return size > 0 ? size : 12.0;
+}
+
+bool DocumentFormats::isCjkFontName(const QString& family) {
+    for (const QChar c : family)
+        if (c.unicode() >= 0x2E80)
+            return true;
+    static const char* const known[] = {"simsun",   "simhei",          "nsimsun", "kaiti",
+                                        "fangsong", "microsoft yahei", "cjk",     "songti",
+                                        "heiti",    "wenquanyi",       "ar pl"};
+    const QString lower = family.toLower();
+    for (const char* name : known)
+        if (lower.contains(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+QImage DocumentFormats::image(const QTextDocument& document, const QString& name) {
+    const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
+    switch (resource.typeId()) {
+    case QMetaType::QImage:
+        return resource.value<QImage>();
+    case QMetaType::QPixmap:
+        return resource.value<QPixmap>().toImage();
+    case QMetaType::QByteArray:
+        return QImage::fromData(resource.toByteArray());
+    default:
+        return {};
+    }
+}
+
+QSizeF DocumentFormats::displaySize(const QTextImageFormat& format, const QImage& image) {
+    const QSizeF natural = image.isNull() ? QSizeF(0, 0) : QSizeF(image.size());
+    const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth) && format.width() > 0;
+    const bool hasHeight = format.hasProperty(QTextFormat::ImageHeight) && format.height() > 0;
+    if (hasWidth && hasHeight)
+        return {format.width(), format.height()};
+    if (hasWidth)
+        return {format.width(),
+                natural.width() > 0 ? format.width() * natural.height() / natural.width() : format.width()};
+    if (hasHeight)
+        return {natural.height() > 0 ? format.height() * natural.width() / natural.height() : format.height(),
+                format.height()};
+    return natural;
+}

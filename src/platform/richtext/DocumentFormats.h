@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+class QTextCharFormat;
+class QTextDocument;
+class QTextImageFormat;
+
+// What the document writers need to know of a QTextDocument beyond its formats: the effective
+// font of a run, the pictures kept as resources, and their shown size.
+class DocumentFormats {
+public:
+    // The first family the format names, otherwise the document's default family.
+    static QString fontFamily(const QTextCharFormat& format, const QTextDocument& document);
+    // The format's size in points, otherwise the document's default size.
+    static double fontPointSize(const QTextCharFormat& format, const QTextDocument& document);
+    // A family whose glyphs are Chinese (written with the GB2312 charset in RTF).
+    static bool isCjkFontName(const QString& family);
+    // The picture behind an image format (resource of any image kind); null when missing.
+    static QImage image(const QTextDocument& document, const QString& name);
+    // The size the picture is shown at, in pixels: the format's width/height where set (one of
+    // them alone keeps the aspect ratio), otherwise the picture's own size.
+    static QSizeF displaySize(const QTextImageFormat& format, const QImage& image);
+};

@@ -1,0 +1,3 @@
+#include "platform/richtext/RichTextError.h"
+
+RichTextError::RichTextError(const QString& message) : std::runtime_error(message.toStdString()) {}
