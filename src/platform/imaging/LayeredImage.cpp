@@ -248,9 +248,11 @@ void LayeredImage::flatten() {
         m_layers[0].bitmap = base;
         m_layers[0].pos = QPoint();
     }
-    drawObjectsToCurrentLayer();
     clearSelection();
+    // Merged first, then drawn: objects float above every layer on screen, and a current layer
+    // smaller than the picture would otherwise clip away the objects lying outside it.
     mergeAllLayers();
+    drawObjectsToCurrentLayer();
     removeAllObjects();
     Q_EMIT changed();
 }

@@ -71,8 +71,8 @@ public:
     // Merges all layers into one base layer; transient layers are dropped. Objects stay objects.
     void mergeAllLayers();
     void removeAllObjects();
-    // Unselect objects, draw them into the current layer, remove the selection, merge the layers,
-    // remove the objects.
+    // Unselect objects, remove the selection, merge the layers, draw the objects into the merged
+    // picture (antialiased), remove the objects.
     void flatten();
     // What flatten() would produce, without changing anything.
     QImage flattenedCopy() const;

@@ -1,0 +1,186 @@
+#include "platform/imaging/ImageProcessing.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace ImageProcessing;
+
+namespace {
+
+QImage filled(int w, int h, QColor c) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+int countBlack(const QImage& grey) {
+    int n = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            n += grey.constScanLine(y)[x] == 0;
+    return n;
+}
+
+// The threshold exactly as written down, with naive loops: window rows and columns y - h + 1 .. y + h,
+// outside pixels left out of sum and count, integer mean, white when grey >= M - C.
+QImage referenceThreshold(const QImage& grey, int win, int offset) {
+    const int h = win / 2;
+    QImage out(grey.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            long sum = 0, count = 0;
+            for (int yy = y - h + 1; yy <= y + h; ++yy)
+                for (int xx = x - h + 1; xx <= x + h; ++xx)
+                    if (yy >= 0 && xx >= 0 && yy < grey.height() && xx < grey.width()) {
+                        sum += grey.constScanLine(yy)[xx];
+                        ++count;
+                    }
+            const long mean = sum / count;
+            out.scanLine(y)[x] = grey.constScanLine(y)[x] >= mean - offset ? 255 : 0;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ImageProcessing, ThresholdMatchesNaiveReferenceOnRandomImages) {
+    std::mt19937 rng(12345);
+    struct Case {
+        int w, h, win, offset;
+    };
+    // Odd sizes, windows larger than the image, odd windows, negative and zero offsets.
+    const Case cases[] = {{37, 23, 30, 20}, {101, 7, 5, 0},    {1, 1, 30, 20},  {13, 61, 31, -5},
+                          {64, 64, 2, 3},   {9, 150, 200, 10}, {77, 33, 3, 20}, {255, 3, 30, 255}};
+    for (const Case& c : cases) {
+        QImage grey(c.w, c.h, QImage::Format_Grayscale8);
+        // Smooth shading plus noise, so that many pixels sit right at the decision boundary.
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                grey.scanLine(y)[x] = uchar(std::clamp(int(100 + x + y / 2 + int(rng() % 41) - 20), 0, 255));
+        const QImage ours = LocalMeanThreshold(grey, c.win, c.offset);
+        const QImage ref = referenceThreshold(grey, c.win, c.offset);
+        ASSERT_EQ(ours.size(), ref.size());
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ(ours.constScanLine(y)[x], ref.constScanLine(y)[x])
+                    << c.w << "x" << c.h << " win " << c.win << " offset " << c.offset << " at " << x << ","
+                    << y;
+    }
+}
+
+TEST(ImageProcessing, ColourInputIsThresholdedOnItsBt601Grey) {
+    std::mt19937 rng(7);
+    QImage colour(45, 29, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb(int(rng() % 256), int(rng() % 256), int(rng() % 256)));
+    const QImage grey = ToGrey(colour);
+    EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
+    const QRgb p = colour.pixel(3, 4);
+    EXPECT_NEAR(grey.constScanLine(4)[3], 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p), 0.51);
+    EXPECT_EQ(LocalMeanThreshold(colour, 30, 20), referenceThreshold(grey, 30, 20));
+}
+
+TEST(ImageProcessing, UniformGreyPageBleachesEntirelyWhite) {
+    const QImage out = Bleach(filled(120, 80, QColor(128, 128, 128)), 30, 20);
+    EXPECT_EQ(countBlack(out), 0);
+}
+
+TEST(ImageProcessing, SpecksVanishWhileASmallSquareStays) {
+    QImage page = filled(60, 60, Qt::white);
+    page.setPixel(10, 10, qRgb(0, 0, 0)); // lone pixel
+    page.setPixel(30, 10, qRgb(0, 0, 0)); // two-pixel speck
+    page.setPixel(31, 11, qRgb(0, 0, 0));
+    for (int y = 40; y < 43; ++y) // 3 x 3 square
+        for (int x = 40; x < 43; ++x)
+            page.setPixel(x, y, qRgb(0, 0, 0));
+    const QImage out = Bleach(page, 30, 20);
+    EXPECT_EQ(out.constScanLine(10)[10], 255);
+    EXPECT_EQ(out.constScanLine(10)[30], 255);
+    EXPECT_EQ(out.constScanLine(11)[31], 255);
+    EXPECT_EQ(countBlack(out), 9);
+    for (int y = 40; y < 43; ++y)
+        for (int x = 40; x < 43; ++x)
+            EXPECT_EQ(out.constScanLine(y)[x], 0);
+}
+
+TEST(ImageProcessing, EachSpeckPassShortensAThinStrokeByOnePixel) {
+    QImage bw(20, 5, QImage::Format_Grayscale8);
+    bw.fill(255);
+    for (int x = 5; x < 15; ++x)
+        bw.scanLine(2)[x] = 0;
+    const QImage once = RemoveSpecks(bw);
+    EXPECT_EQ(countBlack(once), 8);
+    EXPECT_EQ(once.constScanLine(2)[5], 255);
+    EXPECT_EQ(once.constScanLine(2)[14], 255);
+    EXPECT_EQ(countBlack(RemoveSpecks(once)), 6);
+}
+
+TEST(ImageProcessing, CropClipsToTheImage) {
+    QImage img = filled(50, 40, Qt::white);
+    img.setPixel(10, 10, qRgb(255, 0, 0));
+    const QImage c = Crop(img, QRect(10, 10, 100, 5));
+    EXPECT_EQ(c.size(), QSize(40, 5));
+    EXPECT_EQ(c.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_TRUE(Crop(img, QRect(60, 60, 5, 5)).isNull());
+}
+
+TEST(ImageProcessing, ResamplingKeepsFlatColourAndHitsTheRequestedSize) {
+    const QImage src = filled(33, 17, QColor(200, 100, 50));
+    for (ResampleFilter f : {ResampleFilter::Lanczos3, ResampleFilter::Hermite}) {
+        for (QSize size : {QSize(16, 8), QSize(66, 34), QSize(1, 1), QSize(100, 3)}) {
+            const QImage out = Resample(src, size.width(), size.height(), f);
+            ASSERT_EQ(out.size(), size);
+            for (int y = 0; y < out.height(); ++y)
+                for (int x = 0; x < out.width(); ++x)
+                    ASSERT_EQ(out.pixel(x, y), qRgb(200, 100, 50));
+        }
+    }
+}
+
+TEST(ImageProcessing, TransparentPixelsDoNotBleedIntoOpaqueOnes) {
+    QImage src(20, 1, QImage::Format_ARGB32);
+    src.fill(Qt::transparent);
+    for (int x = 10; x < 20; ++x)
+        src.setPixel(x, 0, qRgba(255, 0, 0, 255));
+    const QImage out = Resample(src, 40, 1, ResampleFilter::Lanczos3).convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < 40; ++x) {
+        const QRgb p = out.pixel(x, 0);
+        if (qAlpha(p) > 16) {
+            EXPECT_GT(qRed(p), 240) << x;
+            EXPECT_LT(qGreen(p), 16) << x;
+        }
+    }
+}
+
+TEST(ImageProcessing, DownsamplingAveragesInsteadOfAliasing) {
+    // A one-pixel checkerboard halved becomes mid grey, not black or white.
+    QImage board(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            board.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QImage half = Resample(board, 32, 32, ResampleFilter::Lanczos3);
+    EXPECT_NEAR(qRed(half.pixel(16, 16)), 128, 12);
+}
+
+TEST(ImageProcessing, ResolutionChangeRoundsTheHeightAndFollowsTheWidth) {
+    const QImage src = filled(100, 50, Qt::white);
+    const QImage out = ChangeResolution(src, 300, 900, ResampleFilter::Hermite);
+    EXPECT_EQ(out.size(), QSize(300, 150));
+    EXPECT_NEAR(out.dotsPerMeterY() * 0.0254, 900, 0.5);
+    EXPECT_EQ(ChangeResolution(filled(7, 3, Qt::white), 300, 100, ResampleFilter::Lanczos3).size(),
+              QSize(2, 1));
+}
+
+TEST(ImageProcessing, ThickeningKeepsTheSizeAndTheStroke) {
+    QImage page = filled(81, 47, Qt::white);
+    QPainter p(&page);
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.drawLine(5, 20, 75, 20);
+    p.end();
+    const QImage out = BoldFont(page);
+    EXPECT_EQ(out.size(), page.size());
+    EXPECT_LT(qRed(out.pixel(40, 20)), 200);
+}
