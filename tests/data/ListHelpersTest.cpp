@@ -106,16 +106,16 @@ protected:
 } // namespace
 
 TEST_F(CheckColumnTest, CheckedKeysFollowTheDisplayedRowsOnly) {
-    showOnlyMath(); // shown, in display order: k'5, k3, k1
+    showOnlyMath(); // shown, in display order: k3, k1, k'5
     tick("k1", true);
     tick("k2", true); // hidden by the filter
     tick("k3", false);
     tick("k'5", true);
-    EXPECT_EQ(GetCheckedKeys(proxy, check, 0, false, true), QStringList({"k'5", "k1"}));
+    EXPECT_EQ(GetCheckedKeys(proxy, check, 0, false, true), QStringList({"k1", "k'5"}));
     const QStringList quoted = GetCheckedKeys(proxy, check, 0, true, true);
-    EXPECT_EQ(CommaText::join(quoted, CommaText::Mode::Strict), "'k''5','k1'");
+    EXPECT_EQ(CommaText::join(quoted, CommaText::Mode::Strict), "'k1','k''5'");
     // Without "only ticked" every displayed key comes back.
-    EXPECT_EQ(GetCheckedKeys(proxy, check, 0, false, false), QStringList({"k'5", "k3", "k1"}));
+    EXPECT_EQ(GetCheckedKeys(proxy, check, 0, false, false), QStringList({"k3", "k1", "k'5"}));
 }
 
 TEST_F(CheckColumnTest, NullAndFalseAreBothUnticked) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+// The main window's keyboard shortcuts as one ordered table of rules, free of any widget, so that
+// the window's key filter and the tests drive the same decisions.
+
+// The module whose detail page is on screen; None while the tiles are shown.
+enum class ScreenModule { None, Input, List, OCR, ExportLocal, Stat };
+
+struct KeyContext {
+    bool minimized = false;
+    ScreenModule module = ScreenModule::None;
+    bool inputHasPage = false;  // the input module has a current question page
+    bool inputTextTool = false; // that page's tool is the text tool
+    bool settingParam = false;  // the input module is editing a parameter
+    bool bianHaoPage = false;   // the library's navigation shows its number page
+};
+
+struct KeyRoute {
+    enum class Kind {
+        None,       // the key goes on to the focused control
+        Action,     // trigger the named action of the module
+        Button,     // click the named button of the module
+        OpenDetail, // open the module's detail page
+        CloseDetail // back to the tiles
+    };
+    Kind kind = Kind::None;
+    ScreenModule module = ScreenModule::None;
+    QString name;
+    int rule = 0; // which rule decided (1 to 7); 0 when none did
+    // A rule that acts consumes the key.
+    bool consumed() const { return kind != Kind::None; }
+};
+
+// The first rule that applies to the key wins. A modifier counts when it is held, whatever else is
+// held (Ctrl+Shift+Z is Ctrl+Z).
+KeyRoute RouteKey(const KeyContext& context, int key, Qt::KeyboardModifiers held);
+
+// Shifted digits and the shifted grave key name the same physical keys as the plain ones.
+int UnshiftedKey(int key);

@@ -1,0 +1,129 @@
+// The shortcut rules of the main window, driven directly as a table.
+#include "shell/KeyRouting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using K = KeyRoute::Kind;
+using M = ScreenModule;
+constexpr auto Ctrl = Qt::ControlModifier;
+constexpr auto Shift = Qt::ShiftModifier;
+constexpr auto Alt = Qt::AltModifier;
+constexpr auto None = Qt::NoModifier;
+
+KeyContext input(bool page = true, bool textTool = false, bool settingParam = false) {
+    KeyContext c;
+    c.module = M::Input;
+    c.inputHasPage = page;
+    c.inputTextTool = textTool;
+    c.settingParam = settingParam;
+    return c;
+}
+KeyContext on(M module, bool bianHao = false) {
+    KeyContext c;
+    c.module = module;
+    c.bianHaoPage = bianHao;
+    return c;
+}
+
+struct Case {
+    const char* what;
+    KeyContext context;
+    int key;
+    Qt::KeyboardModifiers held;
+    int rule; // 0: the key is left alone
+    K kind;
+    M module;
+    const char* name;
+};
+
+const Case Cases[] = {
+    // Rule 1: tool keys of a question page; modifiers are not looked at.
+    {"grave bleaches the current picture", input(), Qt::Key_QuoteLeft, None, 1, K::Action, M::Input,
+     "actTool_PiaoBaiCur"},
+    {"1 bleaches all", input(), Qt::Key_1, None, 1, K::Action, M::Input, "actTool_PiaoBaiAll"},
+    {"2 cover box", input(), Qt::Key_2, None, 1, K::Action, M::Input, "actTool_DangBan"},
+    {"3 eraser", input(), Qt::Key_3, None, 1, K::Action, M::Input, "actTool_XiangPi"},
+    {"4 crop", input(), Qt::Key_4, None, 1, K::Action, M::Input, "actTool_Crop"},
+    {"5 line", input(), Qt::Key_5, None, 1, K::Action, M::Input, "actTool_ObjLine"},
+    {"6 text", input(), Qt::Key_6, None, 1, K::Action, M::Input, "actTool_ObjText"},
+    {"Ctrl+1 is still 1", input(), Qt::Key_1, Ctrl, 1, K::Action, M::Input, "actTool_PiaoBaiAll"},
+    {"shifted 2 is the 2 key", input(), Qt::Key_At, Shift, 1, K::Action, M::Input, "actTool_DangBan"},
+    {"7 is no tool", input(), Qt::Key_7, None, 0, K::None, M::None, ""},
+    // Rule 1's exceptions: the text tool types digits, no page means no tools.
+    {"text tool types digits", input(true, true), Qt::Key_1, None, 0, K::None, M::None, ""},
+    {"text tool still undoes", input(true, true), Qt::Key_Z, Ctrl, 2, K::Action, M::Input, "actTool_Undo"},
+    {"no page, no tool keys", input(false), Qt::Key_2, None, 0, K::None, M::None, ""},
+    // SettingParam: the window leaves every key alone.
+    {"setting a parameter: digits", input(true, false, true), Qt::Key_1, None, 0, K::None, M::None, ""},
+    {"setting a parameter: Ctrl+S", input(true, false, true), Qt::Key_S, Ctrl, 0, K::None, M::None, ""},
+    {"setting a parameter: Esc", input(true, false, true), Qt::Key_Escape, None, 0, K::None, M::None, ""},
+    // Rule 2: the input module with any page and tool.
+    {"Ctrl+Z undoes", input(false), Qt::Key_Z, Ctrl, 2, K::Action, M::Input, "actTool_Undo"},
+    {"Ctrl+Shift+Z undoes too", input(), Qt::Key_Z, Ctrl | Shift, 2, K::Action, M::Input, "actTool_Undo"},
+    {"Shift+Z redoes", input(), Qt::Key_Z, Shift, 2, K::Action, M::Input, "actTool_Redo"},
+    {"plain Z is typing", input(), Qt::Key_Z, None, 0, K::None, M::None, ""},
+    {"Ctrl+F opens a file", input(), Qt::Key_F, Ctrl, 2, K::Action, M::Input, "actOpenFile"},
+    {"Ctrl+O opens a file", input(), Qt::Key_O, Ctrl, 2, K::Action, M::Input, "actOpenFile"},
+    {"Ctrl+S saves all", input(true, true), Qt::Key_S, Ctrl, 2, K::Action, M::Input, "actSaveAll"},
+    {"Shift+S saves as item", input(), Qt::Key_S, Shift, 2, K::Action, M::Input, "actSaveAsItem"},
+    {"Ctrl+D clears", input(), Qt::Key_D, Ctrl, 2, K::Action, M::Input, "actClearAll"},
+    {"Ctrl+C copies objects", input(), Qt::Key_C, Ctrl, 2, K::Action, M::Input, "actTool_ObjCopy"},
+    {"Ctrl+V pastes objects", input(), Qt::Key_V, Ctrl | Alt, 2, K::Action, M::Input, "actTool_ObjPaste"},
+    {"Ctrl+R recognises", input(), Qt::Key_R, Ctrl, 2, K::Action, M::Input, "actOCR"},
+    {"Ctrl+A selects a region", input(), Qt::Key_A, Ctrl, 2, K::Action, M::Input, "actTool_SelRegion"},
+    {"Esc in the input module: tiles", input(), Qt::Key_Escape, None, 7, K::CloseDetail, M::Input, ""},
+    // Rule 3: text recognition.
+    {"Esc in OCR: input module", on(M::OCR), Qt::Key_Escape, None, 3, K::OpenDetail, M::Input, ""},
+    {"Ctrl+Enter recognises", on(M::OCR), Qt::Key_Return, Ctrl, 3, K::Action, M::OCR, "actOCR"},
+    {"Ctrl+keypad Enter recognises", on(M::OCR), Qt::Key_Enter, Ctrl | Qt::KeypadModifier, 3, K::Action,
+     M::OCR, "actOCR"},
+    {"plain Enter in OCR is typing", on(M::OCR), Qt::Key_Return, None, 0, K::None, M::None, ""},
+    {"OCR has no tool keys", on(M::OCR), Qt::Key_1, None, 0, K::None, M::None, ""},
+    // Rule 4: the library.
+    {"Up: prior question", on(M::List), Qt::Key_Up, None, 4, K::Action, M::List, "actList_Prior"},
+    {"Down: next question", on(M::List), Qt::Key_Down, Shift, 4, K::Action, M::List, "actList_Next"},
+    {"Ctrl+S saves the order", on(M::List), Qt::Key_S, Ctrl, 4, K::Action, M::List, "actList_Save"},
+    {"Ctrl+A selects", on(M::List), Qt::Key_A, Ctrl, 4, K::Action, M::List, "actList_Select"},
+    {"Ctrl+E exports", on(M::List), Qt::Key_E, Ctrl, 4, K::Action, M::List, "actList_Export"},
+    {"Ctrl+F on the number page", on(M::List, true), Qt::Key_F, Ctrl, 4, K::Button, M::List, "btnFind"},
+    {"Ctrl+D on the number page", on(M::List, true), Qt::Key_D, Ctrl, 4, K::Button, M::List, "btnClear"},
+    {"Ctrl+F elsewhere in the library", on(M::List), Qt::Key_F, Ctrl, 0, K::None, M::None, ""},
+    {"Esc in the library: tiles", on(M::List), Qt::Key_Escape, None, 7, K::CloseDetail, M::List, ""},
+    // Rule 5: the document workspace.
+    {"Esc in the workspace: library", on(M::ExportLocal), Qt::Key_Escape, None, 5, K::OpenDetail, M::List,
+     ""},
+    {"Ctrl+S saves the document", on(M::ExportLocal), Qt::Key_S, Ctrl, 5, K::Action, M::ExportLocal,
+     "rvActSave1"},
+    {"Ctrl+P prints", on(M::ExportLocal), Qt::Key_P, Ctrl, 5, K::Action, M::ExportLocal, "actPrint1"},
+    {"Shift+P sets the page up", on(M::ExportLocal), Qt::Key_P, Shift, 5, K::Action, M::ExportLocal,
+     "actPageSetup1"},
+    // Rule 6: statistics.
+    {"Esc in statistics: library", on(M::Stat), Qt::Key_Escape, None, 6, K::OpenDetail, M::List, ""},
+    {"Ctrl+S in statistics does nothing", on(M::Stat), Qt::Key_S, Ctrl, 0, K::None, M::None, ""},
+};
+} // namespace
+
+TEST(KeyRouting, EachRuleInItsOrder) {
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.what);
+        const KeyRoute r = RouteKey(c.context, c.key, c.held);
+        EXPECT_EQ(r.rule, c.rule);
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.consumed(), c.rule != 0); // a rule that acts consumes the key
+        if (c.rule != 0) {
+            EXPECT_EQ(r.module, c.module);
+            EXPECT_EQ(r.name, QString::fromLatin1(c.name));
+        }
+    }
+}
+
+TEST(KeyRouting, NothingWhileMinimizedOrOnTheTiles) {
+    KeyContext c = input();
+    c.minimized = true;
+    for (int key : {int(Qt::Key_1), int(Qt::Key_Escape), int(Qt::Key_Z)})
+        EXPECT_FALSE(RouteKey(c, key, Qt::ControlModifier).consumed());
+    KeyContext tiles; // no detail open
+    EXPECT_FALSE(RouteKey(tiles, Qt::Key_Escape, Qt::NoModifier).consumed());
+    EXPECT_FALSE(RouteKey(tiles, Qt::Key_S, Qt::ControlModifier).consumed());
+}
