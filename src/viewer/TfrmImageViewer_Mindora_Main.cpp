@@ -1,0 +1,380 @@
+#include "viewer/TfrmImageViewer_Mindora_Main.h"
+
+#include "data/ErrorDisplay.h"
+#include "viewer/AutoHideDockSite.h"
+#include "viewer/ImageView.h"
+#include "viewer/ThumbnailModel.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr int kToolPanelHeight = 52;
+constexpr int kThumbPanelWidth = 196;
+const QSize kThumbnailSize(150, 200);
+
+// The look of the "Office2010Black" skin: dark chrome around a black picture.
+const char* const kSkin = R"(
+QMainWindow, QWidget#pnlToolC, QWidget#pnlToolMain { background: #262626; color: #e6e6e6; }
+QToolButton { color: #e6e6e6; border: 1px solid transparent; border-radius: 3px; padding: 3px; }
+QToolButton:hover { background: #3d3d3d; border-color: #5a5a5a; }
+QToolButton:pressed, QToolButton:checked { background: #4a4a4a; }
+QToolButton#autoHideTab { background: #333333; border: 1px solid #4a4a4a; padding: 6px 3px; }
+QFrame#autoHidePanel { background: #2e2e2e; border: 1px solid #4a4a4a; }
+QFrame#autoHidePanel QLabel { color: #e6e6e6; padding-left: 4px; }
+QListView#imgMMain { background: black; color: #e6e6e6; border: none; }
+QListView#imgMMain::item:selected { background: #5b7fb3; }
+QSlider::groove:horizontal { height: 4px; background: #555555; }
+QSlider::handle:horizontal { width: 10px; margin: -6px 0; background: #d0d0d0; border-radius: 3px; }
+)";
+
+// Icons drawn from a symbol, for the themes that have no icon of that name.
+QIcon glyphIcon(const QString& glyph) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(QColor(0xe6, 0xe6, 0xe6));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+// Painting of a widget is held back while its content is replaced piece by piece.
+class UpdatesLock {
+public:
+    explicit UpdatesLock(QWidget* widget) : m_widget(widget) { m_widget->setUpdatesEnabled(false); }
+    ~UpdatesLock() { m_widget->setUpdatesEnabled(true); }
+    UpdatesLock(const UpdatesLock&) = delete;
+    UpdatesLock& operator=(const UpdatesLock&) = delete;
+
+private:
+    QWidget* m_widget;
+};
+} // namespace
+
+TfrmImageViewer_Mindora_Main::TfrmImageViewer_Mindora_Main(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(ViewerMessage::WindowClassName);
+    setWindowTitle(ViewerMessage::WindowCaption);
+    m_imgState = TImageState::isNormal;
+    Initlayout();
+}
+
+TfrmImageViewer_Mindora_Main::~TfrmImageViewer_Mindora_Main() = default;
+
+void TfrmImageViewer_Mindora_Main::Initlayout() {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setWindowTitle(ViewerMessage::WindowCaption);
+    setStyleSheet(QString::fromLatin1(kSkin));
+
+    imgMain = new ImageView;
+    imgMain->setObjectName(QStringLiteral("imgMain"));
+
+    m_thumbModel = new ThumbnailModel(kThumbnailSize, this);
+    imgMMain = new QListView;
+    imgMMain->setObjectName(QStringLiteral("imgMMain"));
+    imgMMain->setModel(m_thumbModel);
+    imgMMain->setViewMode(QListView::ListMode);
+    imgMMain->setFlow(QListView::TopToBottom);
+    imgMMain->setIconSize(kThumbnailSize);
+    imgMMain->setUniformItemSizes(true); // only the rows in sight are asked for
+    imgMMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    imgMMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    imgMMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    siteMain = new AutoHideDockSite(imgMain, imgMMain, QStringLiteral("缩略导航图"), kThumbPanelWidth);
+    siteMain->setObjectName(QStringLiteral("siteMain"));
+
+    pnlToolC = new QWidget;
+    pnlToolC->setObjectName(QStringLiteral("pnlToolC"));
+    pnlToolC->setFixedHeight(kToolPanelHeight);
+    pnlToolC->setAttribute(Qt::WA_StyledBackground);
+    pnlToolMain = new QWidget(pnlToolC);
+    pnlToolMain->setObjectName(QStringLiteral("pnlToolMain"));
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(siteMain, 1);
+    layout->addWidget(pnlToolC);
+    setCentralWidget(central);
+
+    createActions();
+    auto* tools = new QHBoxLayout(pnlToolMain);
+    tools->setContentsMargins(4, 2, 4, 2);
+    tools->setSpacing(4);
+    auto addButton = [this, tools](int tag) {
+        auto* button = new QToolButton(pnlToolMain);
+        button->setDefaultAction(action(tag));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIconSize(QSize(32, 32));
+        tools->addWidget(button);
+        return button;
+    };
+    for (int tag : {tagOpen, tagPrint, tagPrior, tagNext, tagRotate1, tagRotate2})
+        addButton(tag);
+    zoomBarMain = new QSlider(Qt::Horizontal, pnlToolMain);
+    zoomBarMain->setObjectName(QStringLiteral("zoomBarMain"));
+    zoomBarMain->setRange(int(ImageView::MinZoom), int(ImageView::MaxZoom));
+    zoomBarMain->setValue(100);
+    zoomBarMain->setFixedWidth(240);
+    zoomBarMain->setToolTip(QStringLiteral("缩放"));
+    tools->addWidget(zoomBarMain);
+    btnRotateCustom = addButton(tagRotateCustom);
+    btnRotateCustom->setObjectName(QStringLiteral("btnRotateCustom"));
+    pnlToolMain->adjustSize();
+
+    connect(zoomBarMain, &QSlider::valueChanged, imgMain, [this](int value) { imgMain->setZoom(value); });
+    connect(imgMain, &ImageView::zoomChanged, this, &TfrmImageViewer_Mindora_Main::showZoomOnBar);
+    connect(imgMain, &ImageView::wheelTurned, this, &TfrmImageViewer_Mindora_Main::showZoomOnBar);
+    connect(imgMain, &ImageView::rightButtonPressed, this, &TfrmImageViewer_Mindora_Main::FinishRotate);
+    connect(imgMMain->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_selectingThumb || !current.isValid())
+                    return;
+                // The chosen file is shown as it is: no fitting, and the current file stays.
+                FinishRotate();
+                m_browser.setSelected(current.row());
+                imgMain->image().clear();
+                LoadSelectedThumb();
+                imgMain->imageChanged();
+            });
+    pnlToolC->installEventFilter(this);
+    btnRotateCustom->installEventFilter(this);
+    ResetTool();
+}
+
+void TfrmImageViewer_Mindora_Main::createActions() {
+    struct Def {
+        int tag;
+        QString caption;
+        const char* themeIcon;
+        QString glyph;
+    };
+    const Def defs[] = {
+        {tagOpen, QStringLiteral("打开"), "document-open", QString()},
+        {tagPrint, QStringLiteral("打印"), "document-print", QStringLiteral("⎙")},
+        {tagPrior, QStringLiteral("上一张"), "go-previous", QStringLiteral("◀")},
+        {tagNext, QStringLiteral("下一张"), "go-next", QStringLiteral("▶")},
+        {tagRotate1, QStringLiteral("逆旋转90"), "object-rotate-left", QStringLiteral("↶")},
+        {tagRotate2, QStringLiteral("顺旋转90"), "object-rotate-right", QStringLiteral("↷")},
+        {tagRotateCustom, QStringLiteral("自由旋转"), "transform-rotate", QStringLiteral("⟳")},
+    };
+    for (const Def& def : defs) {
+        QIcon icon = QIcon::fromTheme(QString::fromLatin1(def.themeIcon));
+        if (icon.isNull())
+            icon = def.glyph.isEmpty() ? style()->standardIcon(QStyle::SP_DialogOpenButton)
+                                       : glyphIcon(def.glyph);
+        auto* act = new QAction(icon, QString(), this);
+        // The caption becomes the hint; the buttons show icons only.
+        act->setToolTip(def.caption);
+        act->setStatusTip(def.caption);
+        act->setData(def.tag);
+        connect(act, &QAction::triggered, this, [this, tag = def.tag] { actOpenExecute(tag); });
+        m_actions.append(act);
+    }
+}
+
+QAction* TfrmImageViewer_Mindora_Main::action(int tag) const {
+    return (tag >= 0 && tag < m_actions.size()) ? m_actions.at(tag) : nullptr;
+}
+
+void TfrmImageViewer_Mindora_Main::ResetTool() {
+    if (!pnlToolC || !pnlToolMain)
+        return;
+    pnlToolMain->move((pnlToolC->width() - pnlToolMain->width()) / 2,
+                      (pnlToolC->height() - pnlToolMain->height()) / 2);
+}
+
+void TfrmImageViewer_Mindora_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ResetTool();
+}
+
+void TfrmImageViewer_Mindora_Main::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    ResetTool();
+}
+
+bool TfrmImageViewer_Mindora_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnlToolC && event->type() == QEvent::Resize)
+        ResetTool();
+    else if (watched == btnRotateCustom && event->type() == QEvent::MouseButtonPress &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        FinishRotate();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+ViewerMessage TfrmImageViewer_Mindora_Main::MyMessage(const ViewerMessage& message) {
+    if (message.dwData == ViewerMessage::QueryStateTag)
+        return ViewerMessage(ViewerMessage::QueryStateTag, ViewerMessage::ForPath(StateText()).data);
+    const std::optional<QString> path = message.text();
+    if (!path)
+        return {}; // no terminating zero inside the message: not a path of ours
+    if (!isMaximized())
+        showMaximized();
+    raise();
+    activateWindow();
+    m_rtxt = *path;
+    ShowImage(m_rtxt);
+    return {};
+}
+
+QString TfrmImageViewer_Mindora_Main::StateText() const {
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    return QStringList{m_options.ConstCurImageFile, m_browser.selectedFile(),
+                       QString::number(m_browser.files().size()), flag(!siteMain->isHidden()),
+                       flag(isMaximized())}
+        .join(u'\n');
+}
+
+void TfrmImageViewer_Mindora_Main::loadIntoView(const QString& file) {
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw AppError(QStringLiteral("无法读取图片“%1”：%2").arg(file, reader.errorString()));
+    imgMain->image().setImage(image);
+    imgMain->imageChanged();
+}
+
+void TfrmImageViewer_Mindora_Main::ShowImage(const QString& path) {
+    siteMain->hide();
+    // Until the next good load only the toolbar shows.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    {
+        const UpdatesLock lock(imgMain);
+        loadIntoView(path);
+        imgMain->fit();
+        showZoomOnBar();
+    }
+    m_options.ConstCurImageFile = path;
+    m_options.ConstCurImageDir = ImageFolderBrowser::FolderOf(path);
+    {
+        const UpdatesLock lock(imgMMain);
+        m_browser.fillFromFolder(m_options.ConstCurImageDir);
+        m_thumbModel->setFiles(m_browser.files());
+        m_browser.selectExact(path);
+        syncThumbnailSelection();
+    }
+    siteMain->show();
+}
+
+void TfrmImageViewer_Mindora_Main::showZoomOnBar() {
+    const QSignalBlocker block(zoomBarMain);
+    zoomBarMain->setValue(int(std::lround(imgMain->zoom())));
+}
+
+void TfrmImageViewer_Mindora_Main::syncThumbnailSelection() {
+    m_selectingThumb = true;
+    const int row = m_browser.selected();
+    if (row < 0) {
+        imgMMain->selectionModel()->clear();
+    } else {
+        const QModelIndex index = m_thumbModel->index(row);
+        imgMMain->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        imgMMain->scrollTo(index);
+    }
+    m_selectingThumb = false;
+}
+
+void TfrmImageViewer_Mindora_Main::LoadSelectedThumb() {
+    const QString file = m_browser.selectedFile();
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        loadIntoView(file);
+}
+
+void TfrmImageViewer_Mindora_Main::FinishRotate() {
+    if (m_imgState != TImageState::isRotate)
+        return;
+    // No vector objects are made here, so there is nothing to draw in; the turned layer stays until
+    // the next open, print or step merges it.
+    imgMain->setMouseMode(ImageView::MouseMode::Pan);
+    imgMain->update();
+    m_imgState = TImageState::isNormal;
+}
+
+void TfrmImageViewer_Mindora_Main::actOpenExecute(int tag) {
+    FinishRotate();
+    ViewerImage& image = imgMain->image();
+    if (tag <= tagNext) {
+        image.merge();
+        if (tag != tagPrint)
+            image.clear();
+        imgMain->imageChanged();
+    }
+    switch (tag) {
+    case tagOpen: {
+        const QString filter =
+            QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.webp);;"
+                           "所有文件 (*)");
+        ShowImage(
+            QFileDialog::getOpenFileName(this, QStringLiteral("打开"), m_options.ConstCurImageDir, filter));
+        break;
+    }
+    case tagPrint:
+        printImage();
+        break;
+    case tagPrior:
+        m_browser.prior();
+        syncThumbnailSelection();
+        LoadSelectedThumb();
+        break;
+    case tagNext:
+        m_browser.next();
+        syncThumbnailSelection();
+        LoadSelectedThumb();
+        break;
+    case tagRotate1:
+    case tagRotate2:
+        image.rotateQuarter(tag == tagRotate1);
+        imgMain->imageChanged();
+        break;
+    case tagRotateCustom:
+        if (image.isEmpty())
+            break;
+        image.startFreeRotation();
+        imgMain->setMouseMode(ImageView::MouseMode::Layers);
+        imgMain->imageChanged();
+        m_imgState = TImageState::isRotate;
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmImageViewer_Mindora_Main::printImage() {
+    const QImage picture = imgMain->image().flattened();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_options.ConstCurImageFile);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&picture](QPrinter* target) {
+        if (picture.isNull())
+            return;
+        QPainter painter(target);
+        const QRect page = painter.viewport();
+        const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+        painter.setViewport(page.x() + (page.width() - size.width()) / 2, page.y(), size.width(),
+                            size.height());
+        painter.setWindow(picture.rect());
+        painter.drawImage(0, 0, picture);
+    });
+    preview.exec();
+}

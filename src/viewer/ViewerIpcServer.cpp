@@ -1,0 +1,53 @@
+#include "viewer/ViewerIpcServer.h"
+
+#include "data/ErrorDisplay.h"
+#include "platform/desktop/ViewerMessageReader.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <memory>
+
+ViewerIpcServer::ViewerIpcServer(Handler handler, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)), m_server(new QLocalServer(this)) {
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection())
+            serve(socket);
+    });
+}
+
+ViewerIpcServer::~ViewerIpcServer() {
+    m_server->close();
+}
+
+bool ViewerIpcServer::listen(const QString& name) {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(500))
+        return false;
+    QLocalServer::removeServer(name);
+    return m_server->listen(name);
+}
+
+void ViewerIpcServer::serve(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    auto reader = std::make_shared<ViewerMessageReader>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
+        reader->append(socket->readAll());
+        while (std::optional<ViewerMessage> message = reader->next()) {
+            ViewerMessage answer;
+            try {
+                answer = m_handler(*message);
+            } catch (...) {
+                // The sender is answered first, so that it is not left waiting behind the error box.
+                socket->write(ViewerMessage().frame());
+                socket->flush();
+                ShowCurrentException();
+                continue;
+            }
+            socket->write(answer.frame());
+        }
+        if (reader->failed())
+            socket->abort();
+    });
+}
