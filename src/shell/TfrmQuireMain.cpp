@@ -1,34 +1,191 @@
 #include "shell/TfrmQuireMain.h"
 
+#include "capture/TfraModuleInput.h"
+#include "capture/TfrmSysParams.h"
+#include "data/AppPath.h"
+#include "data/Consts.h"
+#include "data/ErrorDisplay.h"
+#include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
+#include "data/TdmMain.h"
+#include "export/TfraModuleExportLocal.h"
+#include "library/TfraModuleList.h"
+#include "library/TfraModuleStat.h"
+#include "ocr/TfraModuleOCR.h"
+#include "shell/HotkeyControl.h"
+#include "shell/SkinSwitch.h"
+#include "shell/TileArt.h"
+#include "shell/TileControl.h"
 
-#include <QLabel>
-#include <QStackedWidget>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QToolButton>
+
+TfrmQuireMain* frmQuireMain = nullptr;
+
+namespace {
+const QString TileProcessMap = QStringLiteral("tileItemProcessMap");
+const QString TileInput = QStringLiteral("tileItemInput");
+const QString TileList = QStringLiteral("tileItemList");
+const QString TileBackup = QStringLiteral("tileItemBackup");
+const QString TileHeBing = QStringLiteral("tileItemHeBing");
+const QString TileConsts = QStringLiteral("tileItemConsts");
+const QString TileShortCut = QStringLiteral("tileItemShortCut");
+const QString TileOCR = QStringLiteral("tileItemOCR");
+const QString TileExport = QStringLiteral("tileItemExport");
+const QString TileStat = QStringLiteral("tileItemStat");
+
+constexpr int ProcessMapInterval = 15000;
+
+// Hides a widget for the length of a request and shows it again, also when the request fails.
+class HiddenWhile {
+public:
+    explicit HiddenWhile(QWidget* widget) : m_widget(widget) { m_widget->hide(); }
+    ~HiddenWhile() { m_widget->show(); }
+    HiddenWhile(const HiddenWhile&) = delete;
+    HiddenWhile& operator=(const HiddenWhile&) = delete;
+
+private:
+    QWidget* m_widget;
+};
+
+// The frame around the window's own dialogs: hotkeys off and tiles hidden, then both back.
+class ModalFrame {
+public:
+    explicit ModalFrame(TfrmQuireMain& window) : m_window(window) {
+        m_window.MyHotKeysUnregister();
+        m_window.tileCtrlMain->hide();
+    }
+    ~ModalFrame() {
+        m_window.tileCtrlMain->show();
+        m_window.MyHotKeysRegister();
+    }
+    ModalFrame(const ModalFrame&) = delete;
+    ModalFrame& operator=(const ModalFrame&) = delete;
+
+private:
+    TfrmQuireMain& m_window;
+};
+} // namespace
 
 TfrmQuireMain::TfrmQuireMain(QWidget* parent) : QMainWindow(parent) {
+    frmQuireMain = this;
     setObjectName(QStringLiteral("frmQuireMain"));
-    setWindowTitle(IniOptions().SystemApplicationTitle);
-    m_pages = new QStackedWidget(this);
-    auto* tiles = new QWidget(m_pages);
-    tiles->setObjectName(QStringLiteral("tileScreen"));
-    m_title = new QLabel(IniOptions().SystemApplicationName, tiles);
-    m_title->setObjectName(QStringLiteral("tileTitle"));
-    QFont font = m_title->font();
-    font.setPixelSize(36);
-    m_title->setFont(font);
-    auto* layout = new QVBoxLayout(tiles);
-    layout->addWidget(m_title, 0, Qt::AlignLeft | Qt::AlignTop);
-    layout->addStretch();
-    m_pages->addWidget(tiles);
-    setCentralWidget(m_pages);
-    resize(1024, 700);
+    m_parking = new QWidget(this);
+    m_parking->setObjectName(QStringLiteral("moduleParking"));
+    m_parking->hide();
+    tileCtrlMain = new TileControl(this);
+    setCentralWidget(tileCtrlMain); // fills the window on every resize
+    tileActionItemBlackSkin =
+        tileCtrlMain->addActionItem(QStringLiteral("黑色皮肤"), QStringLiteral("tileActionItemBlackSkin"));
+    connect(tileActionItemBlackSkin, &QToolButton::clicked, this, &TfrmQuireMain::SwitchSkin);
+    tileCtrlMain->onTileClicked = [this](const QString& name) { TileClicked(name); };
+    tileCtrlMain->onDetailOpened = [this](const QString& name) { DetailOpened(name); };
+    tileCtrlMain->onDetailClosed = [this](const QString& name) { DetailClosed(name); };
+
+    InitModules();
+    InitWindowTexts();
+    InitTiles();
+    MyHotKeysRegister();
+    for (QAction* action :
+         {fraModuleInput->actCaptureTiMu, fraModuleInput->actCaptureCTiMu, fraModuleInput->actCaptureDaAn,
+          fraModuleInput->actCaptureCDaAn, fraModuleInput->actCaptureAnnex, fraModuleInput->actCaptureCAnnex})
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (OnCapture)
+                OnCapture(action->data().toInt());
+        });
+    // Every key passes the shortcut rules before the focused control sees it.
+    qApp->installEventFilter(this);
 }
 
-TfrmQuireMain::~TfrmQuireMain() = default;
+TfrmQuireMain::~TfrmQuireMain() {
+    qApp->removeEventFilter(this);
+    MyHotKeysUnregister();
+    FinalizeModule();
+    if (frmQuireMain == this)
+        frmQuireMain = nullptr;
+}
 
-QString TfrmQuireMain::tileTitle() const { return m_title->text(); }
+void TfrmQuireMain::InitModules() {
+    fraModuleList = new TfraModuleList(m_parking);
+    fraModuleList->InitModuleLayout();
+    fraModuleInput = new TfraModuleInput(m_parking);
+    fraModuleInput->InitModuleLayout();
+    fraModuleOCR = new TfraModuleOCR(m_parking);
+    fraModuleOCR->InitModuleLayout();
+    fraModuleExportLocal = new TfraModuleExportLocal(m_parking);
+    fraModuleExportLocal->InitModulelayout();
+    fraModuleStat = new TfraModuleStat(m_parking);
+    fraModuleStat->InitModuleLayout();
+}
+
+void TfrmQuireMain::FinalizeModule() {
+    if (fraModuleList)
+        fraModuleList->DetachNavigation();
+    if (!dmMain)
+        return;
+    for (Query* q : {&dmMain->qryModule, &dmMain->qryJieGou, &dmMain->qryFenLei, &dmMain->qryJiHua})
+        q->close();
+}
+
+void TfrmQuireMain::InitWindowTexts() {
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
+    const TIniOptions& o = IniOptions();
+    setWindowTitle(o.SystemApplicationTitle);
+    tileCtrlMain->setTitle(o.SystemApplicationName);
+    tileActionItemBlackSkin->setText(SkinSwitch::Caption(o.SystemSkin));
+}
+
+void TfrmQuireMain::InitTiles() {
+    struct Tile {
+        TileDef def;
+        bool picture;
+    };
+    const QList<Tile> tiles = {
+        {{TileProcessMap, QStringLiteral("工作流程"), TileSize::Large, 4, 0, QColor(0x00, 0x8a, 0x8a)},
+         false},
+        {{TileInput, QStringLiteral("录入错题"), TileSize::ExtraLarge, 2, 0, QColor(0x33, 0x99, 0x33)}, true},
+        {{TileList, QStringLiteral("错题库"), TileSize::ExtraLarge, 2, 0, QColor(0x1b, 0x6a, 0xc9)}, true},
+        {{TileBackup, QStringLiteral("数据备份"), TileSize::Large, 0, 0, QColor(0xe0, 0x7b, 0x1a)}, true},
+        {{TileHeBing, QStringLiteral("数据合并"), TileSize::Large, 0, 1, QColor(0x7b, 0x3f, 0xa8)}, true},
+        {{TileConsts, QStringLiteral("参数设置"), TileSize::Regular, 0, 0, QColor(0xc4, 0x3c, 0x3c)}, true},
+        {{TileShortCut, QStringLiteral("快捷键"), TileSize::Regular, 0, 0, QColor(0x2b, 0x57, 0x7a)}, true},
+        {{TileOCR, QStringLiteral("文字识别"), TileSize::Regular, 0, 0, {}}, false},
+        {{TileExport, QStringLiteral("输出打印"), TileSize::Regular, 0, 0, {}}, false},
+        {{TileStat, QStringLiteral("统计"), TileSize::Regular, 0, 0, {}}, false},
+    };
+    for (const Tile& t : tiles) {
+        TileWidget* w = tileCtrlMain->addTile(t.def);
+        if (t.picture)
+            w->setGlyph(TileArt::Face(t.def.name, t.def.caption, w->size()));
+    }
+    tileCtrlMain->setTileVisible(TileOCR, false);
+    tileCtrlMain->setTileVisible(TileExport, false);
+    TileWidget* processMap = tileCtrlMain->tile(TileProcessMap);
+    processMap->setOverlayText(QStringLiteral("工作流程"));
+    processMap->setFrames(TileArt::ProcessMap(processMap->size()), ProcessMapInterval);
+    AssignTileDetails();
+    tileCtrlMain->setTileVisible(TileStat, false);
+}
+
+void TfrmQuireMain::AssignTileDetails() {
+    tileCtrlMain->setDetail(TileInput, QStringLiteral("录入错题"), fraModuleInput, true);
+    tileCtrlMain->setDetail(TileList, QStringLiteral("错题库"), fraModuleList, true);
+    tileCtrlMain->setDetail(TileOCR, QStringLiteral("文字识别"), fraModuleOCR, false);
+    tileCtrlMain->setDetail(TileExport, QStringLiteral("输出打印"), fraModuleExportLocal, false);
+    tileCtrlMain->setDetail(TileStat, QString(), nullptr, false); // its frame comes on first opening
+}
+
+QString TfrmQuireMain::tileTitle() const {
+    return tileCtrlMain->title();
+}
 
 void TfrmQuireMain::restoreAndRaise() {
     if (isMinimized())
@@ -44,4 +201,302 @@ void TfrmQuireMain::showEvent(QShowEvent* event) {
         m_shownOnce = true;
         QTimer::singleShot(0, this, &TfrmQuireMain::firstShown);
     }
+}
+
+void TfrmQuireMain::MyHotKeysRegister() {
+    if (m_hotkeys)
+        m_hotkeys->MyHotKeysRegister();
+}
+
+void TfrmQuireMain::MyHotKeysUnregister() {
+    if (m_hotkeys)
+        m_hotkeys->MyHotKeysUnRegister();
+}
+
+void TfrmQuireMain::ShowAlert(const QString& text, const QString& caption) {
+    alertWindowMgrMain.show(caption, text);
+}
+
+void TfrmQuireMain::RunModal(const std::function<void()>& dialog) {
+    ModalFrame frame(*this);
+    if (dialog)
+        dialog();
+}
+
+// --- skin ---
+
+void TfrmQuireMain::SwitchSkin() {
+    const QString next = SkinSwitch::NextSkin(IniOptions().SystemSkin);
+    try {
+        if (dmMain)
+            dmMain->LoadSkin(next); // stores the name once the file has been read
+        else
+            IniOptions().SystemSkin = next;
+    } catch (...) {
+        // The skin and the caption stay as they were.
+        ShowCurrentException();
+        return;
+    }
+    tileActionItemBlackSkin->setText(SkinSwitch::Caption(IniOptions().SystemSkin));
+}
+
+// --- tiles and details ---
+
+QString TfrmQuireMain::TileOf(ScreenModule module) {
+    switch (module) {
+    case ScreenModule::Input:
+        return TileInput;
+    case ScreenModule::List:
+        return TileList;
+    case ScreenModule::OCR:
+        return TileOCR;
+    case ScreenModule::ExportLocal:
+        return TileExport;
+    case ScreenModule::Stat:
+        return TileStat;
+    case ScreenModule::None:
+        break;
+    }
+    return {};
+}
+
+ScreenModule TfrmQuireMain::moduleOnScreen() const {
+    const QString open = tileCtrlMain->openDetailName();
+    for (ScreenModule m : {ScreenModule::Input, ScreenModule::List, ScreenModule::OCR,
+                           ScreenModule::ExportLocal, ScreenModule::Stat})
+        if (!open.isEmpty() && TileOf(m) == open)
+            return m;
+    return ScreenModule::None;
+}
+
+QWidget* TfrmQuireMain::moduleWidget(ScreenModule module) const {
+    switch (module) {
+    case ScreenModule::Input:
+        return fraModuleInput;
+    case ScreenModule::List:
+        return fraModuleList;
+    case ScreenModule::OCR:
+        return fraModuleOCR;
+    case ScreenModule::ExportLocal:
+        return fraModuleExportLocal;
+    case ScreenModule::Stat:
+        return fraModuleStat;
+    case ScreenModule::None:
+        break;
+    }
+    return nullptr;
+}
+
+void TfrmQuireMain::OpenModule(ScreenModule module) {
+    tileCtrlMain->openDetail(TileOf(module));
+}
+
+void TfrmQuireMain::ParkModule(QWidget* module) {
+    module->hide();
+    module->setParent(m_parking);
+}
+
+void TfrmQuireMain::TileClicked(const QString& name) {
+    if (name == TileProcessMap) {
+        // A missing help file: the click has no effect.
+        const QString help = AppPath() + Consts::HelpFile;
+        if (QFileInfo::exists(help))
+            OpenWithShell(help);
+    } else if (name == TileConsts) {
+        RunModal([this] {
+            TfrmSysParams dialog(this);
+            if (dialog.exec() == QDialog::Accepted && dmMain)
+                dmMain->InitConsts();
+        });
+    } else if (name == TileShortCut) {
+        RunModal(OnEditHotkeys);
+    } else if (name == TileBackup) {
+        RunModal(OnBackup);
+    } else if (name == TileHeBing) {
+        const int tag = tileCtrlMain->tile(name)->def().tag;
+        RunModal([this, tag] {
+            if (OnMerge)
+                OnMerge(tag);
+        });
+    }
+}
+
+void TfrmQuireMain::DetailOpened(const QString& name) {
+    if (name == TileInput)
+        InputOpened();
+    else if (name == TileList)
+        ListOpened();
+    else if (name == TileOCR)
+        fraModuleOCR->LoadCurTiMu();
+    else if (name == TileExport)
+        fraModuleExportLocal->OnDocCleared = [this] { LocalDocCleared(); };
+    else if (name == TileStat)
+        StatOpened();
+}
+
+void TfrmQuireMain::DetailClosed(const QString& name) {
+    if (name == TileOCR) {
+        fraModuleOCR->ClearAll();
+    } else if (name == TileExport) {
+        // The workspace keeps at most one document, and not beyond its page.
+        if (fraModuleExportLocal->docCount() > 0)
+            fraModuleExportLocal->FreeFirstDoc();
+    } else if (name == TileStat) {
+        if (dmMain)
+            dmMain->qryStat.close();
+    }
+}
+
+void TfrmQuireMain::InputOpened() {
+    const TIniOptions& o = IniOptions();
+    TfraModuleInput& m = *fraModuleInput;
+    m.setLeftHand(o.ParamLeftHand);
+    m.OnOCR = [this] { CallOCR(); };
+    m.OnPopupStart = [this] { MyHotKeysUnregister(); };
+    m.OnPopupEnd = [this] { MyHotKeysRegister(); };
+    m.OnSetParam = [this] { BeginSetParam(); };
+    m.OnExitSetParam = [this] { EndSetParam(); };
+    if (!InputInitialized) {
+        m.applyToolSettings(o.ParamWidthErazer, o.ParamWidthLine, o.ParamSizeFont, o.ParamPenColor);
+        m.setLeftHand(o.ParamLeftHand);
+        InputInitialized = true;
+    }
+}
+
+void TfrmQuireMain::ListOpened() {
+    const TIniOptions& o = IniOptions();
+    TfraModuleList& m = *fraModuleList;
+    m.setLeftHand(o.ParamLeftHand);
+    m.OnBatchProcess = [this](const QStringList& ids) { BatchEdit(ids); };
+    m.OnExportData = [this](const QStringList& items, quint16 options) { ExportData(items, options); };
+    m.OnPopupStart = [this] { MyHotKeysUnregister(); };
+    m.OnPopupEnd = [this] { MyHotKeysRegister(); };
+    m.OnStat = [this] { Stat(); };
+    m.setAllFenLei(o.ParamAllFenLei);
+    m.ReloadFenLei();
+    m.RefreshPreview();
+    m.setListHeight(o.FraListListHeight);
+    m.OnEditCurTiMu = [this] { EditCurTiMu(); };
+}
+
+void TfrmQuireMain::StatOpened() {
+    // The library frame must not show through the statistics page.
+    ParkModule(fraModuleList);
+    if (!fraModuleStat) {
+        fraModuleStat = new TfraModuleStat(m_parking);
+        fraModuleStat->InitModuleLayout();
+    }
+    if (!tileCtrlMain->detailControl(TileStat))
+        tileCtrlMain->setDetailControl(TileStat, fraModuleStat);
+    if (dmMain) {
+        Query& stat = dmMain->qryStat;
+        stat.close();
+        stat.setSql(dmMain->qryModule.sql(), dmMain->qryModule.params());
+        if (!stat.sql().isEmpty())
+            stat.open();
+    }
+    fraModuleStat->Stat();
+}
+
+// --- requests ---
+
+void TfrmQuireMain::EditCurTiMu() {
+    if (!dmMain)
+        return;
+    Query& list = dmMain->qryModule;
+    if (!list.active() || list.isEmpty())
+        return;
+    const QString id = list.text(QStringLiteral("TiMuID"));
+    OpenModule(ScreenModule::Input);
+    if (fraModuleInput->FindTiMu(id))
+        return;
+    HiddenWhile hidden(fraModuleInput);
+    fraModuleInput->CreateCuoTi(id);
+}
+
+void TfrmQuireMain::BatchEdit(const QStringList& ids) {
+    OpenModule(ScreenModule::Input);
+    HiddenWhile hidden(fraModuleInput);
+    for (const QString& id : ids)
+        if (!fraModuleInput->FindTiMu(id))
+            fraModuleInput->CreateCuoTi(id);
+}
+
+void TfrmQuireMain::ExportData(const QStringList& items, quint16 options) {
+    OpenModule(ScreenModule::ExportLocal);
+    HiddenWhile hidden(fraModuleExportLocal->pcDocs);
+    fraModuleExportLocal->CreateRTFDoc();
+    fraModuleExportLocal->LoadTiMu(items, options);
+}
+
+void TfrmQuireMain::Stat() {
+    OpenModule(ScreenModule::Stat);
+}
+
+void TfrmQuireMain::CallOCR() {
+    OpenModule(ScreenModule::OCR);
+}
+
+void TfrmQuireMain::LocalDocCleared() {}
+
+// --- keyboard ---
+
+KeyContext TfrmQuireMain::keyContext() const {
+    KeyContext c;
+    c.minimized = isMinimized();
+    c.module = moduleOnScreen();
+    c.inputHasPage = fraModuleInput->hasCurrentPage();
+    c.inputTextTool = fraModuleInput->currentToolIsText();
+    c.settingParam = SettingParam;
+    c.bianHaoPage = fraModuleList->isBianHaoPageActive();
+    return c;
+}
+
+bool TfrmQuireMain::applyRoute(const KeyRoute& route) {
+    QWidget* module = moduleWidget(route.module);
+    switch (route.kind) {
+    case KeyRoute::Kind::None:
+        return false;
+    case KeyRoute::Kind::Action:
+        // A module that does not have the action yet still takes the key.
+        if (QAction* a = module ? module->findChild<QAction*>(route.name) : nullptr)
+            a->trigger();
+        return true;
+    case KeyRoute::Kind::Button:
+        if (auto* b = module ? module->findChild<QAbstractButton*>(route.name) : nullptr)
+            b->click();
+        return true;
+    case KeyRoute::Kind::OpenDetail:
+        OpenModule(route.module);
+        return true;
+    case KeyRoute::Kind::CloseDetail:
+        tileCtrlMain->closeDetail();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmQuireMain::HandleShortcut(int key, Qt::KeyboardModifiers held) {
+    return applyRoute(RouteKey(keyContext(), key, held));
+}
+
+bool TfrmQuireMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Only keys meant for this window; its dialogs and other windows keep theirs.
+    if (!widget || widget->window() != this)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const KeyRoute route = RouteKey(keyContext(), key->key(), key->modifiers());
+    if (!route.consumed())
+        return false;
+    if (type == QEvent::ShortcutOverride) {
+        // Claim the key so that no action shortcut takes it first; it comes back as a key press.
+        event->accept();
+        return true;
+    }
+    applyRoute(route);
+    return true;
 }

@@ -1,11 +1,25 @@
 #pragma once
 
+#include "shell/AlertWindow.h"
+#include "shell/KeyRouting.h"
+
 #include <QMainWindow>
+#include <QStringList>
+#include <functional>
 
-class QLabel;
-class QStackedWidget;
+class HotkeyControl;
+class QToolButton;
+class TfraModuleExportLocal;
+class TfraModuleInput;
+class TfraModuleList;
+class TfraModuleOCR;
+class TfraModuleStat;
+class TileControl;
 
-// The main window: the tile start screen and the module pages.
+enum class TPattern { apNormal, apCapture, apPlay };
+
+// The main window: the tile start screen, the five modules as the tiles' detail pages, the
+// keyboard shortcuts, and the requests that cross modules.
 class TfrmQuireMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -16,14 +30,92 @@ public:
     void restoreAndRaise();
     QString tileTitle() const;
 
+    // The global hotkeys; may stay unset (then dialogs and popups switch nothing).
+    void setHotkeyControl(HotkeyControl* hotkeys) { m_hotkeys = hotkeys; }
+    HotkeyControl* hotkeyControl() const { return m_hotkeys; }
+
+    TPattern mypattern = TPattern::apNormal;
+    bool InputInitialized = false;
+    bool SettingParam = false;
+
+    // The module frames, created by InitModules and owned by the window.
+    TfraModuleList* fraModuleList = nullptr;
+    TfraModuleInput* fraModuleInput = nullptr;
+    TfraModuleOCR* fraModuleOCR = nullptr;
+    TfraModuleExportLocal* fraModuleExportLocal = nullptr;
+    TfraModuleStat* fraModuleStat = nullptr;
+
+    TileControl* tileCtrlMain;
+    QToolButton* tileActionItemBlackSkin;
+    AlertWindowManager alertWindowMgrMain;
+
+    void InitModules();
+    void FinalizeModule();
+
+    // Requests of the modules.
+    void EditCurTiMu();
+    void BatchEdit(const QStringList& ids);
+    // The export job: question IDs in export order and the export options.
+    void ExportData(const QStringList& items, quint16 options);
+    void Stat();
+    void CallOCR();
+    void LocalDocCleared();
+    void BeginSetParam() { SettingParam = true; }
+    void EndSetParam() { SettingParam = false; }
+
+    void MyHotKeysRegister();
+    void MyHotKeysUnregister();
+
+    // A refused command, in an alert window.
+    void ShowAlert(const QString& text, const QString& caption = QStringLiteral("警告"));
+
+    // The tile names of the modules' detail pages.
+    static QString TileOf(ScreenModule module);
+    void OpenModule(ScreenModule module);
+    ScreenModule moduleOnScreen() const;
+    // Hides a module frame and takes it out of its page; opening its tile puts it back.
+    void ParkModule(QWidget* module);
+
+    // The keyboard shortcuts: the state they depend on, and applying a decision.
+    KeyContext keyContext() const;
+    // Routes the key through the rules and acts; true when the key is consumed.
+    bool HandleShortcut(int key, Qt::KeyboardModifiers held);
+
+    // Runs a dialog of the window with the hotkeys released and the tile screen hidden; both come
+    // back afterwards, also when the dialog ends with an error.
+    void RunModal(const std::function<void()>& dialog);
+
+    // Commands built with the hotkeys and the data tools; unset ones do nothing.
+    std::function<void(int tag)> OnCapture; // the six capture actions of the input module, by tag
+    std::function<void()> OnEditHotkeys;    // the hotkey editor (run inside RunModal)
+    std::function<void()> OnBackup;         // inside RunModal
+    std::function<void(int tag)> OnMerge;   // inside RunModal; the merge tile's tag
+
 Q_SIGNALS:
     void firstShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QStackedWidget* m_pages;
-    QLabel* m_title;
+    void InitWindowTexts();
+    void InitTiles();
+    void AssignTileDetails();
+    void SwitchSkin();
+    void TileClicked(const QString& name);
+    void DetailOpened(const QString& name);
+    void DetailClosed(const QString& name);
+    void InputOpened();
+    void ListOpened();
+    void StatOpened();
+    QWidget* moduleWidget(ScreenModule module) const;
+    bool applyRoute(const KeyRoute& route);
+
+    HotkeyControl* m_hotkeys = nullptr;
+    QWidget* m_parking; // hidden holder of frames taken out of their pages
     bool m_shownOnce = false;
 };
+
+// The program's main window, set while one exists.
+extern TfrmQuireMain* frmQuireMain;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+
+// "系统参数设置": the editor of the five constant lists (reasons, question types, grades, semesters,
+// subjects), one item per line. Lists are stored when their tab is left and on OK; Cancel drops only
+// the edits of the current tab.
+class TfrmSysParams : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSysParams(QWidget* parent = nullptr);
+
+    // The configuration property each tab edits, in tab order.
+    static const QStringList& TabProperties();
+
+    QTabBar* tabCtrlParams;
+    QPlainTextEdit* mmoParams;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+private:
+    void loadTab(int index);
+    void storeTab(int index);
+    int m_tab = -1;
+};
