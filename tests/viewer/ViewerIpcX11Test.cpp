@@ -1,0 +1,175 @@
+// quiredesk's side of the viewer socket against the real lumiscope program, inside Xvfb.
+#include "platform/desktop/ViewerClient.h"
+#include "platform/desktop/ViewerMessage.h"
+
+#include "ViewerFixtures.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+namespace {
+struct ViewerState {
+    QString file, selected;
+    int thumbnails = -1;
+    bool areaShown = false, maximized = false;
+};
+
+std::optional<ViewerState> queryState(ViewerClient& client) {
+    const std::optional<ViewerMessage> answer = client.send(ViewerMessage::StateQuery());
+    if (!answer || !answer->text())
+        return std::nullopt;
+    const QStringList lines = answer->text()->split(u'\n');
+    if (lines.size() != 5)
+        return std::nullopt;
+    return ViewerState{lines[0], lines[1], lines[2].toInt(), lines[3] == "1", lines[4] == "1"};
+}
+
+// The viewer's process id, from the socket's peer credentials.
+pid_t viewerPid() {
+    QLocalSocket socket;
+    socket.connectToServer(ViewerMessage::ServerName());
+    if (!socket.waitForConnected(1000))
+        return 0;
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return 0;
+    return credentials.pid;
+}
+
+// The answer to raw bytes written to the viewer's socket; empty when the viewer hung up.
+QByteArray sendRaw(const QByteArray& bytes) {
+    QLocalSocket socket;
+    socket.connectToServer(ViewerMessage::ServerName());
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write(bytes);
+    socket.waitForBytesWritten(2000);
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (answer.size() < ViewerMessage::HeaderSize && clock.elapsed() < 3000 &&
+           socket.state() == QLocalSocket::ConnectedState) {
+        socket.waitForReadyRead(200);
+        answer += socket.readAll();
+    }
+    return answer + socket.readAll();
+}
+
+QString activeWindowName() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    xdotool.waitForFinished(3000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+} // namespace
+
+class ViewerIpcX11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // A socket folder of our own: no viewer of the desktop's session answers, and the viewer we
+        // start (which inherits it) listens there.
+        s_sockets = new QTemporaryDir;
+        qputenv("TMPDIR", s_sockets->path().toLocal8Bit());
+    }
+    static void TearDownTestSuite() {
+        if (const pid_t pid = viewerPid())
+            ::kill(pid, SIGTERM); // the viewer these tests started
+        delete s_sockets;
+    }
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no X11 display";
+        ASSERT_TRUE(QFile::exists(OutputDir() + QStringLiteral("/lumiscope")));
+    }
+
+    static inline QTemporaryDir* s_sockets = nullptr;
+    ViewerClient client{OutputDir()};
+};
+
+TEST_F(ViewerIpcX11, SendStartsTheViewerWhichShowsThePictureAndItsFolder) {
+    ASSERT_FALSE(client.isViewerRunning());
+    QTemporaryDir pictures;
+    const QString a = WritePicture(pictures.filePath("a.png"), {300, 200}, Qt::red);
+    const QString b = WritePicture(pictures.filePath("b.png"), {300, 200}, Qt::green);
+    WritePicture(pictures.filePath("c.png"), {300, 200}, Qt::blue);
+
+    ASSERT_TRUE(client.SendToViewer(b)) << qPrintable(client.errorString());
+    EXPECT_TRUE(client.isViewerRunning());
+    std::optional<ViewerState> state = queryState(client);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->file, b);
+    EXPECT_EQ(state->selected, b);
+    EXPECT_EQ(state->thumbnails, 3);
+    EXPECT_TRUE(state->areaShown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindowName() == ViewerMessage::WindowCaption; }, 3000));
+
+    // A second path, in another folder, replaces picture and thumbnails in the same viewer.
+    const pid_t pid = viewerPid();
+    QTemporaryDir others;
+    const QString d = WritePicture(others.filePath("d.png"), {40, 40}, Qt::yellow);
+    WritePicture(others.filePath("e.png"), {40, 40}, Qt::black);
+    ASSERT_TRUE(client.SendToViewer(d));
+    state = queryState(client);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->file, d);
+    EXPECT_EQ(state->selected, d);
+    EXPECT_EQ(state->thumbnails, 2);
+    EXPECT_EQ(viewerPid(), pid); // no second viewer was started
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queryState(client) && queryState(client)->maximized; }, 3000));
+    (void)a;
+}
+
+TEST_F(ViewerIpcX11, ViewerComesToTheFrontOnAMessage) {
+    QTemporaryDir pictures;
+    const QString a = WritePicture(pictures.filePath("a.png"), {30, 20}, Qt::red);
+    ASSERT_TRUE(client.SendToViewer(a));
+    QWidget other; // another program's window in front
+    other.setWindowTitle(QStringLiteral("other"));
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([] { return activeWindowName() == QStringLiteral("other"); }, 3000));
+    ASSERT_TRUE(client.SendToViewer(a));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindowName() == ViewerMessage::WindowCaption; }, 3000));
+}
+
+TEST_F(ViewerIpcX11, MalformedMessagesAreIgnoredAndTheViewerKeepsRunning) {
+    QTemporaryDir pictures;
+    const QString a = WritePicture(pictures.filePath("a.png"), {30, 20}, Qt::red);
+    const QString b = WritePicture(pictures.filePath("b.png"), {30, 20}, Qt::green);
+    ASSERT_TRUE(client.SendToViewer(a));
+
+    // No terminating zero inside cbData: answered, ignored.
+    QByteArray noZero = ViewerMessage::ForPath(b).data;
+    noZero.chop(2);
+    EXPECT_EQ(sendRaw(ViewerMessage(0, noZero).frame()).size(), ViewerMessage::HeaderSize);
+    // cbData over the limit: the viewer hangs up without reading on.
+    QByteArray huge(ViewerMessage::HeaderSize, '\0');
+    qToLittleEndian<quint32>(0x7FFFFFFF, huge.data() + 8);
+    EXPECT_TRUE(sendRaw(huge + ViewerMessage::ForPath(b).frame()).isEmpty());
+    // A header cut short, then the connection closed.
+    sendRaw(QByteArray(5, '\x01'));
+
+    std::optional<ViewerState> state = queryState(client);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->file, a);
+
+    // The same viewer still takes a good message.
+    const pid_t pid = viewerPid();
+    ASSERT_TRUE(client.SendToViewer(b));
+    state = queryState(client);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->file, b);
+    EXPECT_EQ(viewerPid(), pid);
+}
