@@ -4,7 +4,6 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextList>
 
 namespace {
 constexpr double PointsPerPixel = 72.0 / PageSetup::PixelsPerInch;
@@ -71,9 +70,10 @@ DocxDocument TextDocumentToDocx::convert(const QTextDocument& document, const Pa
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         docx.addParagraph(paragraphFormat(block.blockFormat(), document));
         docx.lastParagraph().markFormat = runFormat(block.charFormat(), document);
-        if (QTextList* list = block.textList())
-            docx.insertAfter(list->itemText(block) + QLatin1Char('\t'),
-                             runFormat(block.charFormat(), document));
+        if (block.textList())
+            docx.lastParagraph().items.emplace_back(
+                DocxDocument::Run{DocumentFormats::listMarker(block) + QLatin1Char('\t'),
+                                  runFormat(block.charFormat(), document)});
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();

@@ -1,8 +1,10 @@
 #include "platform/richtext/DocumentFormats.h"
 
 #include <QPixmap>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextList>
 #include <QUrl>
 
 QString DocumentFormats::fontFamily(const QTextCharFormat& format, const QTextDocument& document) {
@@ -61,4 +63,20 @@ QSizeF DocumentFormats::displaySize(const QTextImageFormat& format, const QImage
         return {natural.height() > 0 ? format.height() * natural.width() / natural.height() : format.height(),
                 format.height()};
     return natural;
+}
+
+QString DocumentFormats::listMarker(const QTextBlock& block) {
+    QTextList* list = block.textList();
+    if (!list)
+        return {};
+    switch (list->format().style()) {
+    case QTextListFormat::ListDisc:
+        return QString(QChar(0x2022));
+    case QTextListFormat::ListCircle:
+        return QString(QChar(0x25E6));
+    case QTextListFormat::ListSquare:
+        return QString(QChar(0x25AA));
+    default:
+        return list->itemText(block);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 
+class QTextBlock;
 class QTextCharFormat;
 class QTextDocument;
 class QTextImageFormat;
@@ -23,4 +24,7 @@ public:
     // The size the picture is shown at, in pixels: the format's width/height where set (one of
     // them alone keeps the aspect ratio), otherwise the picture's own size.
     static QSizeF displaySize(const QTextImageFormat& format, const QImage& image);
+    // The marker a list item shows ("•", "1.", "a." ...); empty outside lists. Writers without
+    // list support put it in front of the item's text.
+    static QString listMarker(const QTextBlock& block);
 };

@@ -168,7 +168,7 @@ public:
             throw RichTextError(tr("不是 RTF 文档"));
         m_groups.push_back(Group{});
         const qsizetype n = m_data.size();
-        while (m_pos < n) {
+        while (m_pos < n && !m_done) {
             const char c = m_data[m_pos];
             if (c == '{') {
                 ++m_pos;
@@ -244,8 +244,14 @@ private:
     void closeGroup() {
         if (m_groups.size() <= 1)
             return; // a stray closing brace
+        // Text after the last \par of the document still forms a paragraph, with the
+        // document group's properties.
+        if (m_groups.size() == 2 && !m_runs.empty())
+            endParagraph();
         const Group closing = m_groups.back();
         m_groups.pop_back();
+        if (m_groups.size() == 1)
+            m_done = true; // what follows the document group is not part of the document
         if (closing.dest == Dest::Picture && state().dest != Dest::Picture)
             finishPicture();
         if (closing.dest == Dest::FontTable) {
@@ -272,8 +278,8 @@ private:
                 m_pos += 2;
                 if (consumeSkipped())
                     return;
-                bool ok = false;
-                const int value = hex.toInt(&ok, 16);
+                bool ok = hex.size() == 2 && std::isxdigit(uchar(hex[0])) && std::isxdigit(uchar(hex[1]));
+                const int value = ok ? hex.toInt(&ok, 16) : 0;
                 if (ok)
                     byte(char(value));
                 return;
@@ -379,8 +385,8 @@ private:
                 m_fontName.clear();
             } else if (word == "fcharset" && m_fontInTable >= 0) {
                 m_fonts[m_fontInTable].charset = param;
-            } else if (word == "u") {
-                m_fontName += QChar(char16_t(param < 0 ? param + 65536 : param));
+            } else if (word == "u" && hasParam) {
+                unicode(char16_t(param));
                 m_skip = g.uc;
             } else if (ignorable) {
                 g.dest = Dest::Skip;
@@ -435,8 +441,9 @@ private:
             m_defaultFont = param;
         else if (word == "uc")
             g.uc = qBound(0, param, 8);
-        else if (word == "u") {
-            unicode(char16_t(param < 0 ? param + 65536 : param));
+        else if (word == "u" && hasParam) {
+            // A signed 16-bit value; surrogate pairs come as two of them.
+            unicode(char16_t(param));
             m_skip = g.uc;
         } else if (word == "par" || word == "sect" || word == "row")
             endParagraph();
@@ -552,6 +559,8 @@ private:
     }
 
     void unicode(char16_t u) {
+        if (u == 0)
+            return;
         if (state().dest == Dest::FontTable) {
             flushFontBytes();
             m_fontName += QChar(u);
@@ -606,8 +615,9 @@ private:
             f.setFontUnderline(true);
         if (ch.strike)
             f.setFontStrikeOut(true);
-        if (ch.color > 0 && ch.color <= int(m_colors.size()) && m_colors[size_t(ch.color - 1)].isValid())
-            f.setForeground(m_colors[size_t(ch.color - 1)]);
+        // Entry 0 of the colour table is normally the automatic colour (an empty entry).
+        if (ch.color >= 0 && ch.color < int(m_colors.size()) && m_colors[size_t(ch.color)].isValid())
+            f.setForeground(m_colors[size_t(ch.color)]);
         if (ch.vertical != QTextCharFormat::AlignNormal)
             f.setVerticalAlignment(ch.vertical);
         return f;
@@ -676,6 +686,7 @@ private:
     qsizetype m_pos = 0;
     std::vector<Group> m_groups;
     bool m_ignorable = false;
+    bool m_done = false;
     int m_skip = 0;
     int m_ansiCodePage = 1252;
     int m_defaultFont = 0;

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextList>
 #include <cmath>
 
 namespace {
@@ -34,9 +33,9 @@ public:
                  QByteArray::number(PageSetup::mmToTwips(page.topMm)) + "\\margb" +
                  QByteArray::number(PageSetup::mmToTwips(page.bottomMm)) + "\\viewkind4\n";
         for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+            // Every paragraph ends with \par, so that an empty last paragraph is kept.
             writeBlock(block);
-            if (block.next().isValid())
-                m_out += "\\par\n";
+            m_out += "\\par\n";
         }
         m_out += "}\n";
         return m_out;
@@ -146,12 +145,12 @@ private:
             break;
         }
         m_out += ' ';
-        if (QTextList* list = block.textList()) {
+        if (block.textList()) {
             // Lists are written as their visible marker, which every reader shows.
             m_out += '{';
             charProperties(block.charFormat());
             m_out += ' ';
-            text(list->itemText(block) + QLatin1Char('\t'), block.charFormat());
+            text(DocumentFormats::listMarker(block) + QLatin1Char('\t'), block.charFormat());
             m_out += '}';
         }
         for (auto it = block.begin(); !it.atEnd(); ++it) {

@@ -1,0 +1,146 @@
+#include "DocumentComparison.h"
+#include "SampleDocument.h"
+
+#include "platform/richtext/RichTextError.h"
+#include "platform/richtext/RvfFormat.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RvfFormat, SaveThenLoadGivesTheIdenticalDocument) {
+    auto original = SampleDocument::Full();
+    original->setDefaultFont(QFont(QStringLiteral("宋体"), 11));
+    QTextFrameFormat frame = original->rootFrame()->frameFormat();
+    frame.setLeftMargin(56.7);
+    frame.setTopMargin(56.7);
+    original->rootFrame()->setFrameFormat(frame);
+    PageSetup page;
+    page.leftMm = 20;
+    page.bottomMm = 12.5;
+
+    QTextDocument loaded;
+    PageSetup loadedPage;
+    RvfFormat::load(RvfFormat::save(*original, page), &loaded, &loadedPage);
+
+    DocumentComparison::ExpectIdentical(*original, loaded);
+    EXPECT_EQ(page, loadedPage);
+    EXPECT_FALSE(loaded.isModified());
+    EXPECT_FALSE(loaded.isUndoAvailable()) << "loading is not an edit to undo";
+}
+
+TEST(RvfFormat, SavingTwiceGivesTheSameBytes) {
+    // The saved form depends only on the document: a loaded document saves to the same file.
+    auto original = SampleDocument::Full();
+    const QByteArray first = RvfFormat::save(*original);
+    QTextDocument loaded;
+    RvfFormat::load(first, &loaded);
+    EXPECT_EQ(first, RvfFormat::save(loaded));
+}
+
+TEST(RvfFormat, EmptyDocumentRoundTrips) {
+    QTextDocument empty;
+    QTextDocument loaded;
+    loaded.setPlainText(QStringLiteral("old content"));
+    RvfFormat::load(RvfFormat::save(empty), &loaded);
+    DocumentComparison::ExpectIdentical(empty, loaded);
+}
+
+TEST(RvfFormat, FileRoundTripAndUnwritablePath) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("未命名.rvf"));
+    auto original = SampleDocument::Full();
+    RvfFormat::saveFile(path, *original);
+    QTextDocument loaded;
+    RvfFormat::loadFile(path, &loaded);
+    DocumentComparison::ExpectIdentical(*original, loaded);
+
+    EXPECT_THROW(RvfFormat::saveFile(dir.filePath(QStringLiteral("missing/x.rvf")), *original),
+                 RichTextError);
+    EXPECT_THROW(RvfFormat::loadFile(dir.filePath(QStringLiteral("nothing.rvf")), &loaded), RichTextError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("未命名.rvf")})
+        << "no temporary file is left behind";
+}
+
+// Each damaged input is refused with a message, and the target document keeps its content.
+TEST(RvfFormat, RefusesDamagedInput) {
+    auto original = SampleDocument::Full();
+    const QByteArray good = RvfFormat::save(*original);
+
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x40);
+    QByteArray wrongVersion = good;
+    wrongVersion[11] = 9;
+    QByteArray longer = good + QByteArray("extra");
+    QByteArray hugeLength = good;
+    for (int i = 12; i < 20; ++i)
+        hugeLength[i] = char(0x7F);
+
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("this is not a document at all, just some text")},
+        {"magic only", QByteArray("QUIRERVF")},
+        {"header only", good.left(52)},
+        {"truncated", good.left(good.size() - 10)},
+        {"half", good.left(good.size() / 2)},
+        {"one bit flipped", flipped},
+        {"unknown version", wrongVersion},
+        {"trailing bytes", longer},
+        {"length beyond the file", hugeLength},
+        {"RTF instead", QByteArray("{\\rtf1\\ansi hello}")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        QTextDocument target;
+        target.setPlainText(QStringLiteral("keep me"));
+        try {
+            RvfFormat::load(bytes, &target);
+            ADD_FAILURE() << "accepted";
+        } catch (const RichTextError& e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+    }
+}
+
+TEST(RvfFormat, RefusesOversizedFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.rvf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(RvfFormat::MaxFileSize + 1)); // sparse
+    file.close();
+    QTextDocument target;
+    EXPECT_THROW(RvfFormat::loadFile(path, &target), RichTextError);
+}
+
+// A payload whose checksum is right but whose counts are absurd must still be refused
+// without allocating: the counts are checked against the bytes that are there.
+TEST(RvfFormat, RefusesConsistentFileWithAbsurdCounts) {
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << 210.0 << 297.0 << 15.0 << 15.0 << 10.0 << 10.0;
+        out << QFont().toString() << 40.0;
+        out << quint32(0);          // root frame properties
+        out << quint32(0xFFFFFFF0); // pictures
+    }
+    QByteArray bytes("QUIRERVF");
+    QDataStream header(&bytes, QIODevice::Append);
+    header << RvfFormat::Version << quint64(payload.size());
+    header.writeRawData(QCryptographicHash::hash(payload, QCryptographicHash::Sha256).constData(), 32);
+    bytes += payload;
+    QTextDocument target;
+    EXPECT_THROW(RvfFormat::load(bytes, &target), RichTextError);
+}
+
+} // namespace
