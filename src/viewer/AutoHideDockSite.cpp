@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +16,17 @@ QString verticalText(const QString& text) {
     for (QChar c : text)
         characters.append(QString(c));
     return characters.join(u'\n');
+}
+
+QIcon pinIcon(const QColor& colour) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.5));
+    painter.drawEllipse(QRectF(4.5, 1.5, 7, 7));       // head
+    painter.drawLine(QPointF(8, 8.5), QPointF(8, 15)); // needle
+    return QIcon(pixmap);
 }
 } // namespace
 
@@ -49,7 +61,7 @@ AutoHideDockSite::AutoHideDockSite(QWidget* client, QWidget* panelContent, const
     title->addWidget(new QLabel(panelCaption, m_panel), 1);
     m_pin->setCheckable(true);
     m_pin->setAutoRaise(true);
-    m_pin->setText(QStringLiteral("📌"));
+    m_pin->setIcon(pinIcon(m_pin->palette().color(QPalette::ButtonText)));
     m_pin->setToolTip(QStringLiteral("自动隐藏"));
     title->addWidget(m_pin);
     panelLayout->addLayout(title);

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 namespace {
 constexpr int kToolPanelHeight = 52;
@@ -42,17 +43,32 @@ QSlider::groove:horizontal { height: 4px; background: #555555; }
 QSlider::handle:horizontal { width: 10px; margin: -6px 0; background: #d0d0d0; border-radius: 3px; }
 )";
 
-// Icons drawn from a symbol, for the themes that have no icon of that name.
-QIcon glyphIcon(const QString& glyph) {
+// Icons drawn here, for the desktops whose icon theme has none of these names.
+QIcon drawnIcon(const std::function<void(QPainter&)>& draw) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(24);
-    painter.setFont(font);
-    painter.setPen(QColor(0xe6, 0xe6, 0xe6));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xe6, 0xe6, 0xe6), 2));
+    draw(painter);
     return QIcon(pixmap);
+}
+
+QIcon glyphIcon(const QString& glyph) {
+    return drawnIcon([&glyph](QPainter& painter) {
+        QFont font = painter.font();
+        font.setPixelSize(24);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, glyph);
+    });
+}
+
+QIcon printerIcon() {
+    return drawnIcon([](QPainter& painter) {
+        painter.drawRect(QRectF(9, 4, 14, 8));                            // paper going in
+        painter.drawRoundedRect(QRectF(3, 12, 26, 11), 2, 2);             // body
+        painter.fillRect(QRectF(9, 20, 14, 9), QColor(0xe6, 0xe6, 0xe6)); // printed sheet
+    });
 }
 
 // Painting of a widget is held back while its content is replaced piece by piece.
@@ -169,7 +185,7 @@ void TfrmImageViewer_Mindora_Main::createActions() {
     };
     const Def defs[] = {
         {tagOpen, QStringLiteral("打开"), "document-open", QString()},
-        {tagPrint, QStringLiteral("打印"), "document-print", QStringLiteral("⎙")},
+        {tagPrint, QStringLiteral("打印"), "document-print", QString()},
         {tagPrior, QStringLiteral("上一张"), "go-previous", QStringLiteral("◀")},
         {tagNext, QStringLiteral("下一张"), "go-next", QStringLiteral("▶")},
         {tagRotate1, QStringLiteral("逆旋转90"), "object-rotate-left", QStringLiteral("↶")},
@@ -178,9 +194,10 @@ void TfrmImageViewer_Mindora_Main::createActions() {
     };
     for (const Def& def : defs) {
         QIcon icon = QIcon::fromTheme(QString::fromLatin1(def.themeIcon));
-        if (icon.isNull())
-            icon = def.glyph.isEmpty() ? style()->standardIcon(QStyle::SP_DialogOpenButton)
-                                       : glyphIcon(def.glyph);
+        if (icon.isNull() && def.tag == tagOpen)
+            icon = style()->standardIcon(QStyle::SP_DialogOpenButton);
+        else if (icon.isNull())
+            icon = def.tag == tagPrint ? printerIcon() : glyphIcon(def.glyph);
         auto* act = new QAction(icon, QString(), this);
         // The caption becomes the hint; the buttons show icons only.
         act->setToolTip(def.caption);
