@@ -1,45 +1,107 @@
 #pragma once
 
 #include "capture/TfraModuleBase.h"
+#include "data/ExportTypes.h"
+#include "library/NavQuery.h"
 
 #include <QStringList>
+#include <functional>
+#include <memory>
 
+class QCheckBox;
+class QMenu;
 class QPushButton;
+class QSplitter;
+class QToolButton;
+class TfraList;
+class TfraNav;
 
-// The library module: navigation panel, question list and preview.
+// The library module: the navigation panel and the question list side by side, the toolbar and
+// context menu of the batch operations on the ticked questions, and the hand-offs to the main
+// window (editing, export, statistics).
 class TfraModuleList : public TfraModuleBase {
     Q_OBJECT
 public:
     explicit TfraModuleList(QWidget* parent = nullptr);
+    ~TfraModuleList() override;
 
     void InitModuleLayout();
+    // true: the navigation on the left ("左手用户"); false: on the right.
+    void ChangeNavPosition(bool left);
+    // Moves the question grid's focus by icount displayed rows; nothing when that leaves the grid.
+    void DataMove(int icount);
+    // The ticked questions' IDs in display order; quoted for an SQL list when asked.
+    QStringList ModuleListCheckedIDs(bool quote) const;
 
+    // What the main window does each time the library page opens (besides binding the events):
+    // navigation side, the "左手用户" and "全部" boxes, the category chain, the preview and the
+    // list height, all from the configuration.
+    void PrepareOnOpen();
+
+    // --- events, bound by the main window ---
+    // "编辑" of the batch menu: the ticked questions' IDs, plain, in display order.
     std::function<void(const QStringList& ids)> OnBatchProcess;
-    // The export job: question IDs in export order and the export options (bit n for block n).
-    std::function<void(const QStringList& items, quint16 options)> OnExportData;
+    // An export job for the document workspace; the receiver owns it.
+    std::function<void(std::unique_ptr<TExportContent> myExport)> OnExportData;
     std::function<void()> OnStat;
-    std::function<void()> OnEditCurTiMu; // raised by the question list
+    // Raised by the question list's "编辑当前题目" (forwarded from fraList).
+    std::function<void()> OnEditCurTiMu;
+    // The export action "输出题目（打印或到Word）（Ctrl+E）": filled in by the export work, which
+    // runs the export options dialog and builds the job (see ExportItems). Until then the action
+    // does nothing.
+    std::function<void(TfraModuleList& module)> OnExportAction;
+    // Asks the save-destination dialog for a directory: its JieGouID, or empty when cancelled.
+    std::function<QString()> OnChooseMuLu;
 
-    void setLeftHand(bool left) { m_leftHand = left; }
-    bool leftHand() const { return m_leftHand; }
-    void setAllFenLei(bool all) { m_allFenLei = all; }
-    bool allFenLei() const { return m_allFenLei; }
+    // The rows an export takes: every displayed row (range 0) or the ticked ones (range 1).
+    QStringList ExportItems(int range) const;
+
+    QWidget* pnlNav;
+    QSplitter* splitNav;
+    QWidget* pnlList;
+    TfraList* fraList = nullptr;
+    TfraNav* fraNav = nullptr;
+    QMenu* popupMenuList;
+    QToolButton* barSubItemBatchHandle;
+    QCheckBox* barItemLeftHand;
+
+    QAction* actList_Export;
+    QAction* actList_Prior;
+    QAction* actList_Next;
+    QAction* actList_Save;
+    QAction* actList_Select;
+    QAction* actList_Stat;
+    QAction* actBatch_Edit;
+    QAction* actBatch_Del;
+    QAction* actBatch_ChangeDir;
+    QAction* actBatch_IncLvl;
+    QAction* actBatch_DecLvl;
+    QAction* actBatch_ChangeProperties;
+    QAction* actBatch_AddJiHua;
+
+    void actBatch_EditExecute(int tag);
+    void actList_SaveExecute();
+    void actList_SelectExecute();
+
+    // Convenience for the main window.
+    bool isBianHaoPageActive() const;
+    QPushButton* btnFind() const;
+    QPushButton* btnClear() const;
+    void setLeftHand(bool left);
+    bool leftHand() const;
+    void setAllFenLei(bool all);
     void ReloadFenLei();
     void RefreshPreview();
-    void setListHeight(int height) { m_listHeight = height; }
-    int listHeight() const { return m_listHeight; }
-    // Detaches the navigation tree's focused-node handler before the shared queries close.
+    void setListHeight(int height);
+    int listHeight() const;
+    // Posts a pending edit and leaves the shared queries alone while a backup or import closes them.
     void DetachNavigation();
-
-    // The navigation's number page (tsBianHao) is the active one.
-    bool isBianHaoPageActive() const { return m_bianHaoActive; }
-    void setBianHaoPageActive(bool active) { m_bianHaoActive = active; }
-    QPushButton* btnFind;
-    QPushButton* btnClear;
+    void AttachNavigation();
 
 private:
-    bool m_leftHand = false;
-    bool m_allFenLei = false;
-    bool m_bianHaoActive = false;
-    int m_listHeight = 0;
+    enum class Reload { Questions, Full };
+    // Runs a batch statement and reloads, keeping the focused question and the ticks.
+    void RefreshAfterBatch(const SqlStatement& statement, Reload reload, int headerIcon);
+
+    bool m_navLeft = false;
 };

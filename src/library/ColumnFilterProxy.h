@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QSortFilterProxyModel>
+
+// The rows a grid shows: column filters (one chosen value per filtered column) and an optional
+// sort by one column; unsorted, the rows keep the dataset's order.
+class ColumnFilterProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    // Shows only rows whose text in the column equals the value.
+    void setColumnFilter(int column, const QString& value);
+    void clearColumnFilter(int column);
+    void clearColumnFilters();
+    bool hasColumnFilter(int column) const { return m_filters.contains(column); }
+    QString columnFilter(int column) const { return m_filters.value(column); }
+    // The distinct texts of a column over every record, sorted; what a filter pop-up offers.
+    QStringList distinctValues(int column) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QHash<int, QString> m_filters;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class ColumnFilterProxy;
+class Query;
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTableView;
+class QTextEdit;
+class TiMuListDelegate;
+class TiMuListModel;
+
+// The question list of the library: the grid over qryModule with its check column, in-place
+// editors and row buttons, and the preview of the focused question below it.
+class TfraList : public QWidget {
+    Q_OBJECT
+public:
+    // The list works on qryModule of the data module unless another dataset is given.
+    explicit TfraList(QWidget* parent = nullptr, Query* list = nullptr);
+    ~TfraList() override;
+
+    void InitListLayout();
+    // Shows the dataset's current question in the preview (empty when there is none).
+    void PreviewTiMu();
+
+    // Raised by "编辑当前题目"; the main window opens the current question in the input module.
+    std::function<void()> OnEditCurTiMu;
+
+    QWidget* pnlgrd;
+    QSplitter* splitterList;
+    QWidget* pnlPreview;
+    QTableView* bandViewTiMuList;
+    QLabel* lblFooter; // "N题" under the keyword column
+    QTextEdit* richEdtSingleContent;
+    QMenu* pm1;
+    QAction* actRecord_Up;
+    QAction* actRecord_Down;
+    QAction* actEditCurTiMu;
+    QAction* actDelCurTiMu;
+
+    Query& query() const { return m_query; }
+    TiMuListModel& model() const { return *m_model; }
+    ColumnFilterProxy& rows() const { return *m_proxy; }
+    static int grdColSel_TiMu();
+    static int bandViewTiMuListTIMUID();
+
+    // The ticked questions' IDs in display order (quoted for an SQL list when asked).
+    QStringList CheckedIDs(bool quote) const;
+    // The IDs of every displayed row, in display order.
+    QStringList ShownIDs() const;
+    int checkHeaderIcon() const;
+    void setCheckHeaderIcon(int icon);
+
+    // The height of the grid panel; the splitter keeps FraListListHeight up to date.
+    void setListHeight(int height);
+    int listHeight() const;
+
+    // While reloading, the grid is frozen and its focused-record handler detached.
+    void BeginUpdate();
+    void EndUpdate();
+    void DetachFocusedRecordHandler() { ++m_focusDetached; }
+    void AttachFocusedRecordHandler();
+
+    // The displayed row of the focused record; -1 for none.
+    int focusedRow() const;
+    void setFocusedRow(int row);
+    // The record (dataset row) shown at a displayed row; -1 for none.
+    int recordAt(int row) const;
+
+    // An open cell editor hands its value to the dataset (the row is not posted yet).
+    void CommitEditor();
+
+    void actRecord_UpExecute(int tag);
+    void DeleteCurrentTiMu();
+    // Offers the column's values and filters by the one chosen.
+    void ShowColumnFilter(int column, const QPoint& globalPos);
+
+private:
+    void bandViewTiMuListFocusedRecordChanged(int record);
+    void bandViewTiMuListSelectionChanged();
+    void followDatasetCursor(int record);
+    void headerClicked(int column);
+    void updateFooter();
+    void operateClicked(int row, int button);
+
+    Query& m_query;
+    TiMuListModel* m_model;
+    ColumnFilterProxy* m_proxy;
+    TiMuListDelegate* m_delegate;
+    int m_focusDetached = 0;
+    int m_updating = 0;
+    bool m_following = false;
+};

@@ -1,0 +1,91 @@
+#include "library/TiMuListModel.h"
+
+#include "data/DataAccess.h"
+#include "data/Query.h"
+
+TiMuListModel::TiMuListModel(Query& query, QObject* parent) : QueryTableModel(query, parent) {
+    // "#" and "操作" name no field of the statement: they hold no data of their own.
+    setFields({QStringLiteral("TIMUID"), QStringLiteral("JIEGOUID"), QStringLiteral("#XH"),
+               QStringLiteral("#Operate"), QStringLiteral("CHUCUO"), QStringLiteral("DESCRIPTION"),
+               QStringLiteral("BEIZHU"), QStringLiteral("TiXing"), QStringLiteral("FenShu"),
+               QStringLiteral("PosID"), QStringLiteral("rowid")});
+    addCheckColumn();
+}
+
+bool TiMuListModel::isEditable(int column) {
+    return column == colChuCuo || column == colDescription || column == colBeiZhu || column == colTiXing;
+}
+
+QVariant TiMuListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (index.column() == colXH)
+        // The record's place in the loaded result: a column filter does not renumber.
+        return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
+    if (index.column() == colOperate)
+        return {};
+    Query& q = query();
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() < colSel &&
+        q.state() == Query::State::Edit && q.recNo() == index.row())
+        return q.field(fields().at(index.column())); // the edit not yet posted
+    return QueryTableModel::data(index, role);
+}
+
+bool TiMuListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || !isEditable(index.column()) || role != Qt::EditRole)
+        return QueryTableModel::setData(index, value, role);
+    if (index.column() == colChuCuo) {
+        bool ok = false;
+        const int level = value.toInt(&ok);
+        if (!ok || level < MinLevel || level > MaxLevel)
+            return false;
+    }
+    Query& q = query();
+    if (q.recNo() != index.row()) {
+        PostIfEditing(q);
+        q.setRecNo(index.row());
+    }
+    q.edit();
+    q.setField(fields().at(index.column()), value);
+    Q_EMIT dataChanged(index, index);
+    if (index.column() == colChuCuo)
+        q.post();
+    return true;
+}
+
+Qt::ItemFlags TiMuListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QueryTableModel::flags(index);
+    if (index.column() == colRowID)
+        f &= ~Qt::ItemIsSelectable; // "编号" cannot take the focus
+    if (isEditable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TiMuListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        switch (section) {
+        case colXH:
+            return QStringLiteral("#");
+        case colOperate:
+            return QStringLiteral("操作");
+        case colChuCuo:
+            return QStringLiteral("层级");
+        case colDescription:
+            return QStringLiteral("描述（关键字）");
+        case colBeiZhu:
+            return QStringLiteral("出错原因");
+        case colTiXing:
+            return QStringLiteral("题型");
+        case colFenShu:
+            return QStringLiteral("分数");
+        case colRowID:
+            return QStringLiteral("编号");
+        case colSel:
+            return QString();
+        default:
+            return QString();
+        }
+    }
+    return QueryTableModel::headerData(section, orientation, role);
+}
