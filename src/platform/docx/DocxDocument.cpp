@@ -343,8 +343,9 @@ void DocxDocument::addPicture(const QImage& image, QSizeF displaySizePt) {
     picture.pixels = image.size();
     QSizeF size = displaySizePt;
     if (size.width() <= 0 || size.height() <= 0) {
-        const double dpiX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
-        const double dpiY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() * 0.0254 : 96.0;
+        // Whole dots per inch: Qt stores 96 dpi as 3780 dots per metre.
+        const double dpiX = image.dotsPerMeterX() > 0 ? std::round(image.dotsPerMeterX() * 0.0254) : 96.0;
+        const double dpiY = image.dotsPerMeterY() > 0 ? std::round(image.dotsPerMeterY() * 0.0254) : 96.0;
         size = QSizeF(image.width() * 72.0 / dpiX, image.height() * 72.0 / dpiY);
     }
     if (size.width() > textWidthPt() && textWidthPt() > 0)

@@ -79,7 +79,13 @@ PageLayoutEdit::PageLayoutEdit(QWidget* parent) : QWidget(parent), m_printer(std
     m_edit->setDefaultLineSpacing(150);
 }
 
-PageLayoutEdit::~PageLayoutEdit() = default;
+PageLayoutEdit::~PageLayoutEdit() {
+    // The scene goes first among the children and takes the editor with it; the scroll bars and
+    // the editor must not call back into this half-destroyed widget meanwhile.
+    m_view->horizontalScrollBar()->disconnect(this);
+    m_view->verticalScrollBar()->disconnect(this);
+    m_edit->disconnect(this);
+}
 
 QTextEdit* PageLayoutEdit::editor() const {
     return m_edit;

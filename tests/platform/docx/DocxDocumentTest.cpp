@@ -105,11 +105,10 @@ std::vector<ParsedParagraph> Paragraphs(const QByteArray& xml,
 QMap<QString, QString> Relationships(const QByteArray& xml) {
     QMap<QString, QString> rels;
     QXmlStreamReader x(xml);
-    while (x.readNextStartElement() || !x.atEnd()) {
+    while (!x.atEnd()) {
+        x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("Relationship"))
             rels[attr(x, "Id")] = attr(x, "Target");
-        if (!x.isStartElement())
-            x.readNext();
     }
     return rels;
 }
@@ -175,9 +174,11 @@ TEST(DocxDocument, WritesAValidPackageWithEveryPart) {
     QStringList sortedExpected = expected;
     sortedExpected.sort();
     EXPECT_EQ(names, sortedExpected);
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        if (it.key().endsWith(QLatin1String(".xml")) || it.key().endsWith(QLatin1String(".rels")))
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String(".xml")) || it.key().endsWith(QLatin1String(".rels"))) {
             EXPECT_TRUE(WellFormed(it.value())) << it.key().toStdString();
+        }
+    }
     const QByteArray types = entries.value(QStringLiteral("[Content_Types].xml"));
     for (const char* part :
          {"/word/document.xml", "/word/styles.xml", "/word/settings.xml", "/word/header1.xml",
@@ -202,8 +203,7 @@ TEST(DocxDocument, DocumentHoldsParagraphsRunsFontsMarginsAndPictures) {
     const QStringList expected = {QStringLiteral("思札题目2026-12-13"),
                                   QStringLiteral("1.(编号：101)层级：0；"),
                                   QStringLiteral("第1题的题目文字"),
-                                  QString(),
-                                  QString(),
+                                  QString(), // the picture's paragraph
                                   QStringLiteral("2.(编号：102)层级：0；"),
                                   QStringLiteral("第2题的题目文字"),
                                   QString(),
@@ -334,9 +334,10 @@ TEST(DocxDocument, SaveFailureThrowsAndLeavesNoFile) {
     }
     QFile readOnly(dir.path());
     ASSERT_TRUE(readOnly.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (QFile probe(dir.filePath(QStringLiteral("probe")));
-        !probe.open(QIODevice::WriteOnly)) // root may write anyway
+    // A read-only folder (root may write there anyway, then there is nothing to check).
+    if (QFile probe(dir.filePath(QStringLiteral("probe"))); !probe.open(QIODevice::WriteOnly)) {
         EXPECT_THROW(doc.save(dir.filePath(QStringLiteral("out.docx"))), DocxError);
+    }
     readOnly.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir(dir.path()).remove(QStringLiteral("probe"));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -353,7 +354,7 @@ TEST(TextDocumentToDocx, ConvertsParagraphsRunsAndPictures) {
 
     const auto visible = DocumentComparison::Visible(*source);
     ASSERT_EQ(paragraphs.size(), visible.size());
-    QStringList lines = source->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = source->toRawText().split(QChar(QChar::ParagraphSeparator));
     lines[lines.size() - 2].prepend(QString(QChar(0x2022)) + QLatin1Char('\t'));
     lines[lines.size() - 1].prepend(QString(QChar(0x2022)) + QLatin1Char('\t'));
     for (size_t i = 0; i < paragraphs.size(); ++i)

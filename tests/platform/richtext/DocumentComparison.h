@@ -4,7 +4,13 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <ostream>
 #include <vector>
+
+// Readable text in GoogleTest messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 class QTextDocument;
 
