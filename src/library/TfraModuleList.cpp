@@ -338,6 +338,7 @@ void TfraModuleList::setAllFenLei(bool all) {
 }
 
 void TfraModuleList::ReloadFenLei() {
+    AttachNavigation();
     if (fraNav)
         fraNav->GetFenLeiData();
 }
@@ -357,16 +358,18 @@ int TfraModuleList::listHeight() const {
 }
 
 void TfraModuleList::DetachNavigation() {
-    if (!fraNav)
+    if (!fraNav || m_navDetached)
         return;
+    m_navDetached = true;
     PostIfEditing(fraList->query());
     fraNav->DetachHandlers();
     fraList->DetachFocusedRecordHandler();
 }
 
 void TfraModuleList::AttachNavigation() {
-    if (!fraNav)
+    if (!fraNav || !m_navDetached)
         return;
+    m_navDetached = false;
     fraNav->AttachHandlers();
     fraList->AttachFocusedRecordHandler();
 }

@@ -41,8 +41,9 @@ public:
     // --- events, bound by the main window ---
     // "编辑" of the batch menu: the ticked questions' IDs, plain, in display order.
     std::function<void(const QStringList& ids)> OnBatchProcess;
-    // An export job for the document workspace; the receiver owns it.
-    std::function<void(std::unique_ptr<TExportContent> myExport)> OnExportData;
+    // An export job for the document workspace: the question IDs in export order and the export
+    // options (TExportOptions bits, bit n for block n).
+    std::function<void(const QStringList& items, quint16 options)> OnExportData;
     std::function<void()> OnStat;
     // Raised by the question list's "编辑当前题目" (forwarded from fraList).
     std::function<void()> OnEditCurTiMu;
@@ -94,7 +95,8 @@ public:
     void RefreshPreview();
     void setListHeight(int height);
     int listHeight() const;
-    // Posts a pending edit and leaves the shared queries alone while a backup or import closes them.
+    // Posts a pending edit and leaves the shared queries alone while a backup or import (or the
+    // shutdown) closes them. The next ReloadFenLei or PrepareOnOpen attaches the handlers again.
     void DetachNavigation();
     void AttachNavigation();
 
@@ -104,4 +106,5 @@ private:
     void RefreshAfterBatch(const SqlStatement& statement, Reload reload, int headerIcon);
 
     bool m_navLeft = false;
+    bool m_navDetached = false;
 };

@@ -9,6 +9,7 @@
 #include "data/SmallImages.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
+#include "data/TfrmMyInputBox.h"
 #include "library/LibraryEdits.h"
 #include "library/MuLuTreeProxy.h"
 #include "library/TfraList.h"
