@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <emmintrin.h>
@@ -11,9 +12,201 @@ namespace ImageProcessing {
 
 namespace {
 
+// Grey weighting: ITU-R BT.601 luma (0.299 R + 0.587 G + 0.114 B) in 8-bit fixed point,
+// 77/256, 150/256 and 29/256, rounded. Small enough for 16-bit SIMD lanes.
 inline uchar lumaBT601(QRgb p) {
-    // 0.299, 0.587, 0.114 in 16-bit fixed point, rounded.
-    return uchar((qRed(p) * 19595u + qGreen(p) * 38470u + qBlue(p) * 7471u + 32768u) >> 16);
+    return uchar((qRed(p) * 77u + qGreen(p) * 150u + qBlue(p) * 29u + 128u) >> 8);
+}
+
+// Eight pixels (two registers of four) to eight 16-bit grey values.
+inline __m128i luma8(__m128i lo, __m128i hi) {
+    const __m128i mask = _mm_set1_epi32(0xff);
+    const __m128i b = _mm_packs_epi32(_mm_and_si128(lo, mask), _mm_and_si128(hi, mask));
+    const __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 8), mask),
+                                      _mm_and_si128(_mm_srli_epi32(hi, 8), mask));
+    const __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 16), mask),
+                                      _mm_and_si128(_mm_srli_epi32(hi, 16), mask));
+    __m128i y =
+        _mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(77)), _mm_mullo_epi16(g, _mm_set1_epi16(150)));
+    y = _mm_add_epi16(y, _mm_mullo_epi16(b, _mm_set1_epi16(29)));
+    y = _mm_add_epi16(y, _mm_set1_epi16(128)); // at most 65535: wraps never
+    return _mm_srli_epi16(y, 8);
+}
+
+void greyRow(const QRgb* in, uchar* out, int w, bool premultiplied) {
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
+        const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 8));
+        const __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 12));
+        if (premultiplied) {
+            // Only opaque blocks take the fast path; others are unpremultiplied one by one.
+            const __m128i a = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
+            const __m128i opaque = _mm_cmpeq_epi32(_mm_srli_epi32(a, 24), _mm_set1_epi32(0xff));
+            if (_mm_movemask_epi8(opaque) != 0xffff) {
+                for (int i = x; i < x + 16; ++i)
+                    out[i] = lumaBT601(qAlpha(in[i]) == 255 ? in[i] : qUnpremultiply(in[i]));
+                continue;
+            }
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(luma8(p0, p1), luma8(p2, p3)));
+    }
+    for (; x < w; ++x)
+        out[x] = lumaBT601(premultiplied && qAlpha(in[x]) != 255 ? qUnpremultiply(in[x]) : in[x]);
+}
+
+// Source rows turned grey on demand, for the threshold's sliding window: a Grayscale8 image is
+// read in place, anything else goes through a ring of grey rows just large enough for the window.
+class GreyRows {
+public:
+    GreyRows(const QImage& image, int ringRows) {
+        if (image.format() == QImage::Format_Grayscale8) {
+            m_grey = image;
+            return;
+        }
+        m_src = image;
+        const QImage::Format f = m_src.format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+            f != QImage::Format_ARGB32_Premultiplied)
+            m_src = m_src.convertToFormat(QImage::Format_ARGB32);
+        m_premultiplied = m_src.format() == QImage::Format_ARGB32_Premultiplied;
+        m_ringRows = std::min(ringRows, m_src.height());
+        m_ring.resize(size_t(m_ringRows) * size_t(m_src.width()));
+        m_tag.assign(size_t(m_ringRows), -1);
+    }
+    const uchar* row(int y) {
+        if (!m_grey.isNull())
+            return m_grey.constScanLine(y);
+        const int slot = y % m_ringRows;
+        uchar* r = m_ring.data() + size_t(slot) * size_t(m_src.width());
+        if (m_tag[size_t(slot)] != y) {
+            greyRow(reinterpret_cast<const QRgb*>(m_src.constScanLine(y)), r, m_src.width(), m_premultiplied);
+            m_tag[size_t(slot)] = y;
+        }
+        return r;
+    }
+
+private:
+    QImage m_grey;
+    QImage m_src;
+    bool m_premultiplied = false;
+    int m_ringRows = 0;
+    std::vector<uchar> m_ring;
+    std::vector<int> m_tag;
+};
+
+// The threshold as one byte per pixel, 1 for black, 0 for white (Grayscale8 storage).
+QImage thresholdBits(const QImage& image, int winSize, int offset) {
+    const int w = image.width();
+    const int h = image.height();
+    QImage plane(w, h, QImage::Format_Grayscale8);
+    // A window below 2 would hold no pixel at all.
+    const int half = std::max(winSize, 2) / 2;
+    // Rows y - h .. y + h are in use at once.
+    GreyRows grey(image, 2 * half + 2);
+
+    // A summed-area table kept one row at a time: colSum[x] is the sum of column x over the window's
+    // rows, prefix[x] the sum of colSum[0 .. x-1]. Unsigned wrap-around is harmless: a window's true
+    // sum (at most 4 h^2 * 255) fits in 32 bits, so differences of prefixes come out exact.
+    std::vector<uint32_t> colSum(size_t(w), 0);
+    std::vector<uint32_t> prefix(size_t(w) + 1, 0);
+    auto addRow = [&](int row, bool add) {
+        const uchar* g = grey.row(row);
+        uint32_t* c = colSum.data();
+        if (add)
+            for (int x = 0; x < w; ++x)
+                c[x] += g[x];
+        else
+            for (int x = 0; x < w; ++x)
+                c[x] -= g[x];
+    };
+    for (int r = 0; r <= std::min(h - 1, half); ++r)
+        addRow(r, true);
+
+    // Black when grey < M - C with M = floor(sum / count). Without dividing:
+    // floor(sum / count) > grey + C  <=>  sum >= (grey + C + 1) * count.
+    const int64_t c1 = int64_t(offset) + 1;
+    int64_t limit[256];
+    for (int y = 0; y < h; ++y) {
+        if (y > 0) {
+            const int leaving = y - half; // old top row (y - 1) - h + 1
+            const int entering = y + half;
+            if (leaving >= 0)
+                addRow(leaving, false);
+            if (entering < h)
+                addRow(entering, true);
+        }
+        const int top = std::max(0, y - half + 1);
+        const int bottom = std::min(h - 1, y + half);
+        const int64_t rows = bottom - top + 1;
+        {
+            uint32_t* pre = prefix.data();
+            const uint32_t* c = colSum.data();
+            for (int x = 0; x < w; ++x)
+                pre[x + 1] = pre[x] + c[x];
+        }
+        const uchar* g = grey.row(y);
+        uchar* o = plane.scanLine(y);
+        const uint32_t* pre = prefix.data();
+        auto decide = [&](int x) {
+            const int left = std::max(0, x - half + 1);
+            const int right = std::min(w - 1, x + half);
+            const uint32_t sum = pre[right + 1] - pre[left];
+            o[x] = int64_t(sum) >= (int64_t(g[x]) + c1) * rows * (right - left + 1);
+        };
+        // Border columns clip the window; the interior has one count, so its limits are a table.
+        const int interiorBegin = std::min(w, std::max(0, half - 1));
+        const int interiorEnd = std::max(interiorBegin, w - half); // exclusive
+        for (int x = 0; x < interiorBegin; ++x)
+            decide(x);
+        if (interiorEnd > interiorBegin) {
+            const int64_t count = rows * 2 * half;
+            for (int v = 0; v < 256; ++v)
+                limit[v] = (v + c1) * count;
+            for (int x = interiorBegin; x < interiorEnd; ++x)
+                o[x] = int64_t(pre[x + half + 1] - pre[x - half + 1]) >= limit[g[x]];
+        }
+        for (int x = interiorEnd; x < w; ++x)
+            decide(x);
+    }
+    return plane;
+}
+
+// One speck pass in place on 0/1 bytes: a black pixel with at most two black pixels in its 3 x 3
+// neighbourhood (itself included, outside pixels white) turns white. The original of the rows
+// above and at y is kept aside, padded with white, since the row itself is overwritten.
+void speckPass(QImage& bits) {
+    const int w = bits.width();
+    const int h = bits.height();
+    std::vector<uchar> prev(size_t(w) + 2, 0), cur(size_t(w) + 2, 0), vert(size_t(w) + 2, 0);
+    std::vector<uchar> white(size_t(w), 0);
+    for (int y = 0; y < h; ++y) {
+        uchar* row = bits.scanLine(y);
+        std::copy(row, row + w, cur.begin() + 1);
+        const uchar* next = y + 1 < h ? bits.constScanLine(y + 1) : white.data();
+        const uchar* p = prev.data() + 1;
+        const uchar* c = cur.data() + 1;
+        uchar* v = vert.data() + 1;
+        for (int x = 0; x < w; ++x)
+            v[x] = uchar(p[x] + c[x] + next[x]);
+        const uchar* vv = vert.data();
+        for (int x = 0; x < w; ++x)
+            row[x] = uchar(c[x] & (vv[x] + vv[x + 1] + vv[x + 2] > 2));
+        prev.swap(cur);
+    }
+}
+
+// 0/1 bytes (1 = black) into a black-and-white picture: 1 -> 0, 0 -> 255.
+QImage bitsToImage(QImage bits) {
+    const int w = bits.width();
+    const int h = bits.height();
+    for (int y = 0; y < h; ++y) {
+        uchar* b = bits.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            b[x] = uchar(b[x] - 1);
+    }
+    return bits;
 }
 
 } // namespace
@@ -28,126 +221,41 @@ QImage ToGrey(const QImage& image) {
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
         src = src.convertToFormat(QImage::Format_ARGB32);
     const bool premultiplied = src.format() == QImage::Format_ARGB32_Premultiplied;
-    const int w = src.width();
-    const int h = src.height();
-    QImage grey(w, h, QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        uchar* out = grey.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            QRgb p = in[x];
-            if (premultiplied && qAlpha(p) != 255)
-                p = qUnpremultiply(p);
-            out[x] = lumaBT601(p);
-        }
-    }
+    QImage grey(src.width(), src.height(), QImage::Format_Grayscale8);
+    for (int y = 0; y < src.height(); ++y)
+        greyRow(reinterpret_cast<const QRgb*>(src.constScanLine(y)), grey.scanLine(y), src.width(),
+                premultiplied);
     return grey;
 }
 
 QImage LocalMeanThreshold(const QImage& image, int winSize, int offset) {
-    const QImage grey = ToGrey(image);
-    if (grey.isNull())
+    if (image.isNull())
         return {};
-    const int w = grey.width();
-    const int h = grey.height();
-    // A window below 2 would hold no pixel at all.
-    const int half = std::max(winSize, 2) / 2;
-    QImage out(w, h, QImage::Format_Grayscale8);
-
-    // A summed-area table kept one row at a time: colSum[x] is the sum of column x over the window's
-    // rows, prefix[x] the sum of colSum[0 .. x-1]. Unsigned wrap-around is harmless: a window's true
-    // sum (at most 4 h^2 * 255) fits in 32 bits, so differences of prefixes come out exact.
-    std::vector<uint32_t> colSum(size_t(w), 0);
-    std::vector<uint32_t> prefix(size_t(w) + 1, 0);
-    auto addRow = [&](int row, bool add) {
-        const uchar* g = grey.constScanLine(row);
-        if (add)
-            for (int x = 0; x < w; ++x)
-                colSum[size_t(x)] += g[x];
-        else
-            for (int x = 0; x < w; ++x)
-                colSum[size_t(x)] -= g[x];
-    };
-    for (int r = 0; r <= std::min(h - 1, half); ++r)
-        addRow(r, true);
-
-    // White when grey >= M - C with M = floor(sum / count). Without dividing:
-    // floor(sum / count) <= grey + C  <=>  sum < (grey + C + 1) * count.
-    const int64_t c1 = int64_t(offset) + 1;
-    for (int y = 0; y < h; ++y) {
-        if (y > 0) {
-            const int leaving = y - half;  // old top row y - 1 - h + 1
-            const int entering = y + half; // new bottom row
-            if (leaving >= 0)
-                addRow(leaving, false);
-            if (entering < h)
-                addRow(entering, true);
-        }
-        const int top = std::max(0, y - half + 1);
-        const int bottom = std::min(h - 1, y + half);
-        const int64_t rows = bottom - top + 1;
-        for (int x = 0; x < w; ++x)
-            prefix[size_t(x) + 1] = prefix[size_t(x)] + colSum[size_t(x)];
-
-        const uchar* g = grey.constScanLine(y);
-        uchar* o = out.scanLine(y);
-        auto decide = [&](int x, int left, int right) {
-            const uint32_t sum = prefix[size_t(right) + 1] - prefix[size_t(left)];
-            const int64_t count = rows * (right - left + 1);
-            o[x] = int64_t(sum) < (int64_t(g[x]) + c1) * count ? 255 : 0;
-        };
-        // Border columns clip the window; the interior runs with a fixed count.
-        const int interiorBegin = std::min(w, std::max(0, half - 1));
-        const int interiorEnd = std::max(interiorBegin, w - half); // exclusive
-        for (int x = 0; x < interiorBegin; ++x)
-            decide(x, std::max(0, x - half + 1), std::min(w - 1, x + half));
-        const int64_t count = rows * 2 * half;
-        const uint32_t* pre = prefix.data();
-        for (int x = interiorBegin; x < interiorEnd; ++x) {
-            const uint32_t sum = pre[x + half + 1] - pre[x - half + 1];
-            o[x] = int64_t(sum) < (int64_t(g[x]) + c1) * count ? 255 : 0;
-        }
-        for (int x = interiorEnd; x < w; ++x)
-            decide(x, std::max(0, x - half + 1), std::min(w - 1, x + half));
-    }
-    return out;
+    return bitsToImage(thresholdBits(image, winSize, offset));
 }
 
 QImage RemoveSpecks(const QImage& blackWhite) {
     if (blackWhite.isNull())
         return {};
-    const QImage src = blackWhite.format() == QImage::Format_Grayscale8 ? blackWhite : ToGrey(blackWhite);
-    const int w = src.width();
-    const int h = src.height();
-    QImage out = src.copy();
-    // Black indicators of three consecutive rows, padded by one column on each side.
-    std::vector<uchar> vert(size_t(w) + 2, 0);
+    QImage bits = ToGrey(blackWhite).copy();
+    const int w = bits.width();
+    const int h = bits.height();
     for (int y = 0; y < h; ++y) {
-        const uchar* above = y > 0 ? src.constScanLine(y - 1) : nullptr;
-        const uchar* here = src.constScanLine(y);
-        const uchar* below = y + 1 < h ? src.constScanLine(y + 1) : nullptr;
-        for (int x = 0; x < w; ++x) {
-            uchar n = here[x] < 128;
-            if (above)
-                n += above[x] < 128;
-            if (below)
-                n += below[x] < 128;
-            vert[size_t(x) + 1] = n;
-        }
-        uchar* o = out.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            if (here[x] >= 128)
-                continue;
-            const int count = vert[size_t(x)] + vert[size_t(x) + 1] + vert[size_t(x) + 2];
-            if (count <= 2)
-                o[x] = 255;
-        }
+        uchar* b = bits.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            b[x] = b[x] < 128;
     }
-    return out;
+    speckPass(bits);
+    return bitsToImage(std::move(bits));
 }
 
 QImage Bleach(const QImage& image, int winSize, int offset) {
-    return RemoveSpecks(RemoveSpecks(LocalMeanThreshold(image, winSize, offset)));
+    if (image.isNull())
+        return {};
+    QImage bits = thresholdBits(image, winSize, offset);
+    speckPass(bits);
+    speckPass(bits);
+    return bitsToImage(std::move(bits));
 }
 
 QImage Crop(const QImage& image, const QRect& rect) {

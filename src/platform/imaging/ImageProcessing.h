@@ -9,7 +9,8 @@ namespace ImageProcessing {
 
 enum class ResampleFilter { Lanczos3, Hermite };
 
-// 8-bit grey (Format_Grayscale8) with ITU-R BT.601 luma weights (0.299 R + 0.587 G + 0.114 B).
+// 8-bit grey (Format_Grayscale8) with ITU-R BT.601 luma weights (0.299 R + 0.587 G + 0.114 B) in
+// 8-bit fixed point (77, 150, 29 / 256).
 QImage ToGrey(const QImage& image);
 
 // Local mean threshold to black and white: with h = winSize / 2 the window of (x, y) covers rows

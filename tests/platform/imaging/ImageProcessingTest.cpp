@@ -79,7 +79,7 @@ TEST(ImageProcessing, ColourInputIsThresholdedOnItsBt601Grey) {
     const QImage grey = ToGrey(colour);
     EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
     const QRgb p = colour.pixel(3, 4);
-    EXPECT_NEAR(grey.constScanLine(4)[3], 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p), 0.51);
+    EXPECT_NEAR(grey.constScanLine(4)[3], 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p), 1.0);
     EXPECT_EQ(LocalMeanThreshold(colour, 30, 20), referenceThreshold(grey, 30, 20));
 }
 
