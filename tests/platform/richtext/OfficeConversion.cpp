@@ -57,8 +57,9 @@ int PdfImageCount(const QString& pdf) {
     const QStringList lines =
         QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     int count = 0;
+    // The type column says "image"; soft masks of pictures with alpha are listed as "smask".
     for (const QString& line : lines.mid(2))
-        if (line.contains(QLatin1String(" image ")))
+        if (line.simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("image"))
             ++count;
     return count;
 }
