@@ -1,0 +1,2 @@
+quire_add_test(capture_sys_params LABEL gui SOURCES TfrmSysParamsTest.cpp LIBS quire_capture)
+add_dependencies(capture_sys_params shipped_folders)

@@ -1,0 +1,298 @@
+// The main window as the pupil meets it: skin switch, details and Esc, the requests between modules,
+// the frame around its dialogs, alerts and the key filter in front of the focused control.
+#include "capture/TfraModuleInput.h"
+#include "capture/TfrmSysParams.h"
+#include "common/TestSupport.h"
+#include "data/DataAccess.h"
+#include "data/ErrorDisplay.h"
+#include "data/TIniOptions.h"
+#include "data/TdmMain.h"
+#include "export/TfraModuleExportLocal.h"
+#include "library/TfraModuleList.h"
+#include "library/TfraModuleStat.h"
+#include "ocr/TfraModuleOCR.h"
+#include "shell/HotkeyControl.h"
+#include "shell/TfrmQuireMain.h"
+#include "shell/TileControl.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+// Records what the window asks of the global hotkeys.
+class HotkeyLog : public HotkeyControl {
+public:
+    void MyHotKeysRegister() override { calls << "register"; }
+    void MyHotKeysUnRegister() override { calls << "unregister"; }
+    QStringList calls;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { window.setHotkeyControl(&hotkeys); }
+    void addQuestion(const QString& id) {
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID) values (?,?,?)", {id, "-1", id});
+    }
+    QString open() const { return window.tileCtrlMain->openDetailName(); }
+    // Shows the window and gives the focus to a text box inside the module.
+    QLineEdit* focusTextBoxIn(QWidget* module) {
+        auto* box = new QLineEdit(module);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->show();
+        box->setFocus();
+        QApplication::processEvents();
+        return box;
+    }
+    QAction* action(QWidget* module, const char* name) { return module->findChild<QAction*>(name); }
+
+    TestProgramFolder folder;
+    TdmMain dm{folder.path()};
+    TfrmQuireMain window;
+    HotkeyLog hotkeys;
+};
+} // namespace
+
+TEST_F(MainWindowTest, SkinSwitchCyclesThroughTheDarkAndLightSkins) {
+    ASSERT_EQ(IniOptions().SystemSkin, "MetroWhite.skinres");
+    EXPECT_EQ(window.tileActionItemBlackSkin->text(), "黑色皮肤");
+    window.tileActionItemBlackSkin->click();
+    EXPECT_EQ(IniOptions().SystemSkin, "MetropolisDark.skinres");
+    EXPECT_EQ(window.tileActionItemBlackSkin->text(), "白色皮肤");
+    QFile dark(folder.file("Custom/MetropolisDark.skinres"));
+    ASSERT_TRUE(dark.open(QIODevice::ReadOnly));
+    EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8(dark.readAll()));
+    window.tileActionItemBlackSkin->click();
+    EXPECT_EQ(IniOptions().SystemSkin, "Metropolis.skinres");
+    EXPECT_EQ(window.tileActionItemBlackSkin->text(), "黑色皮肤");
+}
+
+TEST_F(MainWindowTest, AMissingSkinFileKeepsSkinAndCaption) {
+    ASSERT_TRUE(QFile::remove(folder.file("Custom/MetropolisDark.skinres")));
+    QString shown;
+    WhenModalOpens([&](QWidget* w) {
+        shown = w->windowTitle();
+        w->close();
+    });
+    window.tileActionItemBlackSkin->click();
+    EXPECT_EQ(shown, "错误");
+    EXPECT_EQ(IniOptions().SystemSkin, "MetroWhite.skinres");
+    EXPECT_EQ(window.tileActionItemBlackSkin->text(), "黑色皮肤");
+}
+
+TEST_F(MainWindowTest, EscGoesBackAsEachModuleWants) {
+    window.tileCtrlMain->tile("tileItemInput")->click();
+    EXPECT_EQ(open(), "tileItemInput");
+    EXPECT_TRUE(window.HandleShortcut(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
+    EXPECT_FALSE(window.HandleShortcut(Qt::Key_Escape, Qt::NoModifier)); // the tiles keep Esc
+
+    window.fraModuleInput->OnOCR(); // assigned when the input tile opened
+    EXPECT_EQ(open(), "tileItemOCR");
+    window.HandleShortcut(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(open(), "tileItemInput");
+
+    window.ExportData({}, 0);
+    window.HandleShortcut(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(open(), "tileItemList");
+}
+
+TEST_F(MainWindowTest, StatisticsTakeTheLibraryListAndEscReturnsToTheLibrary) {
+    addQuestion("s1");
+    addQuestion("s2");
+    dm.qryModule.setSql("select * from TiMu where TiMuID like ? order by PosID", {"s%"});
+    dm.qryModule.open();
+    window.tileCtrlMain->tile("tileItemList")->click();
+    window.fraModuleList->OnStat();
+    EXPECT_EQ(open(), "tileItemStat");
+    EXPECT_EQ(window.tileCtrlMain->detailControl("tileItemStat"), (QWidget*)window.fraModuleStat);
+    EXPECT_NE(window.fraModuleList->parentWidget(), window.tileCtrlMain->detailHost()); // out of sight
+    EXPECT_TRUE(dm.qryStat.active());
+    EXPECT_EQ(dm.qryStat.recordCount(), 2);
+    window.HandleShortcut(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(open(), "tileItemList");
+    EXPECT_FALSE(dm.qryStat.active()); // closed with its page
+    EXPECT_EQ(window.fraModuleList->parentWidget(), window.tileCtrlMain->detailHost());
+    EXPECT_TRUE(window.fraModuleList->isVisibleTo(window.tileCtrlMain));
+}
+
+TEST_F(MainWindowTest, EditCurTiMuOpensAQuestionOnceAndBringsItsPageBack) {
+    window.EditCurTiMu(); // no list yet: nothing
+    EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
+    addQuestion("e1");
+    addQuestion("e2");
+    dm.qryModule.setSql("select * from TiMu where TiMuID like ? order by PosID", {"e%"});
+    dm.qryModule.open();
+    window.tileCtrlMain->tile("tileItemList")->click();
+    window.fraModuleList->OnEditCurTiMu();
+    EXPECT_EQ(open(), "tileItemInput");
+    dm.qryModule.next();
+    window.EditCurTiMu();
+    QTabWidget* pages = window.fraModuleInput->pcCuoTi;
+    ASSERT_EQ(pages->count(), 2);
+    dm.qryModule.first();
+    window.EditCurTiMu(); // already open: its page comes to the front, no second page
+    EXPECT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->currentWidget()->objectName(), "e1");
+}
+
+TEST_F(MainWindowTest, AFailingBatchStillShowsTheInputModuleAgain) {
+    addQuestion("b1");
+    window.tileCtrlMain->tile("tileItemList")->click();
+    EXPECT_THROW(window.fraModuleList->OnBatchProcess({"b1", "missing", "b1"}), AppError);
+    EXPECT_EQ(open(), "tileItemInput");
+    EXPECT_TRUE(window.fraModuleInput->isVisibleTo(window.tileCtrlMain));
+    EXPECT_EQ(window.fraModuleInput->pageCount(), 1); // the page before the failure stays
+    window.BatchEdit({"b1"});
+    EXPECT_EQ(window.fraModuleInput->pageCount(), 1);
+}
+
+TEST_F(MainWindowTest, TheWorkspaceGetsTheJobAndFreesItsDocumentWhenLeft) {
+    window.ExportData({"x1", "x2"}, 0x3);
+    EXPECT_EQ(open(), "tileItemExport");
+    TfraModuleExportLocal& ws = *window.fraModuleExportLocal;
+    ASSERT_EQ(ws.docCount(), 1);
+    EXPECT_EQ(qobject_cast<QLabel*>(ws.pcDocs->currentWidget())->text(), "x1\nx2");
+    EXPECT_TRUE(ws.pcDocs->isVisibleTo(&ws));
+    ASSERT_TRUE(ws.OnDocCleared);
+    window.tileCtrlMain->closeDetail();
+    EXPECT_EQ(ws.docCount(), 0);
+}
+
+TEST_F(MainWindowTest, ModuleEventsAreWiredWhenTheirTilesOpen) {
+    window.tileCtrlMain->tile("tileItemInput")->click();
+    TfraModuleInput& input = *window.fraModuleInput;
+    EXPECT_TRUE(window.InputInitialized);
+    input.OnSetParam();
+    EXPECT_TRUE(window.SettingParam);
+    input.OnExitSetParam();
+    EXPECT_FALSE(window.SettingParam);
+    {
+        TfraModuleBase::PopupGuard popup(input);
+        EXPECT_EQ(hotkeys.calls, QStringList({"unregister"}));
+    }
+    EXPECT_EQ(hotkeys.calls, QStringList({"unregister", "register"}));
+
+    QList<int> tags;
+    window.OnCapture = [&](int tag) { tags << tag; };
+    for (QAction* a : {input.actCaptureTiMu, input.actCaptureCTiMu, input.actCaptureDaAn,
+                       input.actCaptureCDaAn, input.actCaptureAnnex, input.actCaptureCAnnex})
+        a->trigger();
+    EXPECT_EQ(tags, QList<int>({0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(MainWindowTest, DialogsReleaseHotkeysAndHideTheTilesUntilTheyEndEvenOnError) {
+    bool hiddenDuring = false;
+    window.OnBackup = [&] {
+        hiddenDuring = !window.tileCtrlMain->isVisibleTo(&window);
+        throw AppError("备份失败");
+    };
+    EXPECT_THROW(window.tileCtrlMain->tile("tileItemBackup")->click(), AppError);
+    EXPECT_TRUE(hiddenDuring);
+    EXPECT_TRUE(window.tileCtrlMain->isVisibleTo(&window));
+    EXPECT_EQ(hotkeys.calls, QStringList({"unregister", "register"}));
+
+    int mergeTag = -1;
+    window.OnMerge = [&](int tag) { mergeTag = tag; };
+    window.tileCtrlMain->tile("tileItemHeBing")->click();
+    EXPECT_EQ(mergeTag, 1);
+}
+
+TEST_F(MainWindowTest, TheConstantsTileOpensTheListsEditorInTheFrame) {
+    QString caption;
+    QStringList callsDuring;
+    WhenModalOpens([&](QWidget* w) {
+        caption = w->windowTitle();
+        callsDuring = hotkeys.calls;
+        auto* editor = qobject_cast<TfrmSysParams*>(w);
+        ASSERT_TRUE(editor);
+        editor->mmoParams->appendPlainText("粗心大意");
+        editor->btnOK->click();
+    });
+    window.tileCtrlMain->tile("tileItemConsts")->click();
+    EXPECT_EQ(caption, "系统参数设置");
+    EXPECT_EQ(callsDuring, QStringList({"unregister"}));
+    EXPECT_EQ(hotkeys.calls, QStringList({"unregister", "register"}));
+    EXPECT_EQ(dm.cbbItemYuanYin.stringList().last(), "粗心大意");
+}
+
+TEST_F(MainWindowTest, AlertsSayWarningWithOnlyACloseButtonAndGoAway) {
+    window.ShowAlert("请先抓取题目！");
+    const QList<AlertWindow*> alerts = window.alertWindowMgrMain.openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    QPointer<AlertWindow> alert = alerts.first();
+    EXPECT_EQ(alert->caption(), "警告");
+    EXPECT_EQ(alert->text(), "请先抓取题目！");
+    EXPECT_EQ(alert->findChildren<QAbstractButton*>().size(), 1);
+    EXPECT_TRUE(alert->windowFlags() & Qt::FramelessWindowHint);
+    QTest::qWait(2000);
+    EXPECT_FALSE(alert.isNull()); // still there after two seconds
+    QTRY_VERIFY_WITH_TIMEOUT(alert.isNull(), 3000);
+    // The close button closes one at once.
+    window.ShowAlert("当前正处于截屏状态，请取消或完成采集动作才能继续！");
+    alert = window.alertWindowMgrMain.openAlerts().first();
+    alert->findChild<QAbstractButton*>()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(alert.isNull(), 1000);
+}
+
+TEST_F(MainWindowTest, ArrowsMoveTheLibraryListEvenInsideATextBox) {
+    window.tileCtrlMain->tile("tileItemList")->click();
+    QLineEdit* box = focusTextBoxIn(window.fraModuleList->contentArea());
+    box->setText("abc");
+    box->setCursorPosition(1);
+    QSignalSpy next(action(window.fraModuleList, "actList_Next"), &QAction::triggered);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(next.count(), 1);
+    EXPECT_EQ(box->cursorPosition(), 1);
+    QTest::keyClick(box, Qt::Key_Right); // other keys still reach the text box
+    EXPECT_EQ(box->cursorPosition(), 2);
+}
+
+TEST_F(MainWindowTest, TheKeyFilterComesBeforeTheFocusedControlAndItsShortcuts) {
+    addQuestion("k1");
+    window.BatchEdit({"k1"});
+    QLineEdit* box = focusTextBoxIn(window.fraModuleInput->contentArea());
+    QSignalSpy bleach(action(window.fraModuleInput, "actTool_PiaoBaiAll"), &QAction::triggered);
+    QSignalSpy undo(action(window.fraModuleInput, "actTool_Undo"), &QAction::triggered);
+    QSignalSpy save(action(window.fraModuleInput, "actSaveAll"), &QAction::triggered);
+    // A shortcut of the window itself for the same keys must not get them first.
+    int competing = 0;
+    auto* shortcut = new QShortcut(QKeySequence("Ctrl+S"), &window);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++competing; });
+
+    QTest::keyClick(box, Qt::Key_1);
+    EXPECT_EQ(bleach.count(), 1);
+    EXPECT_EQ(box->text(), "");
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(competing, 0);
+
+    // The text tool types digits, and Ctrl+Shift+Z still undoes.
+    window.fraModuleInput->setCurrentToolIsText(true);
+    QTest::keyClick(box, Qt::Key_1);
+    EXPECT_EQ(bleach.count(), 1);
+    EXPECT_EQ(box->text(), "1");
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(undo.count(), 1);
+
+    // While a parameter is edited the window leaves digits and Ctrl+S alone.
+    window.fraModuleInput->setCurrentToolIsText(false);
+    window.fraModuleInput->OnSetParam();
+    QTest::keyClick(box, Qt::Key_2);
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "12");
+    EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(competing, 1);
+}

@@ -1,0 +1,2 @@
+quire_add_test(shell_main_window LABEL gui SOURCES MainWindowTest.cpp LIBS quire_shell)
+add_dependencies(shell_main_window shipped_folders)

@@ -1,0 +1,136 @@
+// The tile screen: packing, order, sizes, captions, hidden tiles and the work-flow pictures.
+#include "common/TestSupport.h"
+#include "data/TIniOptions.h"
+#include "data/TdmMain.h"
+#include "shell/TfrmQuireMain.h"
+#include "shell/TileArt.h"
+#include "shell/TileControl.h"
+
+#include <QFile>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+TEST(TilesPacking, TilesFillColumnsOfTheGroupInOrder) {
+    struct Case {
+        const char* what;
+        QList<QSize> spans;
+        QList<QPoint> cells;
+    };
+    const Case cases[] = {
+        {"the start screen",
+         {{2, 4}, {2, 2}, {2, 2}, {2, 1}, {2, 1}, {1, 1}, {1, 1}},
+         {{0, 0}, {2, 0}, {2, 2}, {4, 0}, {4, 1}, {4, 2}, {5, 2}}},
+        {"a wide tile skips a half-free column",
+         {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {2, 1}},
+         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}}},
+        {"small tiles fill the gap left above",
+         {{2, 1}, {2, 2}, {1, 1}, {1, 1}},
+         {{0, 0}, {0, 1}, {0, 3}, {1, 3}}},
+        {"a tile taller than the group starts a column", {{1, 1}, {1, 5}}, {{0, 0}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PackTiles(c.spans, 4), c.cells);
+    }
+    EXPECT_EQ(TileSpan(TileSize::Regular), QSize(1, 1));
+    EXPECT_EQ(TileSpan(TileSize::Large), QSize(2, 1));
+    EXPECT_EQ(TileSpan(TileSize::ExtraLarge), QSize(2, 2));
+    EXPECT_EQ(TileSpan(TileSize::Large, 4), QSize(2, 4));
+}
+
+namespace {
+class TileScreenTest : public ::testing::Test {
+protected:
+    TestProgramFolder folder;
+    TdmMain dm{folder.path()};
+    TfrmQuireMain window;
+    TileControl& tiles = *window.tileCtrlMain;
+};
+} // namespace
+
+TEST_F(TileScreenTest, TenTilesInGroupOrderWithTheirSizesAndDetails) {
+    struct Expected {
+        const char* name;
+        QSize span;
+        bool shown;
+        const char* detail; // nullptr: the tile has a click action instead
+        bool tab;
+    };
+    const Expected expected[] = {
+        {"tileItemProcessMap", {2, 4}, true, nullptr, false},
+        {"tileItemInput", {2, 2}, true, "录入错题", true},
+        {"tileItemList", {2, 2}, true, "错题库", true},
+        {"tileItemBackup", {2, 1}, true, nullptr, false},
+        {"tileItemHeBing", {2, 1}, true, nullptr, false},
+        {"tileItemConsts", {1, 1}, true, nullptr, false},
+        {"tileItemShortCut", {1, 1}, true, nullptr, false},
+        {"tileItemOCR", {1, 1}, false, "文字识别", false},
+        {"tileItemExport", {1, 1}, false, "输出打印", false},
+        {"tileItemStat", {1, 1}, false, "", false},
+    };
+    QStringList names;
+    for (const Expected& e : expected)
+        names << e.name;
+    ASSERT_EQ(tiles.tileNames(), names);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        TileWidget* t = tiles.tile(e.name);
+        EXPECT_EQ(t->span(), e.span);
+        EXPECT_EQ(tiles.isTileShown(e.name), e.shown);
+        if (e.detail)
+            EXPECT_EQ(tiles.detailCaption(e.name), QString::fromUtf8(e.detail));
+        EXPECT_EQ(tiles.detailTabShown(e.name), e.tab);
+    }
+    EXPECT_EQ(tiles.tile("tileItemHeBing")->def().tag, 1);
+    EXPECT_EQ(tiles.detailTabs(), QStringList({"tileItemInput", "tileItemList"}));
+    EXPECT_EQ(tiles.detailControl("tileItemInput"), (QWidget*)window.fraModuleInput);
+    EXPECT_EQ(tiles.detailControl("tileItemStat"), nullptr); // assigned when first opened
+    // Shown tiles sit where the group packs them; hidden ones nowhere.
+    EXPECT_EQ(tiles.tileCell("tileItemList"), QPoint(2, 2));
+    EXPECT_EQ(tiles.tileCell("tileItemShortCut"), QPoint(5, 2));
+    EXPECT_EQ(tiles.tileCell("tileItemOCR"), QPoint(-1, -1));
+}
+
+TEST_F(TileScreenTest, TitlesComeFromTheConfiguration) {
+    EXPECT_EQ(window.tileTitle(), "翠岚思笺 V4.01");
+    EXPECT_EQ(window.windowTitle(), IniOptions().SystemApplicationTitle);
+    EXPECT_FALSE(window.windowTitle().isEmpty());
+}
+
+TEST_F(TileScreenTest, TheProcessMapShowsFiveOwnPicturesOneEveryFifteenSeconds) {
+    TileWidget* map = tiles.tile("tileItemProcessMap");
+    EXPECT_EQ(map->overlayText(), "工作流程");
+    ASSERT_EQ(map->frameCount(), 5);
+    EXPECT_EQ(map->frameInterval(), 15000);
+    const QList<QPixmap> pictures = TileArt::ProcessMap(map->size());
+    for (int i = 0; i < 5; ++i)
+        for (int j = i + 1; j < 5; ++j)
+            EXPECT_NE(pictures[i].toImage(), pictures[j].toImage()) << i << " " << j;
+    for (int i = 1; i <= 5; ++i) {
+        map->showNextFrame();
+        EXPECT_EQ(map->currentFrame(), i % 5);
+    }
+    // The picture tiles have faces; the hidden ones none.
+    EXPECT_FALSE(TileArt::Face("tileItemInput", "录入错题", {310, 310}).isNull());
+    EXPECT_TRUE(TileArt::Face("tileItemOCR", "文字识别", {150, 150}).isNull());
+}
+
+TEST_F(TileScreenTest, TheProcessMapWithoutHelpFileDoesNothing) {
+    ASSERT_TRUE(QFile::remove(folder.file("Custom/Help.html")));
+    tiles.tile("tileItemProcessMap")->click();
+    EXPECT_FALSE(tiles.isDetailOpen());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(TileScreenTest, DetailBarSwitchesBetweenTheTabbedModules) {
+    tiles.tile("tileItemInput")->click();
+    EXPECT_EQ(tiles.openDetailName(), "tileItemInput");
+    auto* bar = tiles.findChild<QTabBar*>("detailBar");
+    ASSERT_TRUE(bar);
+    bar->setCurrentIndex(1);
+    EXPECT_EQ(tiles.openDetailName(), "tileItemList");
+    EXPECT_EQ(window.fraModuleList->parentWidget(), tiles.detailHost());
+    EXPECT_FALSE(window.fraModuleInput->isVisibleTo(tiles.detailHost()));
+    tiles.closeDetail();
+    EXPECT_FALSE(tiles.isDetailOpen());
+}
