@@ -1,10 +1,9 @@
-// quirectl's image commands, run as the real program on real PNG files.
-#include "TestSupport.h"
+// quirectl's image commands on real PNG files, through the program's own command dispatcher.
+#include "cli/CliCommand.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,11 +16,13 @@ struct Result {
 };
 
 Result quirectl(const QStringList& args) {
-    QProcess p;
-    p.start(OutputDir() + QStringLiteral("/quirectl"), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    Result r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = RunQuireCtl(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
 }
 
 class ImageCommands : public ::testing::Test {
