@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QApplication>
+#include "data/GuardedApplication.h"
 
-// The application object. Errors that no code of ours catches end the current event's handling and
-// are shown in one "错误" box; the program keeps running.
-class QuireApplication : public QApplication {
+// The notebook program's application object.
+class QuireApplication : public GuardedApplication {
     Q_OBJECT
 public:
-    QuireApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-
-    // Qt's own Chinese texts for standard buttons and dialogs.
-    void loadChineseTranslations();
+    QuireApplication(int& argc, char** argv) : GuardedApplication(argc, argv, QStringLiteral("quiredesk")) {}
 };

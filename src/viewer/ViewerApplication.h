@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QApplication>
+#include "data/GuardedApplication.h"
 
-// The viewer's application object: errors that no code catches (a picture that cannot be read,
-// a failed print) end the current event's handling and are shown in one "错误" box; the viewer
-// keeps running.
-class ViewerApplication : public QApplication {
+// The viewer's application object: a picture that cannot be read or a failed print is shown in
+// one "错误" box, and the viewer keeps running.
+class ViewerApplication : public GuardedApplication {
     Q_OBJECT
 public:
-    ViewerApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-    // Qt's own Chinese texts for the open and print dialogs.
-    void loadChineseTranslations();
+    ViewerApplication(int& argc, char** argv) : GuardedApplication(argc, argv, QStringLiteral("lumiscope")) {}
 };

@@ -1,16 +1,17 @@
-#include "viewer/ViewerApplication.h"
+#include "data/GuardedApplication.h"
 
 #include "data/ErrorDisplay.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <memory>
 
-ViewerApplication::ViewerApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("lumiscope"));
+GuardedApplication::GuardedApplication(int& argc, char** argv, const QString& name) : QApplication(argc, argv) {
+    setApplicationName(name);
     setOrganizationName(QStringLiteral("Mindora"));
 }
 
-bool ViewerApplication::notify(QObject* receiver, QEvent* event) {
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -19,7 +20,7 @@ bool ViewerApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-void ViewerApplication::loadChineseTranslations() {
+void GuardedApplication::loadChineseTranslations() {
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* name : {"qtbase_zh_CN", "qt_zh_CN"}) {
         auto translator = std::make_unique<QTranslator>(this);
