@@ -401,6 +401,12 @@ void RvfFormat::load(const QByteArray& bytes, QTextDocument* document, PageSetup
     }
     if (!in.atEnd())
         fail(tr("文档已损坏（结尾有多余数据）"));
+    // Every picture a run names is registered, an unknown one as empty: otherwise the document
+    // would look the name up as a file on this computer.
+    for (const Block& block : blocks)
+        for (const Run& run : block.runs)
+            if (run.format.isImageFormat())
+                images.try_emplace(run.format.toImageFormat().name(), QImage());
 
     // Loading is not an edit the user could undo.
     const bool undo = document->isUndoRedoEnabled();

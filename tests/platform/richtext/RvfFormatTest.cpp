@@ -12,9 +12,19 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A file around a payload, with a correct header and checksum.
+QByteArray Sealed(const QByteArray& payload) {
+    QByteArray bytes("QUIRERVF");
+    QDataStream header(&bytes, QIODevice::Append);
+    header << RvfFormat::Version << quint64(payload.size());
+    header.writeRawData(QCryptographicHash::hash(payload, QCryptographicHash::Sha256).constData(), 32);
+    return bytes + payload;
+}
 
 TEST(RvfFormat, SaveThenLoadGivesTheIdenticalDocument) {
     auto original = SampleDocument::Full();
@@ -134,13 +144,38 @@ TEST(RvfFormat, RefusesConsistentFileWithAbsurdCounts) {
         out << quint32(0);          // root frame properties
         out << quint32(0xFFFFFFF0); // pictures
     }
-    QByteArray bytes("QUIRERVF");
-    QDataStream header(&bytes, QIODevice::Append);
-    header << RvfFormat::Version << quint64(payload.size());
-    header.writeRawData(QCryptographicHash::hash(payload, QCryptographicHash::Sha256).constData(), 32);
-    bytes += payload;
     QTextDocument target;
-    EXPECT_THROW(RvfFormat::load(bytes, &target), RichTextError);
+    EXPECT_THROW(RvfFormat::load(Sealed(payload), &target), RichTextError);
+}
+
+} // namespace
+
+namespace {
+
+// A file whose runs name a picture it does not hold must not make the document read that name
+// as a file from disk.
+TEST(RvfFormat, PictureNamesNeverReachTheFileSystem) {
+    QTemporaryDir dir;
+    const QString inside = dir.filePath(QStringLiteral("picture1.png"));
+    const QString outside = dir.filePath(QStringLiteral("picture2.png"));
+    QTextDocument source;
+    SampleDocument::AppendPicture(source, inside, SampleDocument::Picture(10, 10, Qt::blue));
+    ASSERT_TRUE(SampleDocument::Picture(10, 10, Qt::red).save(outside));
+    // The run names another picture than the one the file holds.
+    QByteArray payload = RvfFormat::save(source).mid(52);
+    const auto utf16 = [](const QString& text) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << text;
+        return bytes.mid(4); // the characters, without the length
+    };
+    const qsizetype run = payload.lastIndexOf(utf16(inside));
+    ASSERT_GT(run, payload.indexOf(utf16(inside)));
+    payload.replace(run, utf16(outside).size(), utf16(outside));
+    QTextDocument loaded;
+    RvfFormat::load(Sealed(payload), &loaded);
+    EXPECT_EQ(loaded.begin().begin().fragment().charFormat().toImageFormat().name(), outside);
+    EXPECT_TRUE(loaded.resource(QTextDocument::ImageResource, QUrl(outside)).value<QImage>().isNull());
 }
 
 } // namespace
