@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     return RunComparisons(
         argc, argv,
         {{"bleach 3840x2160", "BM_OursBleach", "BM_OpenCvBleach", "OpenCV adaptiveThreshold", 1.5},
-         {"lanczos3 1920x1080 to 50%", "BM_OursLanczos/50", "BM_OpenCvLanczos/50", "OpenCV INTER_LANCZOS4",
+         {"lanczos3 1920x1080 to half", "BM_OursLanczos/50", "BM_OpenCvLanczos/50", "OpenCV INTER_LANCZOS4",
           1.0},
-         {"lanczos3 1920x1080 to 200%", "BM_OursLanczos/200", "BM_OpenCvLanczos/200", "OpenCV INTER_LANCZOS4",
-          1.0}});
+         {"lanczos3 1920x1080 to double", "BM_OursLanczos/200", "BM_OpenCvLanczos/200",
+          "OpenCV INTER_LANCZOS4", 1.0}});
 }

@@ -225,10 +225,6 @@ void ImageView::resizeEvent(QResizeEvent* event) {
     updateScrollBars();
 }
 
-bool ImageView::viewportEvent(QEvent* event) {
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), Qt::black);

@@ -83,7 +83,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     enum class Drag { None, Pan, Select, Place, MoveObjects, ResizeObject, MoveLayer, ResizeLayer };
