@@ -1,9 +1,107 @@
 #include "capture/TfrmCapture.h"
 
+#include "data/MessageBoxes.h"
+
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
 TfrmCapture* frmCapture = nullptr;
 
-TfrmCapture::TfrmCapture(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+// The frozen picture with the selection drawn over it; only rectangle selection is possible.
+class CaptureView : public QWidget {
+public:
+    explicit CaptureView(TfrmCapture* owner) : QWidget(owner), m_owner(owner) {
+        setCursor(Qt::CrossCursor);
+        setMouseTracking(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(QPoint(0, 0), m_owner->m_shot, QRect(m_owner->m_origin, size()));
+        const QRect sel = m_owner->m_selection.translated(-m_owner->m_origin);
+        if (sel.isValid()) {
+            QRegion outside(rect());
+            outside -= sel;
+            p.setClipRegion(outside);
+            p.fillRect(rect(), QColor(0, 0, 0, 90));
+            p.setClipping(false);
+            p.setPen(QPen(QColor(0, 120, 215), 1, Qt::DashLine));
+            p.drawRect(sel.adjusted(0, 0, -1, -1));
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::RightButton) {
+            m_owner->reject();
+            return;
+        }
+        if (e->button() == Qt::LeftButton) {
+            m_start = e->position().toPoint() + m_owner->m_origin;
+            m_dragging = true;
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!m_dragging)
+            return;
+        m_owner->m_selection = QRect(m_start, e->position().toPoint() + m_owner->m_origin).normalized();
+        m_owner->selectionChanged();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && m_dragging) {
+            mouseMoveEvent(e);
+            m_dragging = false;
+        }
+    }
+    void wheelEvent(QWheelEvent* e) override { e->accept(); } // the wheel does nothing here
+
+private:
+    TfrmCapture* m_owner;
+    QPoint m_start;
+    bool m_dragging = false;
+};
+
+TfrmCapture::TfrmCapture(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmCapture"));
+    img1 = new CaptureView(this);
+    pnlTool = new QWidget(this);
+    pnlTool->setObjectName(QStringLiteral("pnlTool"));
+    pnlTool->setAutoFillBackground(true);
+    btnSaveAs = new QPushButton(QStringLiteral("另存为"), pnlTool);
+    btnCancel = new QPushButton(QStringLiteral("取消"), pnlTool);
+    btnOK = new QPushButton(QStringLiteral("完成"), pnlTool);
+    for (QPushButton* b : {btnSaveAs, btnCancel, btnOK}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    auto* row = new QHBoxLayout(pnlTool);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->addWidget(btnSaveAs);
+    row->addWidget(btnCancel);
+    row->addWidget(btnOK);
+    pnlTool->adjustSize();
+    pnlTool->hide();
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSaveAs, &QPushButton::clicked, this, &TfrmCapture::saveAs);
+    chooseSaveFile = [](QWidget* parent) {
+        return QFileDialog::getSaveFileName(
+            parent, QStringLiteral("另存为"), QString(),
+            QStringLiteral("PNG 图片 (*.png);;JPEG 图片 (*.jpg *.jpeg);;BMP 图片 (*.bmp)"));
+    };
+    // The window covers the primary screen exactly.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+    img1->setGeometry(rect());
     if (!frmCapture)
         frmCapture = this;
 }
@@ -11,4 +109,101 @@ TfrmCapture::TfrmCapture(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
 TfrmCapture::~TfrmCapture() {
     if (frmCapture == this)
         frmCapture = nullptr;
+}
+
+QImage TfrmCapture::GrabScreens() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QRect desktop;
+    for (QScreen* s : screens)
+        desktop |= s->geometry();
+    QImage all(desktop.size().isEmpty() ? QSize(1, 1) : desktop.size(), QImage::Format_RGB32);
+    all.fill(Qt::black);
+    QPainter p(&all);
+    for (QScreen* s : screens) {
+        const QPixmap shot = s->grabWindow(0); // the pointer is not drawn
+        p.drawPixmap(QRect(s->geometry().topLeft() - desktop.topLeft(), s->geometry().size()), shot);
+    }
+    return all;
+}
+
+void TfrmCapture::Init() {
+    QRect desktop;
+    for (QScreen* s : QGuiApplication::screens())
+        desktop |= s->geometry();
+    Init(GrabScreens());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    m_origin = primary ? primary->geometry().topLeft() - desktop.topLeft() : QPoint();
+}
+
+void TfrmCapture::Init(const QImage& screenshot) {
+    m_shot = screenshot.convertToFormat(QImage::Format_RGB32);
+    m_origin = QPoint();
+    m_selection = QRect();
+    pnlTool->hide();
+    img1->setGeometry(rect());
+    img1->update();
+}
+
+void TfrmCapture::setSelectionRect(const QRect& rect) {
+    m_selection = rect.normalized().intersected(m_shot.rect());
+    selectionChanged();
+    img1->update();
+}
+
+QImage TfrmCapture::selection() const {
+    if (m_selection.isEmpty())
+        return {};
+    return m_shot.copy(m_selection);
+}
+
+void TfrmCapture::clear() {
+    m_shot = QImage();
+    m_selection = QRect();
+}
+
+QPoint TfrmCapture::ToolPanelPosition(QPoint pointer, QSize panelSize, QSize screenSize) {
+    int x = pointer.x();
+    int y = pointer.y();
+    if (x < panelSize.width())
+        x = panelSize.width() + 18;
+    if (y + panelSize.height() > screenSize.height())
+        y = screenSize.height() - panelSize.height();
+    return {x - panelSize.width(), y};
+}
+
+void TfrmCapture::selectionChanged() {
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    pnlTool->move(ToolPanelPosition(pointer, pnlTool->size(), size()));
+    pnlTool->show();
+    pnlTool->raise();
+}
+
+void TfrmCapture::saveAs() {
+    const QImage picture = selection();
+    if (picture.isNull())
+        return;
+    const QString file = chooseSaveFile ? chooseSaveFile(this) : QString();
+    if (!file.isEmpty()) {
+        QImageWriter writer(file); // the format follows the file name's extension
+        if (!writer.write(picture))
+            throw std::runtime_error(
+                QStringLiteral("图片保存失败：%1").arg(writer.errorString()).toStdString());
+    }
+    reject(); // the picture is not passed on
+}
+
+void TfrmCapture::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmCapture::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    img1->setGeometry(rect());
+    raise();
+    activateWindow();
 }

@@ -1,13 +1,59 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
+#include <QImage>
+#include <functional>
 
-// The screen capture window: a frozen picture of every screen to cut a rectangle from.
-class TfrmCapture : public QWidget {
+class QPushButton;
+class QWidget;
+
+// The screen capture window: a frozen picture of the screen from which the user drags a rectangle.
+// "完成" closes with Accepted; "取消", "另存为", Esc and the right mouse button with Rejected.
+class TfrmCapture : public QDialog {
     Q_OBJECT
 public:
-    ~TfrmCapture() override;
     explicit TfrmCapture(QWidget* parent = nullptr);
+    ~TfrmCapture() override;
+
+    // Takes the picture of every screen (the window is not visible yet, so it shows the desktop as
+    // it was), clears the selection and hides the tool panel.
+    void Init();
+    // The same with a given picture instead of the screens (used where no screen can be grabbed).
+    void Init(const QImage& screenshot);
+
+    QImage screenshot() const { return m_shot; }
+    QRect selectionRect() const { return m_selection; } // in picture coordinates
+    void setSelectionRect(const QRect& rect);
+    // A copy of the selected pixels; null without a selection.
+    QImage selection() const;
+    void clear();
+
+    QWidget* img1;
+    QWidget* pnlTool;
+    QPushButton* btnSaveAs;
+    QPushButton* btnCancel;
+    QPushButton* btnOK;
+
+    // The file chooser of "另存为"; a test can answer it.
+    std::function<QString(QWidget*)> chooseSaveFile;
+
+    // Where the tool panel goes for a pointer at `pointer` on a screen of `screenSize`: its right
+    // edge at the pointer, kept on the screen.
+    static QPoint ToolPanelPosition(QPoint pointer, QSize panelSize, QSize screenSize);
+    // Every screen composed into one picture of the virtual desktop.
+    static QImage GrabScreens();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class CaptureView;
+    void selectionChanged();
+    void saveAs();
+    QImage m_shot;
+    QRect m_selection;
+    QPoint m_origin; // the primary screen's place in the virtual desktop
 };
 
 extern TfrmCapture* frmCapture;

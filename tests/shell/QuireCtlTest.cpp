@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Run {
+struct CtlRun {
     int code;
     QString out, err;
 };
-Run quirectl(const QStringList& args) {
+CtlRun quirectl(const QStringList& args) {
     QProcess p;
     p.start(OutputDir() + "/quirectl", args);
     p.waitForFinished(60000);
@@ -19,7 +19,7 @@ Run quirectl(const QStringList& args) {
 } // namespace
 
 TEST(QuireCtl, HelpListsTheCommands) {
-    const Run r = quirectl({"--help"});
+    const CtlRun r = quirectl({"--help"});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.contains("db-check DIR")) << r.out.toStdString();
     EXPECT_NE(quirectl({"no-such-command"}).code, 0);
@@ -27,14 +27,14 @@ TEST(QuireCtl, HelpListsTheCommands) {
 
 TEST(QuireCtl, DbCheckCountsTheTables) {
     TestProgramFolder folder;
-    const Run r = quirectl({"db-check", folder.path()});
+    const CtlRun r = quirectl({"db-check", folder.path()});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "TiMu: 0\nJieGou: 1\nFenLei: 1\nJiHua: 0\n");
 }
 
 TEST(QuireCtl, DbCheckExplainsWhatIsWrong) {
     TestProgramFolder empty(false);
-    Run r = quirectl({"db-check", empty.path()});
+    CtlRun r = quirectl({"db-check", empty.path()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("no database")) << r.err.toStdString();
 

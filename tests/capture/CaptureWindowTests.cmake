@@ -1,0 +1,1 @@
+quire_add_test(capture_window LABEL gui SOURCES CaptureWindowTest.cpp LIBS quire_capture)
