@@ -32,7 +32,9 @@ PageLayoutEdit::PageLayoutEdit(QWidget* parent) : QWidget(parent), m_printer(std
     m_view = new QGraphicsView(m_scene, this);
     m_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setFocusProxy(m_edit);
+    // Keys reach the editor through the view and the scene's focus item.
+    setFocusProxy(m_view);
+    m_scene->setFocusItem(m_proxy);
 
     m_hRuler = new PageRuler(Qt::Horizontal, this);
     m_vRuler = new PageRuler(Qt::Vertical, this);

@@ -1,4 +1,5 @@
 #include "SampleDocument.h"
+#include "common/TestSupport.h"
 
 #include "platform/richtext/PageLayoutEdit.h"
 #include "platform/richtext/PageRuler.h"
@@ -6,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QGraphicsView>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -195,6 +197,39 @@ TEST_F(PageLayoutEditTest, PrintsToPdfWithTheMargins) {
     EXPECT_GE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
     // The editor's own document keeps its page margins.
     EXPECT_NEAR(edit.document()->rootFrame()->frameFormat().leftMargin(), 56.69, 0.01);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageLayoutEditTest, ClickingOnThePageAndTypingWritesIntoTheDocument) {
+    edit.setZoomPercent(150);
+    const QPointF inText = edit.textRect(0).topLeft() + QPointF(5, 5);
+    const QPoint at = edit.pageView()->mapFromScene(inText);
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    QTest::mouseClick(edit.pageView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    EXPECT_EQ(edit.document()->toPlainText(), QStringLiteral("abc"));
+
+    // Focusing the whole editor (as a workspace does) also types into the document.
+    edit.clearFocus();
+    edit.setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("d"));
+    EXPECT_EQ(edit.document()->toPlainText(), QStringLiteral("abcd"));
+}
+
+TEST_F(PageLayoutEditTest, PrintPreviewShowsThePages) {
+    type(120);
+    int pages = 0;
+    WhenModalOpens([&](QWidget* dialog) {
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+            pages = preview->pageCount();
+        dialog->close();
+    });
+    edit.printPreview();
+    EXPECT_EQ(pages, edit.pageCount());
 }
 
 } // namespace

@@ -78,11 +78,16 @@ TEST(RtfRoundTrip, ListItemsKeepTheirMarkerAsText) {
     EXPECT_EQ(lines.last(), QString(QChar(0x2022)) + QStringLiteral("\t第二项"));
 }
 
-TEST(RtfRoundTrip, EmptyDocumentIsOneEmptyParagraph) {
-    QTextDocument empty;
-    auto loaded = RoundTrip(empty);
-    EXPECT_EQ(loaded->blockCount(), 1);
-    EXPECT_TRUE(loaded->toPlainText().isEmpty());
+TEST(RtfRoundTrip, KeepsEmptyParagraphsAtEitherEnd) {
+    for (const QString& text : {QString(), QStringLiteral("a"), QStringLiteral("a\n"), QStringLiteral("\na"),
+                                QStringLiteral("\n\n")}) {
+        SCOPED_TRACE(text.toStdString());
+        QTextDocument doc;
+        doc.setPlainText(text);
+        auto loaded = RoundTrip(doc);
+        EXPECT_EQ(loaded->blockCount(), doc.blockCount());
+        EXPECT_EQ(loaded->toPlainText(), text);
+    }
 }
 
 // Text that needs escaping comes back unchanged, in a Chinese and in a Latin font.
