@@ -411,6 +411,10 @@ void TfraNav::GetFenLeiData() {
     if (m_fenLei.locate(QStringLiteral("FenLeiID"), o.ConstCurFenLeiID)) {
         setLookupValue(lookupFenLei, o.ConstCurFenLeiID);
         setLookupValue(lookupCbbRange, o.ConstCurFenLeiID);
+    } else {
+        // The reloaded list would otherwise offer its first row as if it had been picked.
+        lookupFenLei->setCurrentIndex(-1);
+        lookupCbbRange->setCurrentIndex(-1);
     }
     GetMuLuData();
 }
