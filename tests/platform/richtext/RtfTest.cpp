@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -269,6 +270,27 @@ TEST(RtfReader, RefusesWhatIsNotRtfAndSurvivesBrokenRtf) {
         QTextDocument broken;
         EXPECT_NO_THROW(RtfReader::read(rtf, &broken));
         EXPECT_EQ(broken.toPlainText(), text);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Cut or damaged RTF never crashes the reader; it reads what it can.
+TEST(RtfReader, SurvivesEveryCutAndRandomDamage) {
+    const QByteArray good = RtfWriter::write(*SampleDocument::Full());
+    for (qsizetype cut = 5; cut < good.size(); cut += 97) {
+        QTextDocument doc;
+        EXPECT_NO_THROW(RtfReader::read(good.left(cut), &doc)) << cut;
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray damaged = good;
+        for (int k = 0; k < 20; ++k)
+            damaged[qsizetype(5 + random() % quint32(damaged.size() - 5))] = char(random() % 256);
+        QTextDocument doc;
+        EXPECT_NO_THROW(RtfReader::read(damaged, &doc)) << round;
     }
 }
 
