@@ -35,23 +35,45 @@ TRichViewPublic& fontHelper() {
 }
 
 void heading(QTextEdit* editor, const QString& text) {
+    TTiMu::WriteHeading(editor, text);
+}
+
+void value(QTextEdit* editor, const QString& text) {
+    TTiMu::WriteValue(editor, text);
+}
+
+QString paragraphs(const QString& text) {
+    return TTiMu::Paragraphs(text);
+}
+} // namespace
+
+void TTiMu::WriteHeading(QTextEdit* editor, const QString& text) {
     fontHelper().ApplyFont(kHeadingFont, kFontSize, kHeadingColor);
     editor->insertPlainText(text);
 }
 
-void value(QTextEdit* editor, const QString& text) {
+void TTiMu::WriteValue(QTextEdit* editor, const QString& text) {
     fontHelper().ApplyFont(kValueFont, kFontSize, kValueColor);
     editor->insertPlainText(text);
 }
 
 // "\r\n" of the stored texts is one paragraph break in the document.
-QString paragraphs(const QString& text) {
+QString TTiMu::Paragraphs(const QString& text) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
     return t;
 }
-} // namespace
+
+void TTiMu::StartLayout(QTextEdit* editor) {
+    fontHelper().Init(editor);
+    editor->setReadOnly(false);
+    editor->clear();
+    QTextBlockFormat style;
+    style.setLeftMargin(20);
+    style.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+    editor->textCursor().setBlockFormat(style);
+}
 
 TTiMu::TTiMu(const QString& iid) : TiMuID(iid) {
     auto q = OpenQuery(QStringLiteral("select a.rowid,a.* from TiMu a where a.TiMuID = ?"), {iid});
@@ -118,14 +140,7 @@ void TTiMu::InsertImage(QTextEdit* editor, const QImage& image, const QString& n
 }
 
 void TTiMu::Preview(QTextEdit* editor) const {
-    fontHelper().Init(editor);
-    editor->setReadOnly(false);
-    editor->clear();
-    QTextBlockFormat style;
-    style.setLeftMargin(20);
-    style.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-    editor->textCursor().setBlockFormat(style);
-    editor->document()->setDefaultTextOption(editor->document()->defaultTextOption());
+    StartLayout(editor);
     if (!Txt_TiMu.isEmpty()) {
         heading(editor, QStringLiteral("题目文字："));
         value(editor, paragraphs(Txt_TiMu + QStringLiteral("\r\n")));

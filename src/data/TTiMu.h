@@ -49,6 +49,15 @@ public:
     // The picture as inserted: scaled to 700 wide with Lanczos-3 when wider, height by integer maths.
     static QImage PictureForDocument(const QImage& image);
 
+    // The pieces of the question layouts, shared with the question editor's own preview:
+    // bind the font helper, make the editor writable, clear it and set the paragraph style
+    // (indent 20, double spacing); a heading ("黑体" 12 red); a value ("宋体" 12 black).
+    static void StartLayout(QTextEdit* editor);
+    static void WriteHeading(QTextEdit* editor, const QString& text);
+    static void WriteValue(QTextEdit* editor, const QString& text);
+    // A stored text with its "\r\n" line breaks as paragraph breaks of a document.
+    static QString Paragraphs(const QString& text);
+
 private:
     void LoadDirs();
     void InsertImage(QTextEdit* editor, const QImage& image, const QString& name) const;

@@ -1,0 +1,518 @@
+#include "capture/TfraCuoTi.h"
+
+#include "capture/TfrmSysParams.h"
+#include "data/DataAccess.h"
+#include "data/Query.h"
+#include "data/ShellHelpers.h"
+#include "data/TIniOptions.h"
+#include "data/TTiMu.h"
+#include "data/TdmMain.h"
+#include "platform/imaging/ImageView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kImagePages = 3; // pages 0 to 2 are pictures, 3 to 5 texts
+
+QWidget* fillPage(QTabWidget* tabs, const QString& caption, QWidget* content) {
+    auto* page = new QWidget(tabs);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(page);
+    layout->addWidget(content);
+    tabs->addTab(page, caption);
+    return page;
+}
+
+QComboBox* sharedListCombo(QWidget* parent, QStringListModel* model) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    // The shared list changes only through the constant lists editor, never by typing here.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    if (model)
+        box->setModel(model);
+    return box;
+}
+} // namespace
+
+TfraCuoTi::TfraCuoTi(QWidget* parent) : QWidget(parent), m_ops(this) {
+    buildControls();
+    m_ops.setCurImgProvider([this] { return viewOfPage(m_page); });
+    m_ops.setOnZoom([this](double zoom) {
+        if (OnZoom)
+            OnZoom(zoom);
+    });
+    m_ops.setBleachParams([] {
+        // Bleaching follows the configured window and offset where they are set.
+        ImageEditorOperations::BleachParams p;
+        const TIniOptions& o = IniOptions();
+        if (o.ConstPiaoBai_WinSize > 0)
+            p.winSize = o.ConstPiaoBai_WinSize;
+        if (o.ConstPiaoBai_Offset > 0)
+            p.offset = o.ConstPiaoBai_Offset;
+        return p;
+    });
+    for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex})
+        m_ops.attachView(v);
+}
+
+TfraCuoTi::~TfraCuoTi() = default;
+
+void TfraCuoTi::buildControls() {
+    setObjectName(QStringLiteral("fraCuoTi"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pcCuoTi = new QStackedWidget(this);
+    pcCuoTi->setObjectName(QStringLiteral("pcCuoTi"));
+    outer->addWidget(pcCuoTi);
+
+    // ---- the editor page
+    tsCuoTi = new QWidget(pcCuoTi);
+    tsCuoTi->setObjectName(QStringLiteral("tsCuoTi"));
+    auto* editor = new QVBoxLayout(tsCuoTi);
+    auto* properties = new QHBoxLayout;
+    auto addCaptioned = [&](const QString& caption, QWidget* field, int stretch) {
+        auto* label = new QLabel(caption, tsCuoTi);
+        label->setBuddy(field);
+        properties->addWidget(label);
+        properties->addWidget(field, stretch);
+        return label;
+    };
+    spinEdtLevel = new QSpinBox(tsCuoTi);
+    spinEdtLevel->setObjectName(QStringLiteral("spinEdtLevel"));
+    spinEdtLevel->setRange(1, 1000);
+    spinEdtLevel->setValue(1);
+    addCaptioned(QStringLiteral("层级"), spinEdtLevel, 0);
+    cbbTiXing = sharedListCombo(tsCuoTi, dmMain ? &dmMain->cbbItemTiXing : nullptr);
+    cbbTiXing->setObjectName(QStringLiteral("cbbTiXing"));
+    addCaptioned(QStringLiteral("题型"), cbbTiXing, 1);
+    cbbYuanYin = sharedListCombo(tsCuoTi, dmMain ? &dmMain->cbbItemYuanYin : nullptr);
+    cbbYuanYin->setObjectName(QStringLiteral("cbbYuanYin"));
+    addCaptioned(QStringLiteral("原因"), cbbYuanYin, 1);
+    spinEdtFenShu = new QDoubleSpinBox(tsCuoTi);
+    spinEdtFenShu->setObjectName(QStringLiteral("spinEdtFenShu"));
+    spinEdtFenShu->setRange(0.5, 150);
+    spinEdtFenShu->setSingleStep(0.5);
+    spinEdtFenShu->setDecimals(1);
+    spinEdtFenShu->setValue(0.5);
+    // The score is kept with the question but not offered to the pupil.
+    QLabel* scoreLabel = addCaptioned(QStringLiteral("分数"), spinEdtFenShu, 0);
+    scoreLabel->hide();
+    spinEdtFenShu->hide();
+    txtEdtDescription = new QLineEdit(tsCuoTi);
+    txtEdtDescription->setObjectName(QStringLiteral("txtEdtDescription"));
+    addCaptioned(QStringLiteral("描述"), txtEdtDescription, 2);
+    editor->addLayout(properties);
+
+    // The shared lists are refreshed as a whole; the texts typed here must survive that.
+    for (QComboBox* box : {cbbTiXing, cbbYuanYin}) {
+        QAbstractItemModel* model = box->model();
+        QString* kept = box == cbbTiXing ? &m_keptTiXing : &m_keptYuanYin;
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, box,
+                [box, kept] { *kept = box->currentText(); });
+        connect(model, &QAbstractItemModel::modelReset, box, [box, kept] { box->setEditText(*kept); });
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto makeButton = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, tsCuoTi);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnEditParam = makeButton("btnEditParam", QStringLiteral("编辑题型和原因"));
+    btnClear = makeButton("btnClear", QStringLiteral("清除"));
+    btnPreview = makeButton("btnPreview", QStringLiteral("预览题目"));
+    btnExporttoCurDoc = makeButton("btnExporttoCurDoc", QStringLiteral("输出到当前文档"));
+    btnExporttoCurDoc->hide();
+    editor->addLayout(buttons);
+    connect(btnEditParam, &QPushButton::clicked, this, &TfraCuoTi::btnEditParamClick);
+    connect(btnClear, &QPushButton::clicked, this, &TfraCuoTi::btnClearClick);
+    connect(btnPreview, &QPushButton::clicked, this, &TfraCuoTi::btnPreviewClick);
+
+    pcCuoTiItems = new QTabWidget(tsCuoTi);
+    pcCuoTiItems->setObjectName(QStringLiteral("pcCuoTiItems"));
+    auto makeView = [&](const char* name) {
+        auto* v = new ImageView;
+        v->setObjectName(QString::fromLatin1(name));
+        return v;
+    };
+    auto makeText = [&](const char* name) {
+        auto* t = new QTextEdit;
+        t->setObjectName(QString::fromLatin1(name));
+        return t;
+    };
+    imgTiMu = makeView("imgTiMu");
+    imgDaAn = makeView("imgDaAn");
+    imgAnnex = makeView("imgAnnex");
+    richEdtTiMu = makeText("richEdtTiMu");
+    richEdtDaAn = makeText("richEdtDaAn");
+    richEdtAnnex = makeText("richEdtAnnex");
+    tsImgTiMu = fillPage(pcCuoTiItems, QStringLiteral("题目图片"), imgTiMu);
+    tsImgDaAn = fillPage(pcCuoTiItems, QStringLiteral("答案图片"), imgDaAn);
+    tsImgAnnex = fillPage(pcCuoTiItems, QStringLiteral("补充图片"), imgAnnex);
+    tsTxtTiMu = fillPage(pcCuoTiItems, QStringLiteral("题目文字"), richEdtTiMu);
+    tsTxtDaAn = fillPage(pcCuoTiItems, QStringLiteral("答案文字"), richEdtDaAn);
+    tsTxtAnnex = fillPage(pcCuoTiItems, QStringLiteral("补充文字"), richEdtAnnex);
+    editor->addWidget(pcCuoTiItems, 1);
+    connect(pcCuoTiItems, &QTabWidget::currentChanged, this, &TfraCuoTi::pcCuoTiItemsChange);
+    pcCuoTi->addWidget(tsCuoTi);
+
+    // ---- the preview page
+    tsPreview = new QWidget(pcCuoTi);
+    tsPreview->setObjectName(QStringLiteral("tsPreview"));
+    auto* preview = new QVBoxLayout(tsPreview);
+    btnBack = new QPushButton(QStringLiteral("返回"), tsPreview);
+    btnBack->setObjectName(QStringLiteral("btnBack"));
+    auto* backRow = new QHBoxLayout;
+    backRow->addWidget(btnBack);
+    backRow->addStretch(1);
+    preview->addLayout(backRow);
+    richEdtPreview = new QTextEdit(tsPreview);
+    richEdtPreview->setObjectName(QStringLiteral("richEdtPreview"));
+    richEdtPreview->setFrameShape(QFrame::NoFrame);
+    // Style 0 of the preview: "Normal text", 新宋体 12 pt.
+    richEdtPreview->document()->setDefaultFont(QFont(QStringLiteral("新宋体"), 12));
+    preview->addWidget(richEdtPreview, 1);
+    connect(btnBack, &QPushButton::clicked, this, &TfraCuoTi::btnBackClick);
+    pcCuoTi->addWidget(tsPreview);
+
+    actUndo = new QAction(QStringLiteral("撤消"), this);
+    actRedo = new QAction(QStringLiteral("重做"), this);
+    connect(actUndo, &QAction::triggered, this, &TfraCuoTi::Undo);
+    connect(actRedo, &QAction::triggered, this, &TfraCuoTi::Redo);
+}
+
+void TfraCuoTi::InitLayout() {
+    pcCuoTi->setCurrentWidget(tsCuoTi);
+    m_ops.setHobj(-1);
+    {
+        const QSignalBlocker block(pcCuoTiItems);
+        pcCuoTiItems->setCurrentIndex(0);
+    }
+    m_page = 0;
+    for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex})
+        v->image().blank();
+    setDescription(QStringLiteral("%1采集").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    cbbTiXing->setEditText(QString());
+    cbbYuanYin->setEditText(QString());
+    for (QTextEdit* t : {richEdtTiMu, richEdtDaAn, richEdtAnnex})
+        InitRichEdit(t);
+}
+
+void TfraCuoTi::InitRichEdit(QTextEdit* edit) {
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(16);
+    edit->document()->setDefaultFont(font);
+    setPlainText(edit, QString());
+}
+
+// ---------------------------------------------------------------- properties
+
+int TfraCuoTi::Level() const {
+    return spinEdtLevel->value();
+}
+void TfraCuoTi::setLevel(int level) {
+    spinEdtLevel->setValue(level);
+}
+QString TfraCuoTi::TiXing() const {
+    return cbbTiXing->currentText();
+}
+void TfraCuoTi::setTiXing(const QString& text) {
+    cbbTiXing->setEditText(text);
+}
+QString TfraCuoTi::YuanYin() const {
+    return cbbYuanYin->currentText();
+}
+void TfraCuoTi::setYuanYin(const QString& text) {
+    cbbYuanYin->setEditText(text);
+}
+QString TfraCuoTi::Description() const {
+    return txtEdtDescription->text();
+}
+void TfraCuoTi::setDescription(const QString& text) {
+    txtEdtDescription->setText(text);
+}
+double TfraCuoTi::FenShu() const {
+    return spinEdtFenShu->value();
+}
+void TfraCuoTi::setFenShu(double score) {
+    spinEdtFenShu->setValue(score);
+}
+QString TfraCuoTi::Txt_TiMu() const {
+    return plainText(richEdtTiMu);
+}
+void TfraCuoTi::setTxt_TiMu(const QString& text) {
+    setPlainText(richEdtTiMu, text);
+}
+QString TfraCuoTi::Txt_DaAn() const {
+    return plainText(richEdtDaAn);
+}
+void TfraCuoTi::setTxt_DaAn(const QString& text) {
+    setPlainText(richEdtDaAn, text);
+}
+QString TfraCuoTi::Txt_Annex() const {
+    return plainText(richEdtAnnex);
+}
+void TfraCuoTi::setTxt_Annex(const QString& text) {
+    setPlainText(richEdtAnnex, text);
+}
+
+// Stored texts keep the "\r\n" line breaks of the notebook's existing data.
+QString TfraCuoTi::plainText(const QTextEdit* edit) {
+    QString text = edit->toPlainText();
+    text.replace(QChar::LineSeparator, u'\n');
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+void TfraCuoTi::setPlainText(QTextEdit* edit, const QString& text) {
+    edit->setPlainText(TTiMu::Paragraphs(text));
+    // Double spacing on every paragraph; new paragraphs inherit it from the one they split.
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+    QTextCursor all(edit->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(spacing);
+    edit->moveCursor(QTextCursor::End);
+}
+
+ImageView* TfraCuoTi::viewOfPage(int index) const {
+    switch (index) {
+    case 0:
+        return imgTiMu;
+    case 1:
+        return imgDaAn;
+    case 2:
+        return imgAnnex;
+    default:
+        return nullptr;
+    }
+}
+
+QTextEdit* TfraCuoTi::textOfPage(int index) const {
+    switch (index) {
+    case 3:
+        return richEdtTiMu;
+    case 4:
+        return richEdtDaAn;
+    case 5:
+        return richEdtAnnex;
+    default:
+        return nullptr;
+    }
+}
+
+ImageView* TfraCuoTi::CurImg() const {
+    return viewOfPage(pcCuoTiItems->currentIndex());
+}
+
+QList<ImageView*> TfraCuoTi::imageViews() const {
+    return {imgTiMu, imgDaAn, imgAnnex};
+}
+
+// ---------------------------------------------------------------- loading and saving
+
+void TfraCuoTi::LoadTiMu(const QString& iid) {
+    const TTiMu record(iid);
+    setTiMuID(record.TiMuID);
+    // A question that is not stored stays new, so that saving asks where it goes.
+    setMuLuID(record.rowid() != 0 && !record.MuLuID.isEmpty() ? record.MuLuID : QStringLiteral("-1"));
+    setLevel(record.Level);
+    setYuanYin(record.YuanYin);
+    setTiXing(record.TiXing);
+    setDescription(record.Description);
+    setPaiBan(record.PaiBan);
+    setFenShu(record.FenShu);
+    setTxt_TiMu(record.Txt_TiMu);
+    setTxt_DaAn(record.Txt_DaAn);
+    setTxt_Annex(record.Txt_Annex);
+    ShowStoredPicture(imgTiMu, record.pic_TiMu);
+    ShowStoredPicture(imgDaAn, record.pic_DaAn);
+    ShowStoredPicture(imgAnnex, record.pic_Annex);
+}
+
+void TfraCuoTi::ShowStoredPicture(ImageView* view, const QImage& picture) {
+    if (picture.isNull())
+        return;
+    view->image().setImage(picture);
+}
+
+QImage TfraCuoTi::PlainBitmap(const QImage& flattened) {
+    // Painted onto white: transparent parts of a pasted picture must not turn black.
+    QImage plain(flattened.size(), QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    QPainter p(&plain);
+    p.drawImage(0, 0, flattened);
+    p.end();
+    return plain;
+}
+
+void TfraCuoTi::StoreImageField(Query& query, ImageView* view, const QString& column) {
+    if (m_ops.State() == otEraser) {
+        // The eraser brush is a layer of its own; it must never reach the stored picture.
+        m_ops.setState(otNone);
+        m_ops.ClearEraser();
+    }
+    LayeredImage& img = view->image();
+    if (img.isEmpty()) {
+        query.setField(column, QVariant(QMetaType(QMetaType::QByteArray)));
+        return;
+    }
+    ImgMergeAll(view);
+    query.setField(column, BitmapToStream(PlainBitmap(img.bitmap()), ImageFormat::Png));
+}
+
+void TfraCuoTi::Save(const QString& iMuLuID) {
+    auto q = OpenQuery(QStringLiteral("select * from TiMu where TiMuID = ?"), {TiMuID()});
+    if (q->isEmpty()) {
+        setMuLuID(iMuLuID);
+        q->append();
+        q->setField(QStringLiteral("TiMuID"), TiMuID());
+        q->setField(QStringLiteral("JieGouID"), MuLuID());
+        q->setField(QStringLiteral("PosID"), TiMuID());
+    } else {
+        q->edit();
+    }
+    q->setField(QStringLiteral("Description"), Description());
+    q->setField(QStringLiteral("ChuCuo"), Level());
+    q->setField(QStringLiteral("TiXing"), TiXing());
+    q->setField(QStringLiteral("BeiZhu"), YuanYin());
+    q->setField(QStringLiteral("FenShu"), FenShu());
+    q->setField(QStringLiteral("NeiRong_TiMu"), Txt_TiMu());
+    q->setField(QStringLiteral("NeiRong_DaAn"), Txt_DaAn());
+    q->setField(QStringLiteral("NeiRong_Annex"), Txt_Annex());
+    q->setField(QStringLiteral("LeiXing"), PaiBan());
+    StoreImageField(*q, imgTiMu, QStringLiteral("Pic_TiMu"));
+    StoreImageField(*q, imgDaAn, QStringLiteral("Pic_DaAn"));
+    StoreImageField(*q, imgAnnex, QStringLiteral("Pic_Annex"));
+    q->post();
+}
+
+// ---------------------------------------------------------------- preview
+
+QSize TfraCuoTi::PreviewPictureSize(const QSize& picture, int editorWidth) {
+    const int available = std::max(1, editorWidth - 120);
+    if (picture.width() <= available)
+        return picture;
+    return QSize(available, int(qint64(picture.height()) * available / picture.width()));
+}
+
+void TfraCuoTi::AppendPreviewPicture(ImageView* view, const QString& caption) {
+    const LayeredImage& img = view->image();
+    if (img.isEmpty())
+        return;
+    // The layers as they are; objects not yet drawn in stay out, and the page is not touched.
+    const QImage picture = img.composeLayers(false);
+    if (picture.isNull())
+        return;
+    const QSize size = PreviewPictureSize(picture.size(), richEdtPreview->width());
+    const QImage shown = size == picture.size()
+                             ? picture
+                             : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    TTiMu::WriteHeading(richEdtPreview, caption + u'\n');
+    const QUrl url(QStringLiteral("quire:preview/%1").arg(view->objectName()));
+    richEdtPreview->document()->addResource(QTextDocument::ImageResource, url, shown);
+    QTextImageFormat format;
+    format.setName(url.toString());
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    // Double spacing would put a picture's own height again below it: its line is single spaced.
+    QTextCursor cursor = richEdtPreview->textCursor();
+    QTextBlockFormat single = cursor.blockFormat();
+    const QTextBlockFormat spaced = single;
+    single.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+    cursor.setBlockFormat(single);
+    cursor.insertImage(format);
+    cursor.insertBlock(spaced);
+    richEdtPreview->setTextCursor(cursor);
+}
+
+void TfraCuoTi::Preview() {
+    TTiMu::StartLayout(richEdtPreview);
+    auto block = [this](const QString& headingText, const QString& valueText) {
+        if (valueText.isEmpty())
+            return;
+        TTiMu::WriteHeading(richEdtPreview, headingText);
+        TTiMu::WriteValue(richEdtPreview, TTiMu::Paragraphs(valueText + QStringLiteral("\r\n")));
+    };
+    block(QStringLiteral("题型："), TiXing());
+    block(QStringLiteral("错误原因："), YuanYin());
+    block(QStringLiteral("关键字："), Description());
+    block(QStringLiteral("题目文字："), Txt_TiMu());
+    AppendPreviewPicture(imgTiMu, QStringLiteral("题目图片"));
+    block(QStringLiteral("答案文字："), Txt_DaAn());
+    AppendPreviewPicture(imgDaAn, QStringLiteral("答案图片"));
+    block(QStringLiteral("补充文字："), Txt_Annex());
+    AppendPreviewPicture(imgAnnex, QStringLiteral("补充图片"));
+    richEdtPreview->moveCursor(QTextCursor::Start);
+    richEdtPreview->ensureCursorVisible();
+}
+
+// ---------------------------------------------------------------- pages and buttons
+
+void TfraCuoTi::pcCuoTiItemsChange(int index) {
+    // Before: the tool of the page being left is dropped (the eraser brush with it).
+    m_ops.PageChanging();
+    m_page = index;
+    // After.
+    m_ops.setHobj(-1);
+    if (QTextEdit* text = textOfPage(index)) {
+        if (text->isEnabled() && text->focusPolicy() != Qt::NoFocus)
+            text->setFocus();
+    } else if (ImageView* view = viewOfPage(index)) {
+        if (OnZoom)
+            OnZoom(view->zoom());
+    }
+}
+
+void TfraCuoTi::btnClearClick() {
+    if (ImageView* view = CurImg()) {
+        ImgMergeAll(view);
+        if (!view->image().isEmpty())
+            view->image().saveUndo(); // a mistaken click can be undone
+        view->image().blank();
+    } else if (QTextEdit* text = textOfPage(pcCuoTiItems->currentIndex())) {
+        setPlainText(text, QString());
+    }
+}
+
+void TfraCuoTi::btnEditParamClick() {
+    // The dialog refreshes the shared lists itself when confirmed.
+    TfrmSysParams dialog(this);
+    dialog.exec();
+}
+
+void TfraCuoTi::btnPreviewClick() {
+    pcCuoTi->setCurrentWidget(tsPreview);
+    Preview();
+}
+
+void TfraCuoTi::btnBackClick() {
+    pcCuoTi->setCurrentWidget(tsCuoTi);
+    richEdtPreview->clear();
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/imaging/ImageEditorOperations.h"
+#include "platform/imaging/TOTState.h"
+#include "platform/imaging/TZoomEvent.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+
+class ImageView;
+class QAction;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QTextEdit;
+
+// The editor of one wrong question: three picture pages, three text pages, the properties, and a
+// preview. New until its first Save (directory "-1"), bound to its TiMu row afterwards.
+class TfraCuoTi : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfraCuoTi(QWidget* parent = nullptr);
+    ~TfraCuoTi() override;
+
+    // Prepares a new frame: blank pictures and texts, today's "采集" description, the view settings.
+    void InitLayout();
+    // Fills the frame from a stored question; an unknown ID leaves the frame new.
+    void LoadTiMu(const QString& iid);
+    // Writes the frame into TiMu: inserted into iMuLuID the first time, updated in place afterwards.
+    // Flattens the three pictures.
+    void Save(const QString& iMuLuID);
+    bool Exist() const { return m_muLuID != QStringLiteral("-1"); }
+    void ClearAll() { m_ops.ClearAll(); }
+    void Preview();
+    void ImgMergeAll(ImageView* iimg = nullptr) { m_ops.ImgMergeAll(iimg); }
+    void Undo() { m_ops.Undo(); }
+    void Redo() { m_ops.Redo(); }
+
+    // ---- properties
+    QString TiMuID() const { return m_tiMuID; }
+    void setTiMuID(const QString& id) { m_tiMuID = id; }
+    QString MuLuID() const { return m_muLuID; }
+    void setMuLuID(const QString& id) { m_muLuID = id; }
+    int Level() const;
+    void setLevel(int level);
+    QString TiXing() const;
+    void setTiXing(const QString& text);
+    QString YuanYin() const;
+    void setYuanYin(const QString& text);
+    QString Description() const;
+    void setDescription(const QString& text);
+    int PaiBan() const { return 0; } // a layout code that no longer varies
+    void setPaiBan(int) {}
+    double FenShu() const;
+    void setFenShu(double score);
+    QString Txt_TiMu() const;
+    void setTxt_TiMu(const QString& text);
+    QString Txt_DaAn() const;
+    void setTxt_DaAn(const QString& text);
+    QString Txt_Annex() const;
+    void setTxt_Annex(const QString& text);
+    // The image view of the active page; none while a text page is active.
+    ImageView* CurImg() const;
+    TOTState State() const { return m_ops.State(); }
+    QColor PenColor() const { return m_ops.PenColor(); }
+    void setPenColor(const QColor& color) { m_ops.setPenColor(color); }
+    TZoomEvent OnZoom;
+
+    // The cleanup and annotation commands on CurImg (bleach, crop, eraser, drawing, objects).
+    ImageEditorOperations& ops() { return m_ops; }
+    const ImageEditorOperations& ops() const { return m_ops; }
+    QList<ImageView*> imageViews() const;
+
+    // The size a picture is shown at in a preview editor of that width.
+    static QSize PreviewPictureSize(const QSize& picture, int editorWidth);
+    // The picture as stored: flattened onto white, without alpha (24-bit PNG).
+    static QImage PlainBitmap(const QImage& flattened);
+
+    // ---- controls
+    QStackedWidget* pcCuoTi;
+    QWidget* tsCuoTi;
+    QWidget* tsPreview;
+    QSpinBox* spinEdtLevel;
+    QComboBox* cbbTiXing;
+    QComboBox* cbbYuanYin;
+    QDoubleSpinBox* spinEdtFenShu;
+    QLineEdit* txtEdtDescription;
+    QPushButton* btnEditParam;
+    QPushButton* btnClear;
+    QPushButton* btnPreview;
+    QPushButton* btnExporttoCurDoc;
+    QTabWidget* pcCuoTiItems;
+    QWidget* tsImgTiMu;
+    QWidget* tsImgDaAn;
+    QWidget* tsImgAnnex;
+    QWidget* tsTxtTiMu;
+    QWidget* tsTxtDaAn;
+    QWidget* tsTxtAnnex;
+    ImageView* imgTiMu;
+    ImageView* imgDaAn;
+    ImageView* imgAnnex;
+    QTextEdit* richEdtTiMu;
+    QTextEdit* richEdtDaAn;
+    QTextEdit* richEdtAnnex;
+    QPushButton* btnBack;
+    QTextEdit* richEdtPreview;
+    QAction* actUndo;
+    QAction* actRedo;
+
+    void btnClearClick();
+    void btnEditParamClick();
+    void btnPreviewClick();
+    void btnBackClick();
+
+private:
+    void buildControls();
+    void pcCuoTiItemsChange(int index);
+    void StoreImageField(class Query& query, ImageView* view, const QString& column);
+    void ShowStoredPicture(ImageView* view, const QImage& picture);
+    void AppendPreviewPicture(ImageView* view, const QString& caption);
+    void InitRichEdit(QTextEdit* edit);
+    static QString plainText(const QTextEdit* edit);
+    void setPlainText(QTextEdit* edit, const QString& text);
+    ImageView* viewOfPage(int index) const;
+    QTextEdit* textOfPage(int index) const;
+
+    ImageEditorOperations m_ops;
+    QString m_tiMuID;
+    QString m_muLuID = QStringLiteral("-1");
+    int m_page = 0;       // the page the tool state belongs to, until a change has been handled
+    QString m_keptTiXing; // the combo texts across a refresh of the shared lists
+    QString m_keptYuanYin;
+};

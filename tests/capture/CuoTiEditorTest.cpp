@@ -1,0 +1,358 @@
+// The question editor frame over a real encrypted notebook: fresh state, saving and loading,
+// pictures, preview and pages.
+#include "capture/TfraCuoTi.h"
+#include "common/TestSupport.h"
+#include "data/DataAccess.h"
+#include "data/Query.h"
+#include "data/TIniOptions.h"
+#include "data/TdmMain.h"
+#include "platform/imaging/ImageView.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <gtest/gtest.h>
+
+namespace {
+// A page of a test paper: paper tone, a few strokes and some colour, so that encoding has work.
+QImage examPicture(int w, int h, QColor ink = Qt::black) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(236, 232, 220));
+    QPainter p(&img);
+    p.setPen(QPen(ink, 3));
+    for (int y = 20; y < h - 10; y += 30)
+        p.drawLine(10, y, w - 10 - (y % 70), y + (y % 7));
+    p.fillRect(QRect(w / 3, h / 3, w / 4, h / 4), QColor(200, 40, 40));
+    p.end();
+    return img;
+}
+
+QImage opaque(const QImage& img) {
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    TestProgramFolder folder;
+    TdmMain dm{folder.path()};
+
+    std::unique_ptr<TfraCuoTi> newFrame() {
+        auto f = std::make_unique<TfraCuoTi>();
+        f->setTiMuID(NewID());
+        f->setMuLuID(QStringLiteral("-1"));
+        f->InitLayout();
+        f->resize(900, 700);
+        return f;
+    }
+    std::unique_ptr<Query> row(const QString& id) {
+        return OpenQuery(QStringLiteral("select * from TiMu where TiMuID = ?"), {id});
+    }
+    int rowCount() {
+        return OpenQuery(QStringLiteral("select count(*) as n from TiMu"))
+            ->field(QStringLiteral("n"))
+            .toInt();
+    }
+};
+
+QList<QTextImageFormat> images(const QTextDocument& doc) {
+    QList<QTextImageFormat> found;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                found << it.fragment().charFormat().toImageFormat();
+    return found;
+}
+} // namespace
+
+TEST_F(EditorTest, AFreshFrameHasItsStartingValues) {
+    auto f = newFrame();
+    EXPECT_EQ(f->Level(), 1);
+    EXPECT_EQ(f->FenShu(), 0.5);
+    EXPECT_EQ(f->TiXing(), "");
+    EXPECT_EQ(f->YuanYin(), "");
+    EXPECT_EQ(f->Description(), QDate::currentDate().toString("yyyy-MM-dd") + QStringLiteral("采集"));
+    EXPECT_EQ(f->State(), otNone);
+    EXPECT_EQ(f->ops().hobj(), -1);
+    EXPECT_FALSE(f->Exist());
+    EXPECT_EQ(f->pcCuoTi->currentWidget(), f->tsCuoTi);
+    EXPECT_EQ(f->CurImg(), f->imgTiMu);
+    EXPECT_EQ(f->PaiBan(), 0);
+    f->setPaiBan(7);
+    EXPECT_EQ(f->PaiBan(), 0);
+    for (ImageView* v : f->imageViews()) {
+        EXPECT_TRUE(v->image().isEmpty());
+        EXPECT_EQ(v->image().undoLimit(), 5);
+    }
+    // The type and reason boxes offer the shared lists of the data module.
+    EXPECT_EQ(f->cbbTiXing->count(), dm.cbbItemTiXing.rowCount());
+    EXPECT_GT(f->cbbYuanYin->count(), 0);
+    EXPECT_EQ(f->spinEdtLevel->maximum(), 1000);
+    EXPECT_EQ(f->richEdtTiMu->document()->defaultFont().pixelSize(), 16);
+}
+
+TEST_F(EditorTest, SavingANewFrameTwiceInsertsOnceThenUpdatesTheSameRow) {
+    auto f = newFrame();
+    const int before = rowCount();
+    f->setTiXing(QStringLiteral("选择"));
+    f->Save(QStringLiteral("DIR-A"));
+    EXPECT_TRUE(f->Exist());
+    EXPECT_EQ(f->MuLuID(), "DIR-A");
+    f->setTiXing(QStringLiteral("填空"));
+    f->Save(QStringLiteral("DIR-B")); // a stored question ignores the directory
+    EXPECT_EQ(rowCount(), before + 1);
+    auto q = row(f->TiMuID());
+    EXPECT_EQ(q->text("JieGouID"), "DIR-A");
+    EXPECT_EQ(q->text("PosID"), f->TiMuID());
+    EXPECT_EQ(q->text("TiXing"), "填空");
+    EXPECT_EQ(q->field("LeiXing").toInt(), 0);
+
+    // PosID is the library's order: a later save must not put the question back in its place.
+    ExecSQL(QStringLiteral("update TiMu set PosID = 'moved' where TiMuID = ?"), {f->TiMuID()});
+    f->Save(QStringLiteral("DIR-A"));
+    EXPECT_EQ(row(f->TiMuID())->text("PosID"), "moved");
+}
+
+TEST_F(EditorTest, AnEmptyAnswerPageIsStoredAsNullAndLoadsBlank) {
+    auto f = newFrame();
+    f->imgTiMu->image().setImage(examPicture(300, 200));
+    f->Save(QStringLiteral("D"));
+    auto q = row(f->TiMuID());
+    EXPECT_FALSE(q->field("Pic_TiMu").isNull());
+    EXPECT_TRUE(q->field("Pic_DaAn").isNull());
+    EXPECT_TRUE(q->field("Pic_Annex").isNull());
+
+    auto g = newFrame();
+    g->LoadTiMu(f->TiMuID());
+    EXPECT_TRUE(g->imgDaAn->image().isEmpty());
+    EXPECT_EQ(g->imgTiMu->image().size(), QSize(300, 200));
+}
+
+TEST_F(EditorTest, SavingWhileErasingStoresNoBrushAndDropsTheTool) {
+    auto f = newFrame();
+    f->show();
+    QImage black(200, 120, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    f->imgTiMu->image().setImage(black);
+    f->ops().Eraser(40);
+    ASSERT_EQ(f->State(), otEraser);
+    ASSERT_EQ(f->imgTiMu->image().layerCount(), 2); // the white disc rides on its own layer
+    f->Save(QStringLiteral("D"));
+    EXPECT_EQ(f->State(), otNone);
+    EXPECT_EQ(f->imgTiMu->image().layerCount(), 1);
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(row(f->TiMuID())->field("Pic_TiMu").toByteArray()));
+    EXPECT_EQ(stored.size(), QSize(200, 120));
+    for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x)
+            ASSERT_EQ(qGray(stored.pixel(x, y)), 0) << x << "," << y;
+}
+
+TEST_F(EditorTest, AQuestionRoundTripsThroughTheEncryptedNotebook) {
+    auto f = newFrame();
+    f->imgTiMu->image().setImage(examPicture(640, 300));
+    f->imgDaAn->image().setImage(examPicture(333, 111, Qt::blue));
+    f->imgAnnex->image().setImage(examPicture(90, 500, Qt::darkGreen));
+    // A pasted piece still on its own layer and an arrow not yet drawn in are part of the picture.
+    f->imgTiMu->image().addLayer(examPicture(50, 40, Qt::red), QPoint(20, 30));
+    VectorObject arrow;
+    arrow.kind = VectorObject::Kind::Line;
+    arrow.style.penWidth = 4;
+    arrow.points = QPolygonF({QPointF(5, 5), QPointF(200, 150)});
+    f->imgTiMu->image().addObject(arrow);
+    const QImage expectedTiMu = opaque(f->imgTiMu->image().flattenedCopy());
+
+    f->setLevel(37);
+    f->setTiXing(QStringLiteral("自定义题型"));
+    f->setYuanYin(QStringLiteral("粗心'大意"));
+    f->setDescription(QStringLiteral("它's 关键字"));
+    f->setFenShu(12.5);
+    f->setTxt_TiMu(QStringLiteral("第一行：求 f'(x)\r\n第二行 'quoted'"));
+    f->setTxt_DaAn(QStringLiteral("答：x = 2\r\n\r\n（空行之后）"));
+    f->setTxt_Annex(QStringLiteral("补充一\r\n补充二"));
+    f->Save(QStringLiteral("DIR-R"));
+
+    auto g = newFrame();
+    g->LoadTiMu(f->TiMuID());
+    EXPECT_EQ(g->TiMuID(), f->TiMuID());
+    EXPECT_EQ(g->MuLuID(), "DIR-R");
+    EXPECT_TRUE(g->Exist());
+    EXPECT_EQ(g->Level(), 37);
+    EXPECT_EQ(g->TiXing(), f->TiXing());
+    EXPECT_EQ(g->YuanYin(), QStringLiteral("粗心'大意"));
+    EXPECT_EQ(g->Description(), f->Description());
+    EXPECT_EQ(g->FenShu(), 12.5);
+    EXPECT_EQ(g->Txt_TiMu(), QStringLiteral("第一行：求 f'(x)\r\n第二行 'quoted'"));
+    EXPECT_EQ(g->Txt_DaAn(), f->Txt_DaAn());
+    EXPECT_EQ(g->Txt_Annex(), f->Txt_Annex());
+    EXPECT_EQ(opaque(g->imgTiMu->image().flattenedCopy()), expectedTiMu);
+    for (int i = 0; i < 3; ++i) {
+        const QImage a = opaque(f->imageViews()[i]->image().flattenedCopy());
+        const QImage b = opaque(g->imageViews()[i]->image().flattenedCopy());
+        EXPECT_EQ(a, b) << "page " << i;
+    }
+}
+
+TEST_F(EditorTest, LoadingAMissingQuestionLeavesTheFrameNew) {
+    auto f = newFrame();
+    f->LoadTiMu(QStringLiteral("gone"));
+    EXPECT_FALSE(f->Exist());
+    EXPECT_EQ(f->TiMuID(), "gone");
+    EXPECT_TRUE(f->imgTiMu->image().isEmpty());
+}
+
+TEST(EditorPreviewSize, PicturesWiderThanTheEditorLessMarginAreScaledDown) {
+    struct Case {
+        QSize picture;
+        int width;
+        QSize shown;
+    } cases[] = {
+        {{1000, 333}, 600, {480, 159}}, // 333 * 480 / 1000 = 159.84, truncated
+        {{480, 50}, 600, {480, 50}},
+        {{481, 100}, 600, {480, 99}},
+        {{10, 10}, 50, {1, 1}}, // an editor narrower than its margin still shows something
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfraCuoTi::PreviewPictureSize(c.picture, c.width), c.shown) << c.picture.width();
+}
+
+TEST_F(EditorTest, PreviewShowsTheBlocksThatHaveContentAndScalesPictures) {
+    auto f = newFrame();
+    f->show();
+    f->imgDaAn->image().setImage(examPicture(1000, 333));
+    f->setTxt_DaAn(QStringLiteral("答案在此"));
+    f->setDescription(QString());
+    f->btnPreview->click();
+    EXPECT_EQ(f->pcCuoTi->currentWidget(), f->tsPreview);
+    f->richEdtPreview->setFixedWidth(600);
+    f->Preview();
+    const QString text = f->richEdtPreview->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("答案文字：答案在此")));
+    EXPECT_TRUE(text.contains(QStringLiteral("答案图片")));
+    for (const char* absent : {"题型：", "错误原因：", "关键字：", "题目文字：", "题目图片"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+    const auto pics = images(*f->richEdtPreview->document());
+    ASSERT_EQ(pics.size(), 1);
+    EXPECT_EQ(int(pics[0].width()), 480);
+    EXPECT_EQ(int(pics[0].height()), 159);
+    EXPECT_FALSE(f->richEdtPreview->isReadOnly());
+    // The editor's own picture is left as it was.
+    EXPECT_EQ(f->imgDaAn->image().size(), QSize(1000, 333));
+
+    f->btnBack->click();
+    EXPECT_EQ(f->pcCuoTi->currentWidget(), f->tsCuoTi);
+    EXPECT_TRUE(f->richEdtPreview->toPlainText().isEmpty());
+}
+
+TEST_F(EditorTest, PageChangesDropTheToolFocusTextAndReportZoom) {
+    auto f = newFrame();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QList<double> zooms;
+    f->OnZoom = [&](double z) { zooms << z; };
+    f->imgTiMu->image().setImage(examPicture(100, 100));
+    f->ops().Eraser(20);
+    f->ops().setHobj(5);
+    f->pcCuoTiItems->setCurrentWidget(f->tsTxtDaAn);
+    EXPECT_EQ(f->State(), otNone);
+    EXPECT_EQ(f->imgTiMu->image().layerCount(), 1); // the brush went with the tool
+    EXPECT_EQ(f->ops().hobj(), -1);
+    EXPECT_EQ(f->CurImg(), nullptr);
+    EXPECT_TRUE(zooms.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f->richEdtDaAn);
+
+    f->imgAnnex->setZoom(50);
+    zooms.clear();
+    f->pcCuoTiItems->setCurrentWidget(f->tsImgAnnex);
+    EXPECT_EQ(zooms, QList<double>({50.0}));
+    EXPECT_EQ(f->CurImg(), f->imgAnnex);
+}
+
+TEST_F(EditorTest, ClearEmptiesThePictureOrTheTextOfTheActivePage) {
+    auto f = newFrame();
+    f->imgTiMu->image().setImage(examPicture(100, 100));
+    f->btnClear->click();
+    EXPECT_TRUE(f->imgTiMu->image().isEmpty());
+    f->Undo(); // a mistaken clear can be taken back
+    EXPECT_FALSE(f->imgTiMu->image().isEmpty());
+
+    f->setTxt_TiMu(QStringLiteral("一\r\n二"));
+    f->pcCuoTiItems->setCurrentWidget(f->tsTxtTiMu);
+    f->btnClear->click();
+    EXPECT_EQ(f->Txt_TiMu(), "");
+    EXPECT_FALSE(f->imgTiMu->image().isEmpty());
+}
+
+TEST_F(EditorTest, TypedTypeAndReasonSurviveARefreshOfTheSharedLists) {
+    auto f = newFrame();
+    f->setTiXing(QStringLiteral("手写题型"));
+    f->setYuanYin(QStringLiteral("概念不清"));
+    IniOptions().ConstTiXing = QStringLiteral("甲,乙");
+    dm.InitConsts();
+    EXPECT_EQ(f->TiXing(), "手写题型");
+    EXPECT_EQ(f->YuanYin(), "概念不清");
+    EXPECT_EQ(f->cbbTiXing->count(), 2);
+}
+
+TEST_F(EditorTest, TextsAreDoubleSpaced) {
+    auto f = newFrame();
+    f->setTxt_Annex(QStringLiteral("a\r\nb"));
+    for (QTextBlock b = f->richEdtAnnex->document()->begin(); b.isValid(); b = b.next()) {
+        EXPECT_EQ(b.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+        EXPECT_EQ(b.blockFormat().lineHeight(), 200.0);
+    }
+}
+
+// Renders the preview of a full question to a PNG (docs/question-preview.png is made with it):
+// QUIRE_PREVIEW_PNG names the file; without it the test only checks that the picture is drawn.
+TEST_F(EditorTest, PreviewRendersOffscreen) {
+    auto f = newFrame();
+    f->resize(760, 1100);
+    f->show();
+    QImage question(900, 260, QImage::Format_ARGB32_Premultiplied);
+    question.fill(Qt::white);
+    {
+        QPainter p(&question);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(QFont(QStringLiteral("宋体"), 22));
+        p.drawText(QRect(20, 15, 860, 40), QStringLiteral("12. 已知函数 f(x) = x² − 4x + 3，求："));
+        p.drawText(QRect(50, 70, 820, 40), QStringLiteral("(1) f(x) 的最小值；"));
+        p.drawText(QRect(50, 120, 820, 40), QStringLiteral("(2) 不等式 f(x) < 0 的解集。"));
+        p.setPen(QPen(Qt::red, 3));
+        p.drawEllipse(QRect(560, 160, 260, 80));
+    }
+    QImage answer(520, 150, QImage::Format_ARGB32_Premultiplied);
+    answer.fill(Qt::white);
+    {
+        QPainter p(&answer);
+        p.setFont(QFont(QStringLiteral("宋体"), 20));
+        p.drawText(QRect(15, 15, 500, 40), QStringLiteral("解：f(x) = (x − 2)² − 1"));
+        p.drawText(QRect(15, 75, 500, 40), QStringLiteral("最小值 −1；解集 (1, 3)"));
+    }
+    f->imgTiMu->image().setImage(question);
+    f->imgDaAn->image().setImage(answer);
+    f->setTiXing(QStringLiteral("计算"));
+    f->setYuanYin(QStringLiteral("配方出错"));
+    f->setDescription(QStringLiteral("二次函数 最值 一元二次不等式"));
+    f->setTxt_TiMu(QStringLiteral("求二次函数的最小值与不等式的解集。"));
+    f->setTxt_DaAn(QStringLiteral("先配方，再看开口方向。"));
+    f->btnPreviewClick();
+    QApplication::processEvents();
+    const QImage shot = f->grab().toImage();
+    EXPECT_EQ(images(*f->richEdtPreview->document()).size(), 2);
+    const QString out = qEnvironmentVariable("QUIRE_PREVIEW_PNG");
+    if (!out.isEmpty()) {
+        EXPECT_TRUE(shot.save(out));
+    }
+}
