@@ -87,5 +87,7 @@ QVariant TiMuListModel::headerData(int section, Qt::Orientation orientation, int
             return QString();
         }
     }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QString(); // the row indicator; "#" holds the numbers
     return QueryTableModel::headerData(section, orientation, role);
 }
