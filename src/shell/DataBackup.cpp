@@ -1,0 +1,30 @@
+#include "shell/DataBackup.h"
+
+#include "data/Consts.h"
+#include "shell/ZipFileWriter.h"
+
+#include <QFileInfo>
+
+QString DataBackup::DefaultBackupName(const QDate& day) {
+    return QStringLiteral("思笺V4备份_") + day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString DataBackup::SafetyCopyName(const QString& appPath, const QDate& day) {
+    return appPath + QStringLiteral("backup/V4数据备份") + day.toString(QStringLiteral("yyyyMMdd")) +
+           QStringLiteral(".zip");
+}
+
+bool DataBackup::BackupToZip(const QString& appPath, const QString& archiveName) {
+    ZipFileWriter zip(archiveName);
+    zip.addFile(appPath + Consts::DatabaseFile, Consts::DatabaseFile);
+    zip.addFile(appPath + Consts::ConfigFile, Consts::ConfigFile);
+    zip.commit();
+    return true;
+}
+
+bool DataBackup::ZipOneFile(const QString& fileName, const QString& archiveName) {
+    ZipFileWriter zip(archiveName);
+    zip.addFile(fileName, QFileInfo(fileName).fileName());
+    zip.commit();
+    return true;
+}

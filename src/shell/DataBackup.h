@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Writing backups: the archive of the backup tile and the daily safety copy made before a merge.
+// Runs without a display; file dialogs and messages stay with the callers.
+class DataBackup {
+public:
+    // "思笺V4备份_yyyyMMdd", the name offered by the save dialog (without extension).
+    static QString DefaultBackupName(const QDate& day);
+    // appPath + "backup/V4数据备份yyyyMMdd.zip".
+    static QString SafetyCopyName(const QString& appPath, const QDate& day);
+
+    // The database and the configuration file of the program folder, deflated under their own
+    // names, into the archive (replacing it). Throws ArchiveError when a file cannot be read or the
+    // archive cannot be written; the previous archive of that name then stays as it was.
+    static bool BackupToZip(const QString& appPath, const QString& archiveName);
+    // A new archive holding only the file, under its own name. Throws ArchiveError.
+    static bool ZipOneFile(const QString& fileName, const QString& archiveName);
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class BackupArchiveReader;
+class Connection;
+class TIniOptions;
+
+// The merge of a backup archive into the running database, without a display: the safety copy,
+// the checked unpacking into "Import/", the constant lists, the categories, directories, plans and
+// questions. Dialogs, messages and the progress window are attached through the hooks.
+class DataImport {
+public:
+    enum class Version { None, Current, Previous };
+    enum class Result {
+        Merged,    // "导入成功！"
+        NotOpened, // "初始化导入数据连接错误！": no database in the archive, or it does not open
+        NotCompleted, // "数据没有补充完整，不进行导入！": the previous-version categories were not completed
+        NeedsCompletion, // a previous-version archive and no completion step attached (quirectl)
+    };
+    // How the rows travel. Both end in the same state; Attached runs in one transaction with the
+    // imported file attached to the main connection, RowByRow is the plain dataset path.
+    enum class Strategy { Attached, RowByRow };
+
+    struct Progress {
+        std::function<void(const QString& hint, int steps)> phase;
+        std::function<void()> step;
+    };
+
+    DataImport(Connection& conMain, Connection& conImport, TIniOptions& options, QString appPath);
+
+    Progress progress;
+    // Called after the constant lists were merged (the shared drop-down lists are refilled).
+    std::function<void()> onConstsMerged;
+    // The completion step of a previous-version archive, run on conImport after the three columns
+    // were added; true when the user completed and confirmed the categories.
+    std::function<bool(Connection& conImport)> completeV3;
+    QDate today = QDate::currentDate();
+    Strategy strategy = Strategy::Attached;
+
+    // The whole merge of the chosen archive. Throws ArchiveError for an archive that cannot be read
+    // or is refused, and the database layer's errors from the merge itself (rows moved before the
+    // error stay merged).
+    Result ImportData(const QString& archiveName);
+
+    // The five constant lists of a configuration file appended to the running configuration.
+    void MergeConstLists(const QString& fileName);
+    // The steps after the imported database is open on conImport; public for measuring.
+    void MergeTables();
+
+    // Results of the last ImportData.
+    Version version() const { return m_version; }
+    QString workingId() const { return m_id; }
+    QString safetyCopy() const { return m_safetyCopy; }
+
+    static const QString NotOpenedMessage;
+    static const QString NotCompletedMessage;
+    static const QString NeedsCompletionMessage;
+    static const QString SuccessMessage;
+
+private:
+    Result PrepareImport(const BackupArchiveReader& archive, const QString& archiveName);
+    void MergeRowByRow();
+    void MergeAttached();
+    void phase(const QString& hint, int steps);
+    void step();
+
+    Connection& m_main;
+    Connection& m_import;
+    TIniOptions& m_options;
+    QString m_appPath;
+    Version m_version = Version::None;
+    QString m_id;
+    QString m_safetyCopy;
+};

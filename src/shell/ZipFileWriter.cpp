@@ -1,0 +1,57 @@
+#include "shell/ZipFileWriter.h"
+
+#include "shell/ArchiveError.h"
+
+#include <QFileInfo>
+#include <zip.h>
+
+namespace {
+QString zipMessage(zip_t* archive) {
+    return QString::fromLocal8Bit(zip_strerror(archive));
+}
+} // namespace
+
+ZipFileWriter::ZipFileWriter(const QString& archiveName) : m_name(archiveName) {
+    int error = 0;
+    m_zip = zip_open(QFile::encodeName(archiveName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!m_zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString message = QString::fromLocal8Bit(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw ArchiveError(QStringLiteral("无法创建压缩文件 %1：%2").arg(archiveName, message));
+    }
+}
+
+ZipFileWriter::~ZipFileWriter() {
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+void ZipFileWriter::addFile(const QString& fileName, const QString& entryName) {
+    // libzip reads the file only when the archive is written; check it now for a clear message.
+    const QFileInfo info(fileName);
+    if (!info.isFile() || !info.isReadable())
+        throw ArchiveError(QStringLiteral("无法读取文件：%1").arg(fileName));
+    zip_source_t* source = zip_source_file(m_zip, QFile::encodeName(fileName).constData(), 0, -1);
+    if (!source)
+        throw ArchiveError(QStringLiteral("无法读取文件 %1：%2").arg(fileName, zipMessage(m_zip)));
+    const zip_int64_t index =
+        zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        throw ArchiveError(QStringLiteral("无法加入压缩文件 %1：%2").arg(entryName, zipMessage(m_zip)));
+    }
+    if (zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
+        throw ArchiveError(QStringLiteral("无法设置压缩方式：%1").arg(zipMessage(m_zip)));
+}
+
+void ZipFileWriter::commit() {
+    if (!m_zip)
+        throw ArchiveError(QStringLiteral("压缩文件已经写完：%1").arg(m_name));
+    if (zip_close(m_zip) != 0) {
+        const QString message = zipMessage(m_zip);
+        throw ArchiveError(QStringLiteral("无法写入压缩文件 %1：%2").arg(m_name, message));
+    }
+    m_zip = nullptr;
+}

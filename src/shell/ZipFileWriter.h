@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+struct zip;
+
+// Writes a zip archive on disk with libzip: files are streamed from disk with deflate compression
+// under the entry names given. The archive replaces a file of the same name only when commit()
+// succeeds (libzip writes a temporary file and renames it); otherwise the old file stays.
+class ZipFileWriter {
+public:
+    // Throws ArchiveError when the archive cannot be created.
+    explicit ZipFileWriter(const QString& archiveName);
+    ~ZipFileWriter(); // discards an archive that was not committed
+    ZipFileWriter(const ZipFileWriter&) = delete;
+    ZipFileWriter& operator=(const ZipFileWriter&) = delete;
+
+    // Throws ArchiveError when the file cannot be read.
+    void addFile(const QString& fileName, const QString& entryName);
+    // Writes the archive; throws ArchiveError on failure.
+    void commit();
+
+private:
+    QString m_name;
+    zip* m_zip = nullptr;
+};
