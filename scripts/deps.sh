@@ -8,7 +8,7 @@ libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng
 libxcb1-dev libxcb-keysyms1-dev fonts-noto-cjk xdg-utils shared-mime-info desktop-file-utils"
 if [ "$1" = "--test" ]; then
     PACKAGES="$PACKAGES libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
-libreoffice-writer-nogui poppler-utils"
+libreoffice-writer-nogui poppler-utils libopencv-imgproc-dev"
 fi
 missing=""
 for p in $PACKAGES; do
