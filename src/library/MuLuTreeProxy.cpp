@@ -4,6 +4,7 @@
 #include "data/SmallImages.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QStyle>
 
 int MuLuTreeProxy::NodeImageIndex(int level) {
@@ -48,4 +49,38 @@ Qt::ItemFlags MuLuTreeProxy::flags(const QModelIndex& index) const {
     if (index.isValid() && index.column() == 0)
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+const QString MuLuTreeProxy::MimeType = QStringLiteral("application/x-quire-jiegou");
+
+QStringList MuLuTreeProxy::mimeTypes() const {
+    return {MimeType};
+}
+
+QMimeData* MuLuTreeProxy::mimeData(const QModelIndexList& indexes) const {
+    auto* tree = qobject_cast<DirectoryTreeModel*>(sourceModel());
+    QStringList keys;
+    for (const QModelIndex& index : indexes)
+        if (tree && index.column() == 0)
+            keys << tree->keyOf(mapToSource(index));
+    auto* data = new QMimeData;
+    data->setData(MimeType, keys.join(u'\n').toUtf8());
+    return data;
+}
+
+bool MuLuTreeProxy::dropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) {
+    auto* tree = qobject_cast<DirectoryTreeModel*>(sourceModel());
+    if (!tree || !onReparent || !data || !data->hasFormat(MimeType))
+        return false;
+    const QStringList keys = QString::fromUtf8(data->data(MimeType)).split(u'\n', Qt::SkipEmptyParts);
+    if (keys.size() != 1)
+        return false;
+    const QString key = keys.first();
+    const QModelIndex target = parent.siblingAtColumn(0);
+    // Never into itself or below itself: the tree would lose the branch.
+    for (QModelIndex p = target; p.isValid(); p = p.parent())
+        if (tree->keyOf(mapToSource(p)) == key)
+            return false;
+    const QString parentKey = target.isValid() ? tree->keyOf(mapToSource(target)) : QStringLiteral("-1");
+    return onReparent(key, parentKey);
 }

@@ -19,12 +19,18 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Called with the dragged node's key and its new parent's key ("-1" for the top level).
+    std::function<bool(const QString& key, const QString& parentKey)> onReparent;
+
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
-    // Drags are accepted over the tree; a drop changes nothing.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    // Drags are accepted anywhere over the tree; only a directory node dropped elsewhere in its own
+    // tree (not into itself or below itself) does something: it takes the new parent.
     bool canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const override {
         return true;
     }
-    bool dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) override {
-        return false;
-    }
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    static const QString MimeType;
 };

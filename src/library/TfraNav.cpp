@@ -122,6 +122,9 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
     m_muLuProxy = new MuLuTreeProxy(this);
     m_muLuProxy->setSourceModel(m_muLuModel);
     m_muLuProxy->onRename = [this](const QString& key, const QString& name) { return renameMuLu(key, name); };
+    m_muLuProxy->onReparent = [this](const QString& key, const QString& parentKey) {
+        return reparentMuLu(key, parentKey);
+    };
 
     pcNav = new QTabWidget(this);
     pcNav->setObjectName(QStringLiteral("pcNav"));
@@ -548,10 +551,11 @@ void TfraNav::treeLstMuLuFocusedNodeChanged(const QModelIndex& current) {
     const int record = m_muLuModel->recordOf(source);
     if (record >= 0 && m_muLu.active())
         m_muLu.setRecNo(record); // the focused node is the directory dataset's current row
-    const QString key = m_muLuModel->keyOf(source);
-    if (!key.isEmpty())
-        IniOptions().ConstCurMuLuID = key;
     m_lastMuLuSelection = int(treeLstMuLu->selectionModel()->selectedRows().size());
+    const QString key = m_muLuModel->keyOf(source);
+    if (key.isEmpty())
+        return;
+    IniOptions().ConstCurMuLuID = key;
     GetTiMuData();
 }
 
@@ -703,6 +707,20 @@ bool TfraNav::renameMuLu(const QString& key, const QString& name) {
     m_muLu.setField(QStringLiteral("JieGou"), name);
     PostIfEditing(m_muLu); // stored at once
     // The tree is rebuilt from the dataset: open it again where it was.
+    treeLstMuLu->expandAll();
+    focusMuLuRecord();
+    return true;
+}
+
+bool TfraNav::reparentMuLu(const QString& key, const QString& parentKey) {
+    if (key.isEmpty() || !m_muLu.active())
+        return false;
+    Detached detached(m_treeDetached);
+    if (!m_muLu.locate(QStringLiteral("JieGouID"), key) || m_muLu.text(QStringLiteral("PID")) == parentKey)
+        return false;
+    m_muLu.edit();
+    m_muLu.setField(QStringLiteral("PID"), parentKey);
+    m_muLu.post();
     treeLstMuLu->expandAll();
     focusMuLuRecord();
     return true;

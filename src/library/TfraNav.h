@@ -136,6 +136,7 @@ private:
     void headerToggled(QueryTableModel& model, int checkColumn);
     void focusMuLuRecord();
     bool renameMuLu(const QString& key, const QString& name);
+    bool reparentMuLu(const QString& key, const QString& parentKey);
     QStringList selectedMuLuIDs() const;
 
     TfraList& m_list;

@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -527,6 +528,26 @@ TEST_F(LibraryModule, RenamingADirectoryInPlaceStoresItAtOnce) {
     EXPECT_EQ(focusedNode(), "D2");
     EXPECT_TRUE(nav->treeLstMuLu->isExpanded(node("D1")));
     EXPECT_EQ(shown(), QStringList({"q6"}));
+}
+
+TEST_F(LibraryModule, DroppingADirectoryOnAnotherMakesItsParent) {
+    auto* tree = nav->treeLstMuLu->model();
+    std::unique_ptr<QMimeData> dragged(tree->mimeData({node("D2")}));
+    EXPECT_TRUE(tree->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, node("D1a")));
+    EXPECT_EQ(scalar("select PID from JieGou where JieGouID='D2'").toString(), "D1a");
+    EXPECT_EQ(node("D2").parent(), node("D1a"));
+    // Not into its own branch; other drops (question rows) change nothing.
+    std::unique_ptr<QMimeData> top(tree->mimeData({node("D1")}));
+    EXPECT_FALSE(tree->dropMimeData(top.get(), Qt::MoveAction, -1, -1, node("D2")));
+    QMimeData rows;
+    rows.setData("application/x-qabstractitemmodeldatalist", "x");
+    EXPECT_FALSE(tree->dropMimeData(&rows, Qt::MoveAction, -1, -1, node("D1")));
+    EXPECT_TRUE(tree->canDropMimeData(&rows, Qt::MoveAction, -1, -1, node("D1")));
+    // Back to the top level.
+    std::unique_ptr<QMimeData> again(tree->mimeData({node("D2")}));
+    EXPECT_TRUE(tree->dropMimeData(again.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    EXPECT_EQ(scalar("select PID from JieGou where JieGouID='D2'").toString(), "-1");
+    EXPECT_EQ(count("TiMu"), 7);
 }
 
 TEST_F(LibraryModule, MergingCategoriesKeepsTheFirstTicked) {
