@@ -17,35 +17,51 @@ QSize TileSpan(TileSize size, int rows) {
 }
 
 QList<QPoint> PackTiles(const QList<QSize>& spans, int groupRows) {
-    std::vector<std::vector<bool>> used; // [column][row]
-    auto free = [&](int col, int row, QSize span) {
-        if (row + span.height() > groupRows && row > 0)
+    // The group is a row of columns two cells wide (a large tile's width); each column is filled
+    // row by row, left cell first, and a tile that no longer fits starts the next column.
+    constexpr int ColumnWidth = 2;
+    QList<QPoint> cells;
+    int columnLeft = 0;
+    int columnWidth = ColumnWidth;
+    std::vector<std::vector<bool>> used; // [row][cell] of the current column
+    bool columnEmpty = true;
+    auto fits = [&](int row, int col, QSize span) {
+        if (col + span.width() > columnWidth)
             return false;
-        for (int c = col; c < col + span.width(); ++c)
-            for (int r = row; r < row + span.height(); ++r)
-                if (c < int(used.size()) && r < groupRows && used[c][r])
+        if (row + span.height() > groupRows && !(row == 0 && columnEmpty))
+            return false;
+        for (int r = row; r < row + span.height() && r < int(used.size()); ++r)
+            for (int c = col; c < col + span.width(); ++c)
+                if (used[r][c])
                     return false;
         return true;
     };
-    QList<QPoint> cells;
+    auto newColumn = [&](QSize span) {
+        if (!columnEmpty)
+            columnLeft += columnWidth;
+        columnWidth = std::max(ColumnWidth, span.width());
+        used.assign(std::max(groupRows, span.height()), std::vector<bool>(columnWidth, false));
+        columnEmpty = true;
+    };
+    newColumn({ColumnWidth, 1});
     for (const QSize& span : spans) {
-        for (int col = 0;; ++col) {
-            int row = 0;
-            while (row < groupRows && !free(col, row, span))
-                ++row;
-            if (row >= groupRows)
-                continue;
-            while (int(used.size()) < col + span.width())
-                used.emplace_back(std::max(groupRows, span.height()), false);
-            for (int c = col; c < col + span.width(); ++c) {
-                if (int(used[c].size()) < row + span.height())
-                    used[c].resize(row + span.height(), false);
-                for (int r = row; r < row + span.height(); ++r)
-                    used[c][r] = true;
-            }
-            cells << QPoint(col, row);
-            break;
+        QPoint at(-1, -1);
+        for (int attempt = 0; attempt < 2 && at.x() < 0; ++attempt) {
+            if (attempt == 1)
+                newColumn(span);
+            for (int row = 0; row < int(used.size()) && at.x() < 0; ++row)
+                for (int col = 0; col < columnWidth && at.x() < 0; ++col)
+                    if (fits(row, col, span))
+                        at = QPoint(col, row);
         }
+        for (int r = at.y(); r < at.y() + span.height(); ++r) {
+            if (r >= int(used.size()))
+                used.resize(r + 1, std::vector<bool>(columnWidth, false));
+            for (int c = at.x(); c < at.x() + span.width(); ++c)
+                used[r][c] = true;
+        }
+        columnEmpty = false;
+        cells << QPoint(columnLeft + at.x(), at.y());
     }
     return cells;
 }

@@ -18,7 +18,7 @@ protected:
         editor.mmoParams->moveCursor(QTextCursor::End);
         editor.mmoParams->setFocus();
         QTest::keyClick(editor.mmoParams, Qt::Key_Return);
-        QTest::keyClicks(editor.mmoParams, text);
+        editor.mmoParams->insertPlainText(text); // typed Chinese arrives as committed text
     }
 
     TestProgramFolder folder;

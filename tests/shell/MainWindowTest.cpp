@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -60,8 +62,8 @@ protected:
 
     TestProgramFolder folder;
     TdmMain dm{folder.path()};
+    HotkeyLog hotkeys; // outlives the window, which releases the hotkeys when it goes
     TfrmQuireMain window;
-    HotkeyLog hotkeys;
 };
 } // namespace
 
@@ -112,9 +114,9 @@ TEST_F(MainWindowTest, EscGoesBackAsEachModuleWants) {
 TEST_F(MainWindowTest, StatisticsTakeTheLibraryListAndEscReturnsToTheLibrary) {
     addQuestion("s1");
     addQuestion("s2");
+    window.tileCtrlMain->tile("tileItemList")->click();
     dm.qryModule.setSql("select * from TiMu where TiMuID like ? order by PosID", {"s%"});
     dm.qryModule.open();
-    window.tileCtrlMain->tile("tileItemList")->click();
     window.fraModuleList->OnStat();
     EXPECT_EQ(open(), "tileItemStat");
     EXPECT_EQ(window.tileCtrlMain->detailControl("tileItemStat"), (QWidget*)window.fraModuleStat);
@@ -133,9 +135,9 @@ TEST_F(MainWindowTest, EditCurTiMuOpensAQuestionOnceAndBringsItsPageBack) {
     EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
     addQuestion("e1");
     addQuestion("e2");
+    window.tileCtrlMain->tile("tileItemList")->click();
     dm.qryModule.setSql("select * from TiMu where TiMuID like ? order by PosID", {"e%"});
     dm.qryModule.open();
-    window.tileCtrlMain->tile("tileItemList")->click();
     window.fraModuleList->OnEditCurTiMu();
     EXPECT_EQ(open(), "tileItemInput");
     dm.qryModule.next();

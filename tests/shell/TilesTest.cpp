@@ -1,16 +1,19 @@
 // The tile screen: packing, order, sizes, captions, hidden tiles and the work-flow pictures.
+#include "capture/TfraModuleInput.h"
 #include "common/TestSupport.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
+#include "library/TfraModuleList.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileArt.h"
 #include "shell/TileControl.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
-TEST(TilesPacking, TilesFillColumnsOfTheGroupInOrder) {
+TEST(TilesPacking, TilesFillTwoCellColumnsRowByRowInOrder) {
     struct Case {
         const char* what;
         QList<QSize> spans;
@@ -20,13 +23,14 @@ TEST(TilesPacking, TilesFillColumnsOfTheGroupInOrder) {
         {"the start screen",
          {{2, 4}, {2, 2}, {2, 2}, {2, 1}, {2, 1}, {1, 1}, {1, 1}},
          {{0, 0}, {2, 0}, {2, 2}, {4, 0}, {4, 1}, {4, 2}, {5, 2}}},
-        {"a wide tile skips a half-free column",
+        {"regular tiles pair up, a wide one takes the next row",
          {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {2, 1}},
-         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}}},
+         {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}}},
+        {"a full column starts the next one", {{2, 2}, {2, 2}, {1, 1}}, {{0, 0}, {0, 2}, {2, 0}}},
         {"small tiles fill the gap left above",
          {{2, 1}, {2, 2}, {1, 1}, {1, 1}},
          {{0, 0}, {0, 1}, {0, 3}, {1, 3}}},
-        {"a tile taller than the group starts a column", {{1, 1}, {1, 5}}, {{0, 0}, {1, 0}}},
+        {"a tile taller than the group starts a column", {{1, 1}, {1, 5}}, {{0, 0}, {2, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,8 +81,9 @@ TEST_F(TileScreenTest, TenTilesInGroupOrderWithTheirSizesAndDetails) {
         TileWidget* t = tiles.tile(e.name);
         EXPECT_EQ(t->span(), e.span);
         EXPECT_EQ(tiles.isTileShown(e.name), e.shown);
-        if (e.detail)
+        if (e.detail) {
             EXPECT_EQ(tiles.detailCaption(e.name), QString::fromUtf8(e.detail));
+        }
         EXPECT_EQ(tiles.detailTabShown(e.name), e.tab);
     }
     EXPECT_EQ(tiles.tile("tileItemHeBing")->def().tag, 1);
