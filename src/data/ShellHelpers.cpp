@@ -67,7 +67,9 @@ QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, names[int(format)]);
     if (format == ImageFormat::Png)
-        writer.setCompression(1); // fast and still small for bleached black-on-white pages
+        // zlib level 1: fast and still small. Qt's PNG scale runs from 0 to 100 and maps onto zlib's
+        // 0 to 9 (times 9 / 91), so 11 is level 1; a value of 1 would store the pixels uncompressed.
+        writer.setCompression(11);
     if (!writer.write(bitmap))
         throw AppError(QStringLiteral("图片编码失败：%1").arg(writer.errorString()));
     return bytes;

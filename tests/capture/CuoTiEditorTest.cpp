@@ -129,6 +129,8 @@ TEST_F(EditorTest, AnEmptyAnswerPageIsStoredAsNullAndLoadsBlank) {
     f->Save(QStringLiteral("D"));
     auto q = row(f->TiMuID());
     EXPECT_FALSE(q->field("Pic_TiMu").isNull());
+    // Stored compressed: a page of strokes takes a fraction of its raw pixels.
+    EXPECT_LT(q->field("Pic_TiMu").toByteArray().size(), 300 * 200 * 3 / 4);
     EXPECT_TRUE(q->field("Pic_DaAn").isNull());
     EXPECT_TRUE(q->field("Pic_Annex").isNull());
 
