@@ -1,74 +1,827 @@
 #include "capture/TfraModuleInput.h"
 
+#include "capture/CaptureLayers.h"
+#include "capture/ImageSlider.h"
+#include "capture/TfraCuoTi.h"
+#include "capture/TfrmSaveOptions.h"
 #include "data/DataAccess.h"
-#include "data/ErrorDisplay.h"
-#include "data/Query.h"
+#include "data/MessageBoxes.h"
+#include "data/TIniOptions.h"
+#include "data/TTiMu.h"
+#include "data/TfrmPublic_Progress.h"
+#include "platform/desktop/ViewerClient.h"
+#include "platform/imaging/ImageProcessing.h"
+#include "platform/imaging/ImageView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+struct ToolDef {
+    const char* name;
+    const char* caption;
+    const char* buttonCaption; // where the button reads differently from the action
+};
+// Index = tag.
+const ToolDef kTools[] = {
+    {"actTool_PiaoBaiAll", "漂白全部", nullptr},
+    {"actTool_DangBan", "绘制挡板", nullptr},
+    {"actTool_XiangPi", "橡皮工具", nullptr},
+    {"actTool_Crop", "裁剪工具", nullptr},
+    {"actTool_Undo", "撤消", nullptr},
+    {"actTool_Redo", "重做", nullptr},
+    {"actTool_PiaoBaiCur", "漂白当前", nullptr},
+    {"actTool_PiaoBaiSel", "漂白选区", nullptr},
+    {"actTool_PiaoUnsel", "漂白未选区域", "漂白未选"},
+    {"actTool_ObjSel", "选取物件", nullptr},
+    {"actTool_ObjDel", "删除所选", nullptr},
+    {"actTool_ObjLine", "绘制直线", nullptr},
+    {"actTool_ObjArrow", "绘制箭头", nullptr},
+    {"actTool_ObjPolyline", "绘制曲线", nullptr},
+    {"actTool_ObjText", "绘制文字", nullptr},
+    {"actTool_ChangeSize", "更改图片尺寸", nullptr},
+    {"actTool_ChangeAllSize", "按此比例更改所有图片尺寸", nullptr},
+    {"actTool_ObjCopy", "拷贝", nullptr},
+    {"actTool_ObjPaste", "粘贴", nullptr},
+    {"actTool_SelLayer", "选层", nullptr},
+    {"actTool_SelRegion", "选区域", "选择"},
+    {"actTool_MergeLayers", "合并层", nullptr},
+    {"actTool_BoldFont", "加粗字体", nullptr},
+};
+constexpr int kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
+
+// Rounds halves to even, as the resampling sizes are rounded.
+int roundHalfEven(double v) {
+    return int(std::nearbyint(v));
+}
+
+void ResizeViewImage(ImageView* view, int p) {
+    LayeredImage& img = view->image();
+    img.flatten();
+    if (img.isEmpty() || img.bitmap().isNull())
+        return;
+    const bool ownZoom = p == -1;
+    if (ownZoom)
+        p = int(std::lround(view->zoom()));
+    const QSize s = img.bitmap().size();
+    const int w = std::max(1, roundHalfEven(s.width() * double(p) / 100.0));
+    const int h = std::max(1, roundHalfEven(s.height() * double(p) / 100.0));
+    if (QSize(w, h) != s)
+        img.applyProcessing([&](const QImage& b) {
+            return ImageProcessing::Resample(b, w, h, ImageProcessing::ResampleFilter::Lanczos3);
+        });
+    // What the user saw is now the picture's real size, on every page so resized.
+    if (ownZoom)
+        view->setZoom(100);
+}
+} // namespace
 
 TfraModuleInput::TfraModuleInput(QWidget* parent) : TfraModuleBase(parent) {
     setObjectName(QStringLiteral("fraModuleInput"));
-    actCaptureTiMu = addModuleAction(QStringLiteral("截取题目（F2）"), 0);
-    actCaptureCTiMu = addModuleAction(QStringLiteral("拼接到题目（Ctrl+F2）"), 1);
-    actCaptureDaAn = addModuleAction(QStringLiteral("截取答案（F3）"), 2);
-    actCaptureCDaAn = addModuleAction(QStringLiteral("拼接到答案（Ctrl+F3）"), 3);
-    actCaptureAnnex = addModuleAction(QStringLiteral("截取附加内容（F5）"), 4);
-    actCaptureCAnnex = addModuleAction(QStringLiteral("拼接到附加内容（Ctrl+F5）"), 5);
-    for (QAction* a : {actCaptureTiMu, actCaptureCTiMu, actCaptureDaAn, actCaptureCDaAn, actCaptureAnnex,
-                       actCaptureCAnnex})
-        barModuleBase->addAction(a);
-    // The keyboard shortcuts of the main window reach the module through these names.
-    for (const char* name : {"actTool_PiaoBaiCur", "actTool_PiaoBaiAll", "actTool_DangBan", "actTool_XiangPi",
-                             "actTool_Crop", "actTool_ObjLine", "actTool_ObjText", "actTool_Undo",
-                             "actTool_Redo", "actOpenFile", "actSaveAll", "actSaveAsItem", "actClearAll",
-                             "actTool_ObjCopy", "actTool_ObjPaste", "actOCR", "actTool_SelRegion"})
-        addModuleAction(QString())->setObjectName(QString::fromLatin1(name));
-    pcCuoTi = new QTabWidget(contentArea());
-    pcCuoTi->setObjectName(QStringLiteral("pcCuoTi"));
-    contentLayout()->addWidget(pcCuoTi);
+    buildActions();
+    buildModuleBar();
+
+    splitterInput = new QSplitter(Qt::Horizontal, contentArea());
+    splitterInput->setObjectName(QStringLiteral("splitterInput"));
+    splitterInput->setChildrenCollapsible(false);
+    m_center = new QWidget(splitterInput);
+    auto* center = new QVBoxLayout(m_center);
+    center->setContentsMargins(0, 0, 0, 0);
+    pcInput = new QTabWidget(m_center);
+    pcInput->setObjectName(QStringLiteral("pcInput"));
+    pcInput->setTabPosition(QTabWidget::West);
+    pcInput->setTabsClosable(true);
+    pcInput->setMovable(true);
+    imgSliderInput = new ImageSlider(m_center);
+    imgSliderInput->setImages(ImageSlider::InputPictures());
+    center->addWidget(pcInput);
+    center->addWidget(imgSliderInput);
+    connect(pcInput, &QTabWidget::tabCloseRequested, this, &TfraModuleInput::pcInputCanClose);
+    connect(pcInput, &QTabWidget::currentChanged, this, [this] { pcInputChange(); });
+    connect(pcInput->tabBar(), &QTabBar::tabMoved, this, &TfraModuleInput::ResortItem);
+
+    buildToolPanel();
+    splitterInput->addWidget(m_center);
+    contentLayout()->addWidget(splitterInput);
+    ChangeToolPosition(false);
 }
 
-void TfraModuleInput::InitModuleLayout() {}
+TfraModuleInput::~TfraModuleInput() {
+    // Pages go first, so that no page change is handled while the module is half gone.
+    m_pageHandlers = false;
+}
+
+// ---------------------------------------------------------------- construction
+
+void TfraModuleInput::buildActions() {
+    auto capture = [this](const char* name, const QString& caption, int tag) {
+        QAction* a = addModuleAction(caption, tag);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    actCaptureTiMu = capture("actCaptureTiMu", QStringLiteral("截取题目（F2）"), 0);
+    actCaptureCTiMu = capture("actCaptureCTiMu", QStringLiteral("拼接到题目（Ctrl+F2）"), 1);
+    actCaptureDaAn = capture("actCaptureDaAn", QStringLiteral("截取答案（F3）"), 2);
+    actCaptureCDaAn = capture("actCaptureCDaAn", QStringLiteral("拼接到答案（Ctrl+F3）"), 3);
+    actCaptureAnnex = capture("actCaptureAnnex", QStringLiteral("截取附加内容（F5）"), 4);
+    actCaptureCAnnex = capture("actCaptureCAnnex", QStringLiteral("拼接到附加内容（Ctrl+F5）"), 5);
+
+    actSaveAll = capture("actSaveAll", QStringLiteral("保存全部（Ctrl+S）"), 0);
+    actSaveAsItem = capture("actSaveAsItem", QStringLiteral("另存当前项（Shift+S）"), 0);
+    actClearAll = capture("actClearAll", QStringLiteral("清空全部（Ctrl+D）"), 0);
+    actOpenFile = capture("actOpenFile", QStringLiteral("打开图片（Ctrl+O）"), 0);
+    actOCR = capture("actOCR", QStringLiteral("文字识别（Ctrl+R）"), 0);
+    actNew = capture("actNew", QStringLiteral("新建题目（Ctrl+N）"), 0);
+    actOpenDir = capture("actOpenDir", QStringLiteral("打开文件夹（Ctrl+F）"), 0);
+    // The dialogs of saving are framed by the popup events, so no capture starts on top of them.
+    connect(actSaveAll, &QAction::triggered, this, [this] {
+        PopupGuard guard(*this);
+        SaveAll();
+    });
+    connect(actSaveAsItem, &QAction::triggered, this, [this] {
+        PopupGuard guard(*this);
+        SaveAsItem();
+    });
+    connect(actClearAll, &QAction::triggered, this, &TfraModuleInput::actClearAllExecute);
+    connect(actOpenFile, &QAction::triggered, this, &TfraModuleInput::actOpenFileExecute);
+    connect(actOCR, &QAction::triggered, this, &TfraModuleInput::actOCRExecute);
+
+    for (int tag = 0; tag < kToolCount; ++tag) {
+        QAction* a = capture(kTools[tag].name, QString::fromUtf8(kTools[tag].caption), tag);
+        if (kTools[tag].buttonCaption)
+            a->setIconText(QString::fromUtf8(kTools[tag].buttonCaption));
+        connect(a, &QAction::triggered, this, [this, tag] { RunTool(tag); });
+        toolActions << a;
+    }
+}
+
+QAction* TfraModuleInput::actionNamed(const QString& name) const {
+    for (QAction* a : actlstModule)
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+void TfraModuleInput::buildModuleBar() {
+    btnOpenImage = new QToolButton(barModuleBase);
+    btnOpenImage->setObjectName(QStringLiteral("btnOpenImage"));
+    btnOpenImage->setText(QStringLiteral("打开图片（Ctrl+F）"));
+    connect(btnOpenImage, &QToolButton::clicked, actOpenFile, &QAction::trigger);
+    barModuleBase->addWidget(btnOpenImage);
+
+    menuCapture = new QMenu(QStringLiteral("截取错题"), this);
+    menuCapture->setObjectName(QStringLiteral("menuCapture"));
+    for (QAction* a : {actCaptureTiMu, actCaptureDaAn, actCaptureAnnex})
+        menuCapture->addAction(a);
+    menuCapture->addSeparator();
+    for (QAction* a : {actCaptureCTiMu, actCaptureCDaAn, actCaptureCAnnex})
+        menuCapture->addAction(a);
+    menuCapture->addSeparator();
+    barItemCaptureMinimize = menuCapture->addAction(QStringLiteral("截屏前最小化窗口"));
+    barItemCaptureMinimize->setObjectName(QStringLiteral("barItemCaptureMinimize"));
+    barItemCaptureMinimize->setCheckable(true);
+    barItemCaptureMinimize->setChecked(true);
+    auto* captureButton = new QToolButton(barModuleBase);
+    captureButton->setText(QStringLiteral("截取错题"));
+    captureButton->setMenu(menuCapture);
+    captureButton->setPopupMode(QToolButton::InstantPopup);
+    barModuleBase->addWidget(captureButton);
+
+    for (QAction* a : {actSaveAll, actSaveAsItem, actClearAll, actOCR})
+        barModuleBase->addAction(a);
+    barItemHand = barModuleBase->addAction(QStringLiteral("左手用户"));
+    barItemHand->setObjectName(QStringLiteral("barItemHand"));
+    barItemHand->setCheckable(true);
+    barItemHand->setChecked(false);
+    connect(barItemHand, &QAction::toggled, this, &TfraModuleInput::handChanged);
+    barModuleBase->setContextMenuPolicy(Qt::PreventContextMenu);
+    barModuleBase->setMovable(false);
+}
+
+QToolBar* TfraModuleInput::addToolBar(const QString& caption, const QList<int>& tags) {
+    auto* bar = new QToolBar(caption, tsToolNormal);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // No bar can be closed, customised or undocked: no pop-up menu on them.
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    for (int tag : tags)
+        bar->addAction(toolActions[tag]);
+    toolBars << bar;
+    return bar;
+}
+
+void TfraModuleInput::buildToolPanel() {
+    pcTool = new QTabWidget(splitterInput);
+    pcTool->setObjectName(QStringLiteral("pcTool"));
+    tsToolNormal = new QWidget(pcTool);
+    tsToolManual = new QWidget(pcTool);
+    pcTool->addTab(tsToolNormal, QStringLiteral("图片优化工具"));
+    pcTool->addTab(tsToolManual, QStringLiteral("手工精细处理"));
+    pcTool->setTabVisible(1, false);
+    auto* panel = new QVBoxLayout(tsToolNormal);
+    panel->setContentsMargins(2, 2, 2, 2);
+    panel->setSpacing(2);
+
+    auto title = [&](QToolBar* bar) {
+        auto* label = new QLabel(bar->windowTitle(), tsToolNormal);
+        label->setStyleSheet(QStringLiteral("font-weight: bold"));
+        panel->addWidget(label);
+        panel->addWidget(bar);
+    };
+    title(addToolBar(QStringLiteral("擦除工具"), {0, 1, 2, 3, 11, 14}));
+    title(addToolBar(QStringLiteral("常规工具栏"), {20, 17, 18, 4, 5}));
+    title(addToolBar(QStringLiteral("漂白工具"), {6, 7, 8, 22}));
+    title(addToolBar(QStringLiteral("层工具"), {19, 21}));
+    title(addToolBar(QStringLiteral("物体工具"), {9, 10, 13, 12}));
+
+    // 通用快捷工具: the fields the tools read.
+    QToolBar* common = addToolBar(QStringLiteral("通用快捷工具"), {});
+    auto* fields = new QWidget(common);
+    auto* form = new QFormLayout(fields);
+    form->setContentsMargins(0, 0, 0, 0);
+    auto spin = [&](const char* name, int lo, int hi, int value) {
+        auto* s = new QSpinBox(fields);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(lo, hi);
+        s->setValue(value);
+        return s;
+    };
+    barItemXiangPiWidth = spin("barItemXiangPiWidth", 2, 300, 10);
+    barItemLineWidth = spin("barItemLineWidth", 1, 100, 2);
+    barItemFontSize = spin("barItemFontSize", 8, 500, 16);
+    barItemPenColor = new QComboBox(fields);
+    barItemPenColor->setObjectName(QStringLiteral("barItemPenColor"));
+    // The configuration keeps one of two pen colours.
+    for (bool red : {false, true}) {
+        QPixmap swatch(14, 14);
+        swatch.fill(PenColorOf(red));
+        barItemPenColor->addItem(QIcon(swatch), red ? QStringLiteral("红色") : QStringLiteral("黑色"));
+    }
+    form->addRow(QStringLiteral("橡皮宽度"), barItemXiangPiWidth);
+    form->addRow(QStringLiteral("线宽"), barItemLineWidth);
+    form->addRow(QStringLiteral("线条颜色"), barItemPenColor);
+    form->addRow(QStringLiteral("字体"), barItemFontSize);
+    common->addWidget(fields);
+    title(common);
+    for (QSpinBox* s : {barItemXiangPiWidth, barItemLineWidth, barItemFontSize}) {
+        connect(s, &QSpinBox::valueChanged, this, [this, s] { fieldChanged(s); });
+        watchFocus(s);
+    }
+    connect(barItemPenColor, &QComboBox::currentIndexChanged, this, &TfraModuleInput::penColorChanged);
+
+    auto slider = [&](const QString& caption, const char* name, int lo, int hi, const QString& label) {
+        QToolBar* bar = addToolBar(caption, {});
+        auto* s = new QSlider(Qt::Horizontal, bar);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(lo, hi);
+        s->setValue(0);
+        if (!label.isEmpty())
+            bar->addWidget(new QLabel(label, bar));
+        bar->addWidget(s);
+        title(bar);
+        return s;
+    };
+    barItemTrackBarBright =
+        slider(QStringLiteral("亮度"), "barItemTrackBarBright", -255, 255, QStringLiteral("亮   度"));
+    barItemtrackBarContrast = slider(QStringLiteral("对比度"), "barItemtrackBarContrast", 0, 100, {});
+    connect(barItemTrackBarBright, &QSlider::valueChanged, this, [this](int v) {
+        if (ImageView* view = activeImageView())
+            view->setBrightness(v);
+    });
+    connect(barItemtrackBarContrast, &QSlider::valueChanged, this, [this](int v) {
+        if (ImageView* view = activeImageView())
+            view->setContrast(v);
+    });
+    panel->addStretch(1);
+
+    // Zoom controls below the bars.
+    zoomBarTool = new QSlider(Qt::Horizontal, tsToolNormal);
+    zoomBarTool->setObjectName(QStringLiteral("zoomBarTool"));
+    zoomBarTool->setRange(10, 200);
+    zoomBarTool->setValue(100);
+    spinEdtZoom = new QSpinBox(tsToolNormal);
+    spinEdtZoom->setObjectName(QStringLiteral("spinEdtZoom"));
+    spinEdtZoom->setRange(10, 200);
+    spinEdtZoom->setSingleStep(10);
+    spinEdtZoom->setValue(100);
+    spinEdtZoom->setSuffix(QStringLiteral("%"));
+    btnToolChangeSize = new QToolButton(tsToolNormal);
+    btnToolChangeSize->setDefaultAction(toolActions[15]);
+    btnTool_ChangeAllSize = new QToolButton(tsToolNormal);
+    btnTool_ChangeAllSize->setDefaultAction(toolActions[16]);
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->addWidget(zoomBarTool, 1);
+    zoomRow->addWidget(spinEdtZoom);
+    panel->addLayout(zoomRow);
+    panel->addWidget(btnToolChangeSize);
+    panel->addWidget(btnTool_ChangeAllSize);
+    connect(zoomBarTool, &QSlider::valueChanged, this, [this](int v) {
+        {
+            const QSignalBlocker block(spinEdtZoom);
+            spinEdtZoom->setValue(v);
+        }
+        if (!m_syncingZoom)
+            setViewZoom(v);
+    });
+    connect(spinEdtZoom, &QSpinBox::valueChanged, this, [this](int v) {
+        {
+            const QSignalBlocker block(zoomBarTool);
+            zoomBarTool->setValue(v);
+        }
+        if (!m_syncingZoom)
+            setViewZoom(v);
+    });
+    pcTool->setFixedWidth(330);
+}
+
+void TfraModuleInput::InitModuleLayout() {
+    pcTool->setCurrentWidget(tsToolNormal);
+    pcTool->setTabVisible(1, false);
+    pcInput->hide();
+    imgSliderInput->show();
+}
+
+void TfraModuleInput::ChangeToolPosition(bool left) {
+    splitterInput->insertWidget(left ? 0 : 1, pcTool);
+    splitterInput->setStretchFactor(splitterInput->indexOf(m_center), 1);
+    splitterInput->setStretchFactor(splitterInput->indexOf(pcTool), 0);
+    // The tool panel keeps its width: the splitter refuses every resize.
+    for (int i = 0; i < splitterInput->count(); ++i)
+        splitterInput->handle(i)->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- pages
+
+TfraCuoTi* TfraModuleInput::CreateCuoTi() {
+    auto* sheet = new QWidget;
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* item = new TfraCuoTi(sheet);
+    item->setTiMuID(NewID());
+    item->setMuLuID(QStringLiteral("-1"));
+    layout->addWidget(item);
+    item->OnZoom = [this](double zoom) { updateZoom(zoom); };
+    item->InitLayout();
+    const int index = pcInput->addTab(sheet, QStringLiteral("错题%1").arg(pcInput->count() + 1));
+    pcInput->setCurrentIndex(index);
+    pcInputChange(); // also when the new page was already the current one
+    return item;
+}
+
+TfraCuoTi* TfraModuleInput::GetItem(int index) const {
+    QWidget* sheet = index >= 0 ? pcInput->widget(index) : nullptr;
+    return sheet ? sheet->findChild<TfraCuoTi*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TfraCuoTi* TfraModuleInput::CurItem() const {
+    return GetItem(pcInput->currentIndex());
+}
 
 int TfraModuleInput::pageCount() const {
-    return pcCuoTi->count();
+    return pcInput->count();
 }
 
-bool TfraModuleInput::hasCurrentPage() const {
-    return pcCuoTi->currentIndex() >= 0;
-}
-
-bool TfraModuleInput::FindTiMu(const QString& tiMuID) {
-    for (int i = 0; i < pcCuoTi->count(); ++i) {
-        if (pcCuoTi->widget(i)->objectName() == tiMuID) {
-            pcCuoTi->setCurrentIndex(i);
+bool TfraModuleInput::FindTiMu(const QString& iid) {
+    for (int i = 0; i < pcInput->count(); ++i) {
+        if (TfraCuoTi* item = GetItem(i); item && item->TiMuID() == iid) {
+            pcInput->setCurrentIndex(i);
             return true;
         }
     }
     return false;
 }
 
-void TfraModuleInput::CreateCuoTi(const QString& tiMuID) {
-    auto q = OpenQuery(QStringLiteral("select TiMuID from TiMu where TiMuID = ?"), {tiMuID});
-    if (q->isEmpty())
-        throw AppError(QStringLiteral("题目不存在：%1").arg(tiMuID));
-    auto* page = new QLabel(tiMuID, pcCuoTi);
-    page->setObjectName(tiMuID);
-    pcCuoTi->setCurrentIndex(pcCuoTi->addTab(page, QString::number(pcCuoTi->count() + 1)));
+void TfraModuleInput::ResortItem() {
+    for (int i = 0; i < pcInput->count(); ++i)
+        pcInput->setTabText(i, QStringLiteral("题目%1").arg(i + 1));
 }
 
-void TfraModuleInput::CaptureBMP(const QImage& bitmap, int tag) {
-    Q_UNUSED(bitmap);
-    Q_UNUSED(tag);
+void TfraModuleInput::pcInputCanClose(int index) {
+    if (!m_pageHandlers || index < 0 || index >= pcInput->count())
+        return;
+    if (!AskYesNo(QStringLiteral("是否确认要删除当前题目？")))
+        return;
+    std::unique_ptr<QWidget> sheet(pcInput->widget(index));
+    pcInput->removeTab(index);
+    pcInputChange();
 }
+
+void TfraModuleInput::pcInputChange() {
+    if (!m_pageHandlers)
+        return;
+    if (pcInput->count() == 0) {
+        imgSliderInput->show();
+        pcInput->hide();
+        InitContrastBrightness();
+    } else {
+        imgSliderInput->hide();
+        pcInput->show();
+        if (ImageView* view = activeImageView()) {
+            updateZoom(view->zoom());
+            UpdateContrastBrightness();
+        }
+    }
+    // The close button sits on the active tab only.
+    for (int i = 0; i < pcInput->count(); ++i)
+        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* b = pcInput->tabBar()->tabButton(i, side))
+                b->setVisible(i == pcInput->currentIndex());
+    ResortItem();
+}
+
+void TfraModuleInput::actClearAllExecute() {
+    if (pcInput->count() > 0 && AskYesNo(QStringLiteral("是否确认要清空全部项？")))
+        ClearAll();
+}
+
+void TfraModuleInput::ClearAll() {
+    if (pcInput->count() == 0)
+        return;
+    m_pageHandlers = false;
+    while (pcInput->count() > 0) {
+        std::unique_ptr<QWidget> sheet(pcInput->widget(0));
+        pcInput->removeTab(0);
+    }
+    m_pageHandlers = true;
+    imgSliderInput->show();
+    pcInput->hide();
+    InitContrastBrightness();
+}
+
+// ---------------------------------------------------------------- captures
+
+ImageView* TfraModuleInput::targetView(TfraCuoTi* item, int tag) const {
+    switch (tag / 2) {
+    case 0:
+        return item->imgTiMu;
+    case 1:
+        return item->imgDaAn;
+    case 2:
+        return item->imgAnnex;
+    default:
+        return nullptr;
+    }
+}
+
+void TfraModuleInput::CaptureBMP(const QImage& ibmp, int tag) {
+    if (ibmp.isNull() || CaptureLayers::IsTooSmall(ibmp) || tag < 0 || tag > 5)
+        return;
+    if (tag == 0)
+        CreateCuoTi();
+    TfraCuoTi* item = CurItem();
+    if (!item)
+        return; // joins need an open question; the capture command refuses them before this
+    ImageView* view = targetView(item, tag);
+    if (tag % 2 == 0)
+        CaptureLayers::ReplaceImage(view->image(), ibmp);
+    else
+        CaptureLayers::AppendImage(view->image(), ibmp);
+    // The new piece can be dragged into place at once.
+    view->setObjectMode(ImageView::ObjectMode::None);
+    view->setMouseMode(ImageView::MouseMode::Layers);
+    view->viewport()->update();
+}
+
+// ---------------------------------------------------------------- tools
+
+ImageView* TfraModuleInput::activeImageView() const {
+    TfraCuoTi* item = CurItem();
+    return item ? item->CurImg() : nullptr;
+}
+
+bool TfraModuleInput::currentToolIsText() const {
+    TfraCuoTi* item = CurItem();
+    return item && item->State() == otText;
+}
+
+void TfraModuleInput::RunTool(int tag) {
+    TfraCuoTi* item = CurItem();
+    if (!item || !item->CurImg())
+        return;
+    ImageEditorOperations& ops = item->ops();
+    if (ops.State() == otEraser && tag != 2)
+        ops.ClearEraser();
+    item->setPenColor(PenColorOf(barItemPenColor->currentIndex() == 1));
+    switch (tag) {
+    case 0:
+        BleachAllItems();
+        break;
+    case 1:
+        ops.Draw_Ractangle();
+        break;
+    case 2:
+        ops.Eraser(barItemXiangPiWidth->value());
+        break;
+    case 3:
+        ops.Crop();
+        break;
+    case 4:
+        item->Undo();
+        break;
+    case 5:
+        item->Redo();
+        break;
+    case 6:
+        ops.PiaoBaiSingle(item->CurImg());
+        break;
+    case 7:
+        ops.PiaoBai_Sel();
+        break;
+    case 8:
+        ops.PiaoBai_Sel_Inverse();
+        break;
+    case 9:
+        ops.Obj_Sel();
+        break;
+    case 10:
+        ops.Obj_Del();
+        break;
+    case 11:
+        ops.Draw_Line(barItemLineWidth->value());
+        break;
+    case 12:
+        ops.Draw_Arrow(barItemLineWidth->value());
+        break;
+    case 13:
+        ops.Draw_PolyLine(barItemLineWidth->value());
+        break;
+    case 14:
+        ops.Draw_Text(barItemFontSize->value());
+        break;
+    case 15:
+        ResizeImage(-1, -1);
+        break;
+    case 16:
+        ResizeAllImage();
+        break;
+    case 17:
+        ops.ObjCopy();
+        break;
+    case 18:
+        PasteFromClipboard();
+        break;
+    case 19:
+        ops.SelLayer();
+        break;
+    case 20:
+        ops.SelRegion();
+        break;
+    case 21:
+        item->ImgMergeAll(item->CurImg());
+        break;
+    case 22:
+        ops.BoldFont();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfraModuleInput::BleachAllItems() {
+    ProgressSession progress(QStringLiteral("开始漂白题目..."), pcInput->count());
+    for (int i = 0; i < pcInput->count(); ++i) {
+        if (TfraCuoTi* item = GetItem(i))
+            item->ops().PiaoBai();
+        progress.step();
+    }
+}
+
+void TfraModuleInput::PasteFromClipboard() {
+    TfraCuoTi* item = CurItem();
+    if (!item)
+        return;
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (mime && mime->hasImage()) {
+        item->ops().PastePic(qvariant_cast<QImage>(mime->imageData()));
+    } else if (mime && mime->hasText()) {
+        item->ops().ObjTextAdd(barItemFontSize->value(), mime->text());
+    } else {
+        item->ops().ObjPaste();
+    }
+}
+
+// ---------------------------------------------------------------- zoom and size
+
+void TfraModuleInput::updateZoom(double zoom) {
+    const int z = int(std::lround(zoom));
+    m_syncingZoom = true;
+    spinEdtZoom->setValue(z);
+    zoomBarTool->setValue(z);
+    m_syncingZoom = false;
+    // The current view follows (a view's own zoom beyond the controls' range is kept).
+    setViewZoom(z);
+}
+
+void TfraModuleInput::setViewZoom(int zoom) {
+    ImageView* view = activeImageView();
+    // A view's own zoom that rounds to the shown value is left alone (wheel zoom keeps its steps).
+    if (view && std::lround(view->zoom()) != zoom)
+        view->setZoom(zoom);
+}
+
+void TfraModuleInput::ResizeImage(int index, int myzoom) {
+    TfraCuoTi* item = index == -1 ? CurItem() : GetItem(index);
+    if (!item)
+        return;
+    for (ImageView* view : item->imageViews())
+        ResizeViewImage(view, myzoom);
+    updateZoom(100);
+}
+
+void TfraModuleInput::ResizeAllImage() {
+    ImageView* view = activeImageView();
+    if (!view)
+        return;
+    const double p = view->zoom();
+    if (p == 100.0)
+        return;
+    for (int i = 0; i < pcInput->count(); ++i)
+        ResizeImage(i, int(std::lround(p)));
+}
+
+void TfraModuleInput::InitContrastBrightness() {
+    barItemtrackBarContrast->setValue(0);
+    barItemTrackBarBright->setValue(0);
+}
+
+void TfraModuleInput::UpdateContrastBrightness() {
+    if (ImageView* view = activeImageView()) {
+        barItemtrackBarContrast->setValue(view->contrast());
+        barItemTrackBarBright->setValue(view->brightness());
+    }
+}
+
+// ---------------------------------------------------------------- saving
+
+void TfraModuleInput::SaveAll() {
+    if (pcInput->count() == 0)
+        return;
+    bool anyNew = false;
+    for (int i = 0; i < pcInput->count(); ++i)
+        if (TfraCuoTi* item = GetItem(i); item && !item->Exist())
+            anyNew = true;
+    QString destination;
+    if (anyNew) {
+        destination = SelectSaveDestination(this);
+        if (destination.isEmpty()) {
+            ShowWarning(QStringLiteral("保存没有成功！\n请指定要保存的目录！"));
+            return;
+        }
+    }
+    for (int i = 0; i < pcInput->count(); ++i)
+        if (TfraCuoTi* item = GetItem(i))
+            item->Save(destination);
+    ShowInfo(QStringLiteral("保存成功！"));
+}
+
+void TfraModuleInput::SaveAsItem() {
+    if (pcInput->count() == 0)
+        return;
+    const QString destination = SelectSaveDestination(this);
+    TfraCuoTi* item = CurItem();
+    if (destination.isEmpty() || !item)
+        return;
+    if (!item->Exist())
+        item->Save(destination);
+    else if (item->MuLuID() == destination)
+        ShowWarning(QStringLiteral("当前题目在选取目录中已经存在，无法另存！"));
+    else
+        TTiMu::SaveAs(item->TiMuID(), destination);
+}
+
+// ---------------------------------------------------------------- other actions
+
+ViewerSender& TfraModuleInput::viewer() {
+    if (!m_viewer) {
+        m_ownViewer = std::make_unique<ViewerClient>();
+        m_viewer = m_ownViewer.get();
+    }
+    return *m_viewer;
+}
+
+void TfraModuleInput::actOpenFileExecute() {
+    PopupGuard guard(*this);
+    QString path;
+    if (ChooseImageFile) {
+        path = ChooseImageFile();
+    } else {
+        QStringList patterns;
+        QStringList perType;
+        for (const QByteArray& f : QImageReader::supportedImageFormats()) {
+            patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+            perType
+                << QStringLiteral("%1 (*.%2)").arg(QString::fromLatin1(f).toUpper(), QString::fromLatin1(f));
+        }
+        const QString filter =
+            QStringLiteral("一般图像文件 (%1);;所有文件 (*.*);;").arg(patterns.join(u' ')) +
+            perType.join(QStringLiteral(";;"));
+        path = QFileDialog::getOpenFileName(this, QStringLiteral("打开图片"), IniOptions().ConstCurImageDir,
+                                            filter);
+    }
+    if (path.isEmpty())
+        return;
+    // The picture goes to the viewer; the pupil captures from there.
+    if (!viewer().SendToViewer(path))
+        ShowWarning(QStringLiteral("无法打开看图工具！"));
+}
+
+void TfraModuleInput::actOCRExecute() {
+    if (CurItem()) {
+        if (OnOCR)
+            OnOCR();
+    } else {
+        ShowWarning(QStringLiteral("没有可识别的图片！"));
+    }
+}
+
+// ---------------------------------------------------------------- tool-bar fields
 
 void TfraModuleInput::applyToolSettings(int eraserWidth, int lineWidth, int fontSize, bool penColor) {
-    Q_UNUSED(eraserWidth);
-    Q_UNUSED(lineWidth);
-    Q_UNUSED(fontSize);
-    Q_UNUSED(penColor);
+    barItemXiangPiWidth->setValue(eraserWidth);
+    barItemLineWidth->setValue(lineWidth);
+    barItemFontSize->setValue(fontSize);
+    barItemPenColor->setCurrentIndex(penColor ? 1 : 0);
+}
+
+void TfraModuleInput::fieldChanged(QSpinBox* field) {
+    TIniOptions& o = IniOptions();
+    TfraCuoTi* item = CurItem();
+    const int v = field->value();
+    if (field == barItemXiangPiWidth) {
+        o.ParamWidthErazer = v;
+        if (item && item->State() == otEraser)
+            RunTool(2);
+        return;
+    }
+    if (field == barItemLineWidth)
+        o.ParamWidthLine = v;
+    else
+        o.ParamSizeFont = v;
+    if (!item)
+        return;
+    if (item->State() == otEraser)
+        item->ops().ClearEraser();
+    if (field == barItemLineWidth) {
+        switch (item->State()) {
+        case otDraw_Arrow:
+            RunTool(12);
+            break;
+        case otDraw_Line:
+            RunTool(11);
+            break;
+        case otDraw_Polyline:
+            RunTool(13);
+            break;
+        default:
+            break;
+        }
+    } else {
+        item->ops().ChangeFont(v);
+    }
+}
+
+void TfraModuleInput::penColorChanged() {
+    IniOptions().ParamPenColor = barItemPenColor->currentIndex() == 1;
+}
+
+void TfraModuleInput::handChanged(bool left) {
+    IniOptions().ParamLeftHand = left;
+    ChangeToolPosition(left);
+}
+
+void TfraModuleInput::watchFocus(QSpinBox* field) {
+    field->installEventFilter(this);
+}
+
+bool TfraModuleInput::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (QSpinBox* s : {barItemXiangPiWidth, barItemLineWidth, barItemFontSize}) {
+            if (watched != s)
+                continue;
+            const auto& handler = event->type() == QEvent::FocusIn ? OnSetParam : OnExitSetParam;
+            if (handler)
+                handler();
+        }
+    }
+    return TfraModuleBase::eventFilter(watched, event);
 }

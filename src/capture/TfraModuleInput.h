@@ -2,52 +2,144 @@
 
 #include "capture/TfraModuleBase.h"
 
+#include <QColor>
 #include <QImage>
+#include <functional>
+#include <memory>
 
+class ImageSlider;
+class ImageView;
+class QCheckBox;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QSplitter;
 class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TfraCuoTi;
+class ViewerSender;
 
-// The input module: one question editor page per question being captured or edited.
-// (The editor pages themselves come with the question editor; until then a page is a placeholder
-// that carries its question's ID.)
+// The input module: one question editor (TfraCuoTi) per tab, fed by screen captures, with the
+// tool panel whose buttons act on the current editor, and saving into the library.
 class TfraModuleInput : public TfraModuleBase {
     Q_OBJECT
 public:
     explicit TfraModuleInput(QWidget* parent = nullptr);
+    ~TfraModuleInput() override;
 
     void InitModuleLayout();
 
-    // The six capture actions, tags 0 to 5; the main window points them at its capture handler.
+    // ---- questions
+    // A new tab with a new question editor (fresh ID, directory "-1"), made the active page.
+    TfraCuoTi* CreateCuoTi();
+    TfraCuoTi* GetItem(int index) const; // none when index is out of range
+    TfraCuoTi* CurItem() const;          // none without an active page
+    int pageCount() const;
+    // Brings the page of that question to the front; false when no page holds it.
+    bool FindTiMu(const QString& iid);
+    // Tags 0/1 question picture, 2/3 answer, 4/5 annex; even tags replace, odd tags join below.
+    // Tag 0 opens a new question first. Captures below 10 x 10 are dropped.
+    void CaptureBMP(const QImage& ibmp, int tag);
+    void ResortItem();
+    void SaveAll();
+    void SaveAsItem();
+    void ClearAll();
+    void ResizeImage(int index, int myzoom);
+    void ResizeAllImage();
+    void updateZoom(double zoom);
+    void InitContrastBrightness();
+    void UpdateContrastBrightness();
+    void PasteFromClipboard();
+    void ChangeToolPosition(bool left);
+    // Runs the tool of that tag (0 to 22) on the current question.
+    void RunTool(int tag);
+
+    // ---- what the main window uses
+    // Whether the current page's tool is the text tool (digit keys then type into the text).
+    bool currentToolIsText() const;
+    // The first showing: the tool-bar fields from the configuration.
+    void applyToolSettings(int eraserWidth, int lineWidth, int fontSize, bool penColor);
+    // The two pen colours the configuration can hold (false: black, true: red).
+    static QColor PenColorOf(bool configured) { return configured ? QColor(Qt::red) : QColor(Qt::black); }
+    // The viewer that "打开图片" hands files to; the module makes its own when none is set.
+    void setViewerSender(ViewerSender* sender) { m_viewer = sender; }
+    // The file chooser of "打开图片"; replaceable so tests can answer it.
+    std::function<QString()> ChooseImageFile;
+
+    std::function<void()> OnOCR;
+    std::function<void()> OnSetParam;
+    std::function<void()> OnExitSetParam;
+
+    // ---- controls
+    QTabWidget* pcInput;
+    ImageSlider* imgSliderInput;
+    QTabWidget* pcTool;
+    QWidget* tsToolNormal;
+    QWidget* tsToolManual;
+    QSplitter* splitterInput;
+    QSlider* zoomBarTool;
+    QSpinBox* spinEdtZoom;
+    QToolButton* btnToolChangeSize;
+    QToolButton* btnTool_ChangeAllSize;
+    QToolButton* btnOpenImage;
+    QSpinBox* barItemXiangPiWidth;
+    QSpinBox* barItemLineWidth;
+    QComboBox* barItemPenColor;
+    QSpinBox* barItemFontSize;
+    QSlider* barItemTrackBarBright;
+    QSlider* barItemtrackBarContrast;
+    QAction* barItemCaptureMinimize;
+    QAction* barItemHand;
+    QMenu* menuCapture;
+    QList<QToolBar*> toolBars; // the eight bars of the tool panel, top to bottom
+
+    // ---- actions
     QAction* actCaptureTiMu;
     QAction* actCaptureCTiMu;
     QAction* actCaptureDaAn;
     QAction* actCaptureCDaAn;
     QAction* actCaptureAnnex;
     QAction* actCaptureCAnnex;
+    QAction* actSaveAll;
+    QAction* actSaveAsItem;
+    QAction* actClearAll;
+    QAction* actOpenFile;
+    QAction* actOCR;
+    QAction* actNew;
+    QAction* actOpenDir;
+    QList<QAction*> toolActions; // index = tag
+    QAction* toolAction(int tag) const { return toolActions.value(tag); }
+    QAction* actionNamed(const QString& name) const;
 
-    std::function<void()> OnOCR;
-    std::function<void()> OnSetParam;
-    std::function<void()> OnExitSetParam;
-
-    QTabWidget* pcCuoTi; // the question pages
-    int pageCount() const;
-    bool hasCurrentPage() const;
-    // Whether the current page's tool is the text tool (digit keys then type into the text).
-    bool currentToolIsText() const { return m_textTool; }
-    void setCurrentToolIsText(bool text) { m_textTool = text; }
-
-    // Brings the page of that question to the front; false when no page holds it.
-    bool FindTiMu(const QString& tiMuID);
-    // A new page with the stored question loaded; throws AppError when the question is not stored.
-    void CreateCuoTi(const QString& tiMuID);
-    void CaptureBMP(const QImage& bitmap, int tag);
-
-    // The tool panel's side and the hand switch.
-    void setLeftHand(bool left) { m_leftHand = left; }
-    bool leftHand() const { return m_leftHand; }
-    // The editors of the eraser width, line width, font size and pen colour.
-    void applyToolSettings(int eraserWidth, int lineWidth, int fontSize, bool penColor);
+    // ---- handlers (public so that the host and tests can drive them)
+    void actOpenFileExecute();
+    void actOCRExecute();
+    void actClearAllExecute();
+    void pcInputCanClose(int index);
+    void pcInputChange();
 
 private:
-    bool m_textTool = false;
-    bool m_leftHand = false;
+    void buildActions();
+    void buildToolPanel();
+    void buildModuleBar();
+    QToolBar* addToolBar(const QString& caption, const QList<int>& tags);
+    void BleachAllItems();
+    ImageView* targetView(TfraCuoTi* item, int tag) const;
+    ImageView* activeImageView() const; // the current question's image page, if one is active
+    void setViewZoom(int zoom);
+    void fieldChanged(QSpinBox* field);
+    void penColorChanged();
+    void handChanged(bool left);
+    void watchFocus(QSpinBox* field);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    ViewerSender& viewer();
+
+    std::unique_ptr<ViewerSender> m_ownViewer;
+    ViewerSender* m_viewer = nullptr;
+    QWidget* m_center = nullptr;
+    bool m_syncingZoom = false;
+    bool m_pageHandlers = true; // close confirmation and page-change handling attached
 };
