@@ -1,0 +1,138 @@
+#include "ocr/OcrEngine.h"
+
+#include "data/ErrorDisplay.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QScopeGuard>
+#include <cmath>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+namespace {
+// Where Debian's tesseract-ocr packages put the language data (the engine's own built-in default).
+const char* const kInstalledData[] = {"/usr/share/tesseract-ocr/5/tessdata",
+                                      "/usr/share/tesseract-ocr/4.00/tessdata", "/usr/share/tessdata"};
+
+QString takeText(char* text) {
+    const std::unique_ptr<char[]> owned(text);
+    return owned ? QString::fromUtf8(owned.get()) : QString();
+}
+} // namespace
+
+QString OcrPage::keptFormatText() const {
+    QString result;
+    int previous = 0;
+    for (const OcrWord& word : words) {
+        if (word.line != previous) {
+            previous = word.line;
+            result += QStringLiteral("\r\n");
+        }
+        result += word.text;
+    }
+    return result;
+}
+
+OcrEngine::OcrEngine(QString dataPath) : m_dataPath(std::move(dataPath)) {}
+
+OcrEngine::~OcrEngine() = default;
+
+QString OcrEngine::LanguageCode(OcrLanguage language) {
+    return language == OcrLanguage::English ? QStringLiteral("eng") : QStringLiteral("chi_sim");
+}
+
+QString OcrEngine::SystemDataPath() {
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    if (!prefix.isEmpty() && QFileInfo(prefix).isDir())
+        return prefix;
+    for (const char* folder : kInstalledData)
+        if (QFileInfo(QString::fromLatin1(folder)).isDir())
+            return QString::fromLatin1(folder);
+    return QString::fromLatin1(kInstalledData[0]);
+}
+
+QString OcrEngine::dataPath() const {
+    return m_dataPath.isEmpty() ? SystemDataPath() : m_dataPath;
+}
+
+bool OcrEngine::HasLanguage(OcrLanguage language) const {
+    return QFileInfo(QDir(dataPath()).filePath(LanguageCode(language) + QStringLiteral(".traineddata")))
+        .isFile();
+}
+
+bool OcrEngine::SystemDataPresent() {
+    const OcrEngine probe;
+    return probe.HasLanguage(OcrLanguage::Chinese) && probe.HasLanguage(OcrLanguage::English);
+}
+
+tesseract::TessBaseAPI& OcrEngine::api(OcrLanguage language) {
+    if (auto it = m_apis.find(language); it != m_apis.end())
+        return *it->second;
+    if (!HasLanguage(language))
+        throw Refused("no language data for " + LanguageCode(language).toStdString());
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    const QByteArray path = QDir(dataPath()).absolutePath().toLocal8Bit();
+    const QByteArray code = LanguageCode(language).toLatin1();
+    if (api->Init(path.constData(), code.constData(), tesseract::OEM_LSTM_ONLY) != 0)
+        throw Refused("the recognition engine could not start for " + code.toStdString());
+    api->SetPageSegMode(tesseract::PSM_AUTO);
+    api->SetVariable("debug_file", "/dev/null");
+    // Without this chi_sim puts a blank between every two Han characters of the page text.
+    if (language == OcrLanguage::Chinese)
+        api->SetVariable("preserve_interword_spaces", "1");
+    return *m_apis.emplace(language, std::move(api)).first->second;
+}
+
+OcrPage OcrEngine::Recognize(const QImage& picture, OcrLanguage language) {
+    if (picture.isNull())
+        throw Refused("empty picture");
+    tesseract::TessBaseAPI& engine = api(language);
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    const int dpi = int(std::lround(grey.dotsPerMeterY() * 0.0254));
+    if (dpi >= 70)
+        engine.SetSourceResolution(dpi);
+    const int rc = engine.Recognize(nullptr);
+    // The engine keeps the picture's pixels only for this call.
+    const auto release = qScopeGuard([&engine] { engine.Clear(); });
+    if (rc != 0)
+        throw Refused("the recognition engine refused the picture");
+
+    OcrPage page;
+    page.text = takeText(engine.GetUTF8Text());
+    const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+    if (it) {
+        int line = -1;
+        do {
+            if (it->Empty(tesseract::RIL_WORD))
+                continue;
+            if (line < 0 || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+                ++line;
+            const QString text = takeText(it->GetUTF8Text(tesseract::RIL_WORD));
+            if (!text.isEmpty())
+                page.words.append({text, line});
+        } while (it->Next(tesseract::RIL_WORD));
+    }
+    if (page.words.isEmpty())
+        throw Refused("no text was recognised");
+    return page;
+}
+
+OcrPage OcrEngine::RecognizeFile(const QString& file, OcrLanguage language) {
+    QImage picture;
+    for (int attempt = 0; attempt < 2 && picture.isNull(); ++attempt)
+        picture = QImageReader(file).read();
+    if (picture.isNull())
+        throw AppError(QStringLiteral("无法读取图片文件：%1").arg(file));
+    return Recognize(picture, language);
+}
+
+QString OcrEngine::ResultText(const OcrPage& page, OcrLanguage language, bool keepFormat) {
+    if (keepFormat && language == OcrLanguage::Chinese)
+        return page.keptFormatText();
+    QString text = page.text;
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+// The two recognition languages, numbered as the "英文" check box: 0 Chinese, 1 English.
+enum class OcrLanguage { Chinese = 0, English = 1 };
+
+// One recognised word and the text line it belongs to (lines numbered from 0 in reading order).
+struct OcrWord {
+    QString text;
+    int line = 0;
+};
+
+// What one recognition gives: the engine's page text and its words in reading order.
+struct OcrPage {
+    QString text;
+    QList<OcrWord> words;
+
+    // The words of each line joined without separators, the lines separated by "\r\n": Chinese has
+    // no blanks between words, and the engine's own spacing between Han characters is noise.
+    QString keptFormatText() const;
+};
+
+// Tesseract behind a small interface that needs no display. One engine per language is started on
+// first use and kept, so only the first recognition pays for loading the language data.
+class OcrEngine {
+public:
+    // The engine refused the picture (nothing recognisable, too small, or an engine failure).
+    class Refused : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // dataPath: the folder of the *.traineddata files; empty for the system's (TESSDATA_PREFIX when
+    // it names an existing folder, else the installed data).
+    explicit OcrEngine(QString dataPath = {});
+    ~OcrEngine();
+    OcrEngine(const OcrEngine&) = delete;
+    OcrEngine& operator=(const OcrEngine&) = delete;
+
+    static QString LanguageCode(OcrLanguage language); // "chi_sim" / "eng"
+    // The folder the engine reads its language data from.
+    QString dataPath() const;
+    static QString SystemDataPath();
+    // Whether the language's data file is there (the engine needs nothing else).
+    bool HasLanguage(OcrLanguage language) const;
+    // Both languages present: what the program calls "the recognition component is installed".
+    static bool SystemDataPresent();
+
+    // Recognises a picture. Throws Refused when the engine cannot start or refuses it.
+    OcrPage Recognize(const QImage& picture, OcrLanguage language);
+    // Loads a bitmap file and recognises it. A file that cannot be read is tried once more; a second
+    // failure throws AppError. The engine's refusal throws Refused.
+    OcrPage RecognizeFile(const QString& file, OcrLanguage language);
+    // The text a recognition adds to the text box: with keepFormat and Chinese, the words joined per
+    // line; otherwise the page text without its trailing line ends.
+    static QString ResultText(const OcrPage& page, OcrLanguage language, bool keepFormat);
+
+    // Whether the engine for that language has been started (and is kept).
+    bool isStarted(OcrLanguage language) const { return m_apis.count(language) > 0; }
+
+private:
+    tesseract::TessBaseAPI& api(OcrLanguage language);
+
+    QString m_dataPath;
+    std::map<OcrLanguage, std::unique_ptr<tesseract::TessBaseAPI>> m_apis;
+};
