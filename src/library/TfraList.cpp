@@ -14,7 +14,9 @@
 #include "library/TiMuListModel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScopedValueRollback>
@@ -158,10 +160,24 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &TfraList::updateFooter);
     connect(splitterList, &QSplitter::splitterMoved, this,
             [this] { IniOptions().FraListListHeight = listHeight(); });
+    bandViewTiMuList->installEventFilter(this);
     updateFooter();
 }
 
 TfraList::~TfraList() = default;
+
+bool TfraList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bandViewTiMuList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(bandViewTiMuList, &tab);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 int TfraList::grdColSel_TiMu() {
     return TiMuListModel::colSel;

@@ -79,6 +79,10 @@ public:
     // Offers the column's values and filters by the one chosen.
     void ShowColumnFilter(int column, const QPoint& globalPos);
 
+protected:
+    // Enter moves from cell to cell in the grid, as Tab does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void bandViewTiMuListFocusedRecordChanged(int record);
     void bandViewTiMuListSelectionChanged();

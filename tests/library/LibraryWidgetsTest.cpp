@@ -295,6 +295,10 @@ TEST_F(LibraryModule, InPlaceEditsAreWrittenWhenTheRowIsLeftOrSaved) {
     EXPECT_TRUE(rows.setData(rows.index(1, M::colTiXing), "判断"));
     module.actList_Save->trigger();
     EXPECT_EQ(scalar("select TiXing from TiMu where TiMuID='q2'").toString(), "判断");
+    // Enter moves on to the next cell.
+    list->bandViewTiMuList->setCurrentIndex(rows.index(1, M::colChuCuo));
+    QTest::keyClick(list->bandViewTiMuList, Qt::Key_Return);
+    EXPECT_EQ(list->bandViewTiMuList->currentIndex().column(), M::colDescription);
     // The grid's own level editor stops at 1000.
     list->bandViewTiMuList->edit(rows.index(1, M::colChuCuo));
     auto* spin = list->bandViewTiMuList->findChild<QSpinBox*>();
