@@ -1,0 +1,58 @@
+#pragma once
+
+#include "shell/HotkeyControl.h"
+
+#include <QImage>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class GlobalHotkeys;
+class QWidget;
+
+// The seven system-wide hotkeys and the commands they start: capturing a rectangle of the screen
+// (tags 0 to 5) and bringing the main window back. The main window supplies the hooks.
+class CaptureCommands : public QObject, public HotkeyControl {
+    Q_OBJECT
+public:
+    enum Command { C_TiMu, C_DaAn, C_Annex, Ctrl_TiMu, Ctrl_DaAn, Ctrl_Annex, Restore_Window, CommandCount };
+    // The capture tag of each capture command (0 question, 1 join to question, 2 answer, …).
+    static int TagOf(Command command);
+
+    explicit CaptureCommands(QObject* parent = nullptr);
+    ~CaptureCommands() override;
+
+    // What the commands need of the main window and the input module.
+    std::function<void(const QString&)> alert;
+    std::function<bool()> capturing;        // the window's mode is apCapture
+    std::function<void(bool)> setCapturing; // enter or leave apCapture
+    std::function<int()> pageCount;         // question pages of the input module
+    std::function<void()> beforeCapture;    // hide the input module when another detail is open
+    std::function<bool()> minimizeBeforeCapture;
+    std::function<void()> minimizeMainWindow;
+    std::function<void(const QImage&, int tag)> captureBMP;
+    std::function<void()> restoreMainWindow; // show, raise and open the input tile
+    // Shows the capture window modally; the selected picture, or a null image when cancelled.
+    std::function<QImage(QWidget* owner)> runCaptureWindow;
+    QWidget* owner = nullptr;
+    int captureDelayMs = 300;
+
+    void MyHotKeysRegister() override;
+    void MyHotKeysUnRegister() override;
+    void MyHotKeyOperate(int id);
+    // The hotkey id of a command, 0 when it has none.
+    int hotkeyId(Command command) const { return m_ids[command]; }
+    bool hotkeysAvailable() const;
+
+    void CaptureExecute(int tag);
+    void RestoreExecute();
+
+    // The default capture window run.
+    static QImage RunCaptureWindow(QWidget* owner);
+
+private:
+    void say(const QString& text);
+    std::unique_ptr<GlobalHotkeys> m_hotkeys;
+    int m_ids[CommandCount] = {};
+    bool m_toldUnavailable = false;
+};

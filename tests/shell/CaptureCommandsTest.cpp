@@ -1,0 +1,155 @@
+// The capture commands' guards and the hotkey editor, without a real screen.
+#include "shell/CaptureCommands.h"
+#include "data/TIniOptions.h"
+#include "shell/TfrmCustomHotKey.h"
+
+#include <QKeySequenceEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+struct Host {
+    explicit Host(CaptureCommands& c) {
+        c.captureDelayMs = 0;
+        c.alert = [this](const QString& t) { alerts << t; };
+        c.capturing = [this] { return capturing; };
+        c.setCapturing = [this](bool on) {
+            capturing = on;
+            modes << on;
+        };
+        c.pageCount = [this] { return pages; };
+        c.minimizeBeforeCapture = [] { return true; };
+        c.minimizeMainWindow = [this] { ++minimized; };
+        c.captureBMP = [this](const QImage& image, int tag) { handed.append({image.size(), tag}); };
+        c.runCaptureWindow = [this](QWidget*) {
+            ++windows;
+            if (failWindow)
+                throw std::runtime_error("grab failed");
+            return picture;
+        };
+    }
+    QStringList alerts;
+    bool capturing = false;
+    QList<bool> modes;
+    int pages = 0;
+    int minimized = 0;
+    int windows = 0;
+    bool failWindow = false;
+    QImage picture = QImage(40, 30, QImage::Format_RGB32);
+    QList<QPair<QSize, int>> handed;
+};
+} // namespace
+
+TEST(CaptureCommands, GuardsRefuseWithTheirAlerts) {
+    struct Case {
+        int tag, pages;
+        bool busy;
+        QString alert; // empty: the capture runs
+    };
+    const std::vector<Case> cases = {
+        {0, 0, true, "当前正处于截屏状态，请取消或完成采集动作才能继续！"},
+        {0, 30, false, "请将现有题目处理完毕后再继续采集！\r一次性采集过多，容易导致系统不稳定..."},
+        {0, 29, false, ""},
+        {2, 0, false, "请先抓取题目！"},
+        {1, 0, false, "请先抓取题目！"},
+        {0, 0, false, ""},
+        {5, 3, false, ""},
+    };
+    for (const Case& c : cases) {
+        CaptureCommands commands;
+        Host host(commands);
+        host.pages = c.pages;
+        host.capturing = c.busy;
+        commands.CaptureExecute(c.tag);
+        if (c.alert.isEmpty()) {
+            EXPECT_TRUE(host.alerts.isEmpty());
+            EXPECT_EQ(host.windows, 1);
+            EXPECT_EQ(host.minimized, 1);
+            ASSERT_EQ(host.handed.size(), 1);
+            EXPECT_EQ(host.handed.first().second, c.tag);
+            EXPECT_EQ(host.modes, QList<bool>({true, false}));
+        } else {
+            EXPECT_EQ(host.alerts, QStringList{c.alert});
+            EXPECT_EQ(host.windows, 0);
+            EXPECT_TRUE(host.handed.isEmpty());
+        }
+    }
+}
+
+TEST(CaptureCommands, CancelHandsNothingOnAndAnErrorStillLeavesCaptureMode) {
+    CaptureCommands commands;
+    Host host(commands);
+    host.picture = QImage();
+    commands.CaptureExecute(0);
+    EXPECT_TRUE(host.handed.isEmpty());
+    EXPECT_FALSE(host.capturing);
+
+    host.failWindow = true;
+    EXPECT_THROW(commands.CaptureExecute(0), std::runtime_error);
+    EXPECT_FALSE(host.capturing);
+}
+
+TEST(CaptureCommands, EachCommandHasItsTag) {
+    const int expected[] = {0, 2, 4, 1, 3, 5};
+    for (int c = 0; c < CaptureCommands::Restore_Window; ++c)
+        EXPECT_EQ(CaptureCommands::TagOf(CaptureCommands::Command(c)), expected[c]);
+}
+
+TEST(CaptureCommands, WithoutX11TheUserIsToldOnce) {
+    CaptureCommands commands;
+    Host host(commands);
+    if (commands.hotkeysAvailable())
+        GTEST_SKIP() << "an X server is present";
+    commands.MyHotKeysRegister();
+    commands.MyHotKeysUnRegister();
+    commands.MyHotKeysRegister();
+    EXPECT_EQ(host.alerts.size(), 1);
+    EXPECT_EQ(commands.hotkeyId(CaptureCommands::C_TiMu), 0);
+}
+
+TEST(HotkeyEditor, ShortcutTexts) {
+    struct Case {
+        QKeySequence sequence;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {QKeySequence(Qt::Key_F2), "F2"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), "Ctrl+Q"},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F7), "F7"}, // Shift alone is dropped
+        {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_A), "Shift+Ctrl+Alt+A"},
+        {QKeySequence(Qt::ALT | Qt::Key_PageDown), "Alt+PgDn"},
+        {QKeySequence(), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmCustomHotKey::ShortcutText(c.sequence), c.text) << c.text.toStdString();
+}
+
+TEST(HotkeyEditor, OkStoresCancelDoesNotAndRestoreDefaultBringsF2Back) {
+    IniOptions().resetToDefaults();
+    {
+        TfrmCustomHotKey editor;
+        EXPECT_EQ(editor.windowTitle(), "自定义快捷键");
+        EXPECT_EQ(editor.hotKeyTiMu->keySequence(), QKeySequence(Qt::Key_F2));
+        editor.hotKeyTiMu->setKeySequence(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        editor.btnCancel->click();
+    }
+    EXPECT_EQ(IniOptions().ConstCapture_TiMu, "F2");
+    {
+        TfrmCustomHotKey editor;
+        editor.hotKeyTiMu->setKeySequence(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        editor.btnOK->click();
+    }
+    EXPECT_EQ(IniOptions().ConstCapture_TiMu, "Ctrl+Q");
+    {
+        TfrmCustomHotKey editor;
+        EXPECT_EQ(editor.hotKeyTiMu->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        editor.btnRestoreDefault->click();
+        EXPECT_EQ(IniOptions().ConstCapture_TiMu, "Ctrl+Q"); // nothing stored yet
+        editor.btnOK->click();
+    }
+    const TIniOptions& o = IniOptions();
+    EXPECT_EQ(
+        QStringList({o.ConstCapture_TiMu, o.ConstCapture_DaAn, o.ConstCapture_Annex, o.ConstCapture_Restore,
+                     o.ConstCapture_CTiMu, o.ConstCapture_CDaAn, o.ConstCapture_CAnnex}),
+        QStringList({"F2", "F3", "F5", "F4", "Ctrl+F2", "Ctrl+F3", "Ctrl+F5"}));
+}
