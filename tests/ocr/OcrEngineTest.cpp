@@ -1,0 +1,163 @@
+// The Tesseract adapter on pictures drawn here: exact text, line grouping, missing data, refusal.
+#include "ocr/OcrEngine.h"
+#include "TextPicture.h"
+#include "data/ErrorDisplay.h"
+#include "ocr/OcrPicture.h"
+#include "ocr/TemporaryBitmap.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// Captured pictures come at a view's default 300 DPI and are enlarged before recognition.
+QImage asRecognised(const QImage& screenPicture) {
+    return OcrPicture::Enlarge(screenPicture, 300);
+}
+
+QStringList linesOf(const QString& text) {
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+OcrEngine& sharedEngine() {
+    static OcrEngine engine;
+    return engine;
+}
+} // namespace
+
+TEST(OcrEngine, ChineseLinesKeepTheirFormatWithoutBlanks) {
+    for (int pixelSize : {16, 22}) {
+        SCOPED_TRACE(pixelSize);
+        const OcrPage page = sharedEngine().Recognize(asRecognised(TextPicture(kChineseLines, pixelSize)),
+                                                      OcrLanguage::Chinese);
+        EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, true),
+                  kChineseLines.join(QStringLiteral("\r\n")));
+        // The page text has the same characters, without the engine's blanks between Han characters.
+        const QString pageText = OcrEngine::ResultText(page, OcrLanguage::Chinese, false);
+        EXPECT_FALSE(pageText.contains(u' ')) << pageText.toStdString();
+        EXPECT_EQ(linesOf(pageText), kChineseLines);
+    }
+}
+
+TEST(OcrEngine, EnglishGivesThePageText) {
+    const QImage picture = asRecognised(TextPicture(kEnglishLines));
+    const OcrPage page = sharedEngine().Recognize(picture, OcrLanguage::English);
+    // The page text as the engine lays it out (here the lines are far apart: a blank line between).
+    EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::English, true), page.text.trimmed());
+    EXPECT_EQ(linesOf(OcrEngine::ResultText(page, OcrLanguage::English, false)), kEnglishLines);
+    ASSERT_FALSE(page.words.isEmpty());
+    EXPECT_EQ(page.words.first().text, QStringLiteral("The"));
+    EXPECT_EQ(page.words.first().line, 0);
+    EXPECT_EQ(page.words.last().text, QStringLiteral("dog"));
+    EXPECT_EQ(page.words.last().line, 1);
+}
+
+TEST(OcrEngine, KeptFormatJoinsWordsPerLine) {
+    struct Case {
+        QList<OcrWord> words;
+        QString text;
+    } cases[] = {
+        {{}, QString()},
+        {{{QStringLiteral("甲"), 0}, {QStringLiteral("乙"), 0}}, QStringLiteral("甲乙")},
+        {{{QStringLiteral("甲"), 0}, {QStringLiteral("乙"), 1}, {QStringLiteral("丙"), 1}},
+         QStringLiteral("甲\r\n乙丙")},
+        // A first line numbered other than 0 starts with a line break, as the grouping says.
+        {{{QStringLiteral("甲"), 2}, {QStringLiteral("乙"), 3}}, QStringLiteral("\r\n甲\r\n乙")},
+    };
+    for (const Case& c : cases) {
+        OcrPage page;
+        page.text = QStringLiteral("page text\n\n");
+        page.words = c.words;
+        EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, true), c.text);
+        EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, false), QStringLiteral("page text"));
+        EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::English, true), QStringLiteral("page text"));
+    }
+}
+
+TEST(OcrEngine, StaysStartedForTheNextRecognition) {
+    OcrEngine engine;
+    EXPECT_FALSE(engine.isStarted(OcrLanguage::English));
+    const QImage picture = asRecognised(TextPicture(kEnglishLines));
+    engine.Recognize(picture, OcrLanguage::English);
+    EXPECT_TRUE(engine.isStarted(OcrLanguage::English));
+    EXPECT_FALSE(engine.isStarted(OcrLanguage::Chinese));
+    // The kept engine gives the same text a second time (no state left from the first picture).
+    const OcrPage again = engine.Recognize(picture, OcrLanguage::English);
+    EXPECT_EQ(linesOf(OcrEngine::ResultText(again, OcrLanguage::English, false)), kEnglishLines);
+}
+
+TEST(OcrEngine, MissingLanguageDataIsReportedAndRefused) {
+    QTemporaryDir empty;
+    OcrEngine engine(empty.path());
+    EXPECT_FALSE(engine.HasLanguage(OcrLanguage::Chinese));
+    EXPECT_FALSE(engine.HasLanguage(OcrLanguage::English));
+    EXPECT_THROW(engine.Recognize(TextPicture(kEnglishLines), OcrLanguage::English), OcrEngine::Refused);
+
+    EXPECT_TRUE(OcrEngine::SystemDataPresent());
+    qputenv("TESSDATA_PREFIX", empty.path().toLocal8Bit());
+    EXPECT_FALSE(OcrEngine::SystemDataPresent());
+    qunsetenv("TESSDATA_PREFIX");
+}
+
+TEST(OcrEngine, RefusesPicturesWithoutText) {
+    QImage blank(600, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_THROW(sharedEngine().Recognize(blank, OcrLanguage::Chinese), OcrEngine::Refused);
+    EXPECT_THROW(sharedEngine().Recognize(QImage(), OcrLanguage::Chinese), OcrEngine::Refused);
+    QImage speck(2, 2, QImage::Format_RGB32);
+    speck.fill(Qt::black);
+    EXPECT_THROW(sharedEngine().Recognize(speck, OcrLanguage::English), OcrEngine::Refused);
+}
+
+TEST(OcrEngine, RecognisesABitmapFileAndRejectsAnUnreadableOne) {
+    QTemporaryDir dir;
+    {
+        const TemporaryBitmap bitmap(dir.filePath("tmpOCRimgTiMu.bmp"),
+                                     asRecognised(TextPicture(kEnglishLines)));
+        ASSERT_TRUE(QFile::exists(bitmap.fileName()));
+        const OcrPage page = sharedEngine().RecognizeFile(bitmap.fileName(), OcrLanguage::English);
+        EXPECT_EQ(linesOf(OcrEngine::ResultText(page, OcrLanguage::English, false)), kEnglishLines);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("tmpOCRimgTiMu.bmp")));
+    QFile junk(dir.filePath("junk.bmp"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("BM not really");
+    junk.close();
+    EXPECT_THROW(sharedEngine().RecognizeFile(junk.fileName(), OcrLanguage::English), AppError);
+}
+
+TEST(TemporaryBitmap, WritesOpaqueBmpAndAlwaysRemovesIt) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("tmpOCRimgDaAn.bmp");
+    QImage seeThrough(40, 20, QImage::Format_ARGB32_Premultiplied);
+    seeThrough.fill(Qt::transparent);
+    seeThrough.setPixel(3, 3, qRgb(0, 0, 0));
+    try {
+        const TemporaryBitmap bitmap(name, seeThrough);
+        const QImage back(name, "BMP");
+        ASSERT_FALSE(back.isNull());
+        EXPECT_FALSE(back.hasAlphaChannel());
+        EXPECT_EQ(back.pixel(10, 10), qRgb(255, 255, 255)); // see-through reads as paper
+        EXPECT_EQ(back.pixel(3, 3), qRgb(0, 0, 0));
+        throw std::runtime_error("recognition failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(QFile::exists(name));
+    // A folder that does not exist: a clear error and nothing left behind.
+    EXPECT_THROW(TemporaryBitmap(dir.filePath("no/such/tmpOCR.bmp"), seeThrough), AppError);
+}
+
+TEST(OcrPicture, EnlargesThreeTimesAndFitsWidePictures) {
+    QImage bitmap(101, 50, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    const QImage big = OcrPicture::Enlarge(bitmap, 300);
+    EXPECT_EQ(big.size(), QSize(303, 150));
+    EXPECT_NEAR(big.dotsPerMeterY() * 0.0254, 900, 1);
+    EXPECT_EQ(OcrPicture::Enlarge(bitmap, 600).size(), QSize(152, 75));
+
+    struct Case {
+        int width, screen, zoom;
+    } cases[] = {{680, 800, 0}, {681, 800, 99}, {2100, 800, 32}, {3000, 1920, 60}, {100, 100, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(OcrPicture::FitZoom(c.width, c.screen), c.zoom) << c.width << " on " << c.screen;
+}
