@@ -1,0 +1,442 @@
+// The input module over a real encrypted notebook, driven as the main window and a pupil drive it.
+#include "capture/ImageSlider.h"
+#include "capture/TfraCuoTi.h"
+#include "capture/TfraModuleInput.h"
+#include "capture/TfrmSaveOptions.h"
+#include "common/TestSupport.h"
+#include "data/DataAccess.h"
+#include "data/Query.h"
+#include "data/TIniOptions.h"
+#include "data/TdmMain.h"
+#include "data/TfrmMyInputBox.h"
+#include "platform/desktop/ViewerSender.h"
+#include "platform/imaging/ImageView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+QImage piece(int w, int h, QColor colour) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(colour);
+    return img;
+}
+
+// A photographed page: grey paper with dark strokes, which bleaching turns black on white.
+QImage greyPage(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(170, 170, 170));
+    QPainter p(&img);
+    p.setPen(QPen(QColor(30, 30, 30), 3));
+    for (int y = 15; y < h; y += 25)
+        p.drawLine(10, y, w - 10, y);
+    return img;
+}
+
+bool blackAndWhite(const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = qGray(img.pixel(x, y));
+            if (g != 0 && g != 255)
+                return false;
+        }
+    return true;
+}
+
+// Chinese reaches a text box through the input method, as a committed string.
+void typeChinese(QWidget* box, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(box, &event);
+}
+
+class FakeViewer : public ViewerSender {
+public:
+    bool SendToViewer(const QString& path) override {
+        paths << path;
+        return true;
+    }
+    QStringList paths;
+};
+
+// Answers message boxes and records their texts; other modal windows are handed to the action.
+struct Modals {
+    QStringList texts;
+    void answerBoxes(QMessageBox::StandardButton button, int count = 1) {
+        WhenModalOpens([this, button, count](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                texts << box->text();
+                if (count > 1)
+                    answerBoxes(button, count - 1);
+                box->button(box->button(button) ? button : QMessageBox::Ok)->click();
+            } else {
+                texts << QStringLiteral("<%1>").arg(QString::fromLatin1(w->metaObject()->className()));
+                w->close();
+            }
+        });
+    }
+};
+
+class ModuleTest : public ::testing::Test {
+protected:
+    TestProgramFolder folder;
+    TdmMain dm{folder.path()};
+    TfraModuleInput module;
+    FakeViewer viewer;
+    Modals modals;
+
+    void SetUp() override {
+        module.setViewerSender(&viewer);
+        module.InitModuleLayout();
+        module.resize(1200, 800);
+        module.show();
+    }
+    QStringList tabTexts() const {
+        QStringList t;
+        for (int i = 0; i < module.pcInput->count(); ++i)
+            t << module.pcInput->tabText(i);
+        return t;
+    }
+    int rows(const QString& sql, const QVariantList& params = {}) {
+        return OpenQuery(sql, params)->recordCount();
+    }
+};
+} // namespace
+
+TEST_F(ModuleTest, CapturesOpenQuestionsAndDropOnlyTinyPieces) {
+    EXPECT_TRUE(module.imgSliderInput->isVisible());
+    EXPECT_FALSE(module.pcInput->isVisible());
+    module.CaptureBMP(piece(8, 8, Qt::red), 0);
+    EXPECT_EQ(module.pageCount(), 0);
+    module.CaptureBMP(piece(8, 300, Qt::red), 0);
+    ASSERT_EQ(module.pageCount(), 1);
+    EXPECT_FALSE(module.imgSliderInput->isVisible());
+    EXPECT_TRUE(module.pcInput->isVisible());
+    TfraCuoTi* item = module.CurItem();
+    EXPECT_FALSE(item->Exist());
+    EXPECT_EQ(item->MuLuID(), "-1");
+    EXPECT_EQ(item->TiMuID().size(), 30);
+    EXPECT_EQ(item->imgTiMu->image().flattenedCopy().size(), QSize(8, 300));
+    EXPECT_EQ(item->imgTiMu->mouseMode(), ImageView::MouseMode::Layers);
+
+    // Answer and annex go to the open question: even tags replace, odd tags join below.
+    module.CaptureBMP(piece(100, 40, Qt::blue), 2);
+    module.CaptureBMP(piece(50, 30, Qt::green), 3);
+    module.CaptureBMP(piece(70, 20, Qt::yellow), 4);
+    module.CaptureBMP(piece(200, 20, Qt::yellow), 4);
+    EXPECT_EQ(module.pageCount(), 1);
+    EXPECT_EQ(item->imgDaAn->image().flattenedCopy().size(), QSize(100, 70));
+    EXPECT_EQ(item->imgAnnex->image().flattenedCopy().size(), QSize(200, 20));
+    EXPECT_EQ(item->State(), otNone);
+
+    module.CaptureBMP(piece(30, 30, Qt::red), 0);
+    EXPECT_EQ(module.pageCount(), 2);
+    EXPECT_EQ(module.CurItem()->imgDaAn->image().isEmpty(), true);
+    EXPECT_EQ(tabTexts(), QStringList({"题目1", "题目2"}));
+}
+
+TEST_F(ModuleTest, ClosingTheMiddleTabRenumbersAndTheLastShowsThePictureShow) {
+    for (int i = 0; i < 3; ++i)
+        module.CaptureBMP(piece(20, 20, Qt::red), 0);
+    const QString first = module.GetItem(0)->TiMuID(), third = module.GetItem(2)->TiMuID();
+    EXPECT_EQ(module.GetItem(3), nullptr);
+
+    modals.answerBoxes(QMessageBox::No);
+    module.pcInputCanClose(1);
+    EXPECT_EQ(module.pageCount(), 3); // "No" keeps it
+    modals.answerBoxes(QMessageBox::Yes);
+    module.pcInputCanClose(1);
+    EXPECT_EQ(modals.texts, QStringList({"是否确认要删除当前题目？", "是否确认要删除当前题目？"}));
+    EXPECT_EQ(tabTexts(), QStringList({"题目1", "题目2"}));
+    EXPECT_EQ(module.GetItem(0)->TiMuID(), first);
+    EXPECT_EQ(module.GetItem(1)->TiMuID(), third);
+
+    // Dragging tabs renumbers them too.
+    module.pcInput->tabBar()->moveTab(0, 1);
+    EXPECT_EQ(tabTexts(), QStringList({"题目1", "题目2"}));
+    EXPECT_EQ(module.GetItem(0)->TiMuID(), third);
+
+    EXPECT_TRUE(module.FindTiMu(first));
+    EXPECT_EQ(module.CurItem()->TiMuID(), first);
+    EXPECT_FALSE(module.FindTiMu(QStringLiteral("nope")));
+
+    module.barItemTrackBarBright->setValue(40);
+    modals.answerBoxes(QMessageBox::Yes);
+    module.actClearAll->trigger();
+    EXPECT_EQ(module.pageCount(), 0);
+    EXPECT_TRUE(module.imgSliderInput->isVisible());
+    EXPECT_EQ(module.barItemTrackBarBright->value(), 0);
+    EXPECT_EQ(module.CurItem(), nullptr);
+}
+
+TEST_F(ModuleTest, ToolsActOnTheCurrentPictureAndNeverOnATextPage) {
+    module.CaptureBMP(greyPage(120, 80), 0);
+    TfraCuoTi* item = module.CurItem();
+    item->ImgMergeAll(item->imgTiMu);
+    const QImage before = item->imgTiMu->image().flattenedCopy();
+
+    item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu);
+    for (int tag : {0, 1, 2, 6, 14, 15, 21, 22})
+        module.RunTool(tag);
+    EXPECT_EQ(item->imgTiMu->image().flattenedCopy(), before);
+    EXPECT_EQ(item->State(), otNone);
+
+    item->pcCuoTiItems->setCurrentWidget(item->tsImgTiMu);
+    module.toolAction(2)->trigger(); // eraser with the field's width
+    EXPECT_EQ(item->State(), otEraser);
+    EXPECT_EQ(item->imgTiMu->image().layer(1).bitmap.width(), module.barItemXiangPiWidth->value());
+    module.barItemXiangPiWidth->setValue(33); // the brush follows the field
+    EXPECT_EQ(item->imgTiMu->image().layer(1).bitmap.width(), 33);
+    EXPECT_EQ(IniOptions().ParamWidthErazer, 33);
+    module.toolAction(11)->trigger(); // another tool drops the brush first
+    EXPECT_EQ(item->State(), otDraw_Line);
+    EXPECT_EQ(item->imgTiMu->image().layerCount(), 1);
+    module.barItemPenColor->setCurrentIndex(1);
+    EXPECT_TRUE(IniOptions().ParamPenColor);
+    module.barItemLineWidth->setValue(7); // the line tool is re-armed with the new width
+    EXPECT_EQ(item->imgTiMu->image().nextObjectStyle().penWidth, 7);
+    EXPECT_EQ(item->imgTiMu->image().nextObjectStyle().penColor, QColor(Qt::red));
+    EXPECT_EQ(IniOptions().ParamWidthLine, 7);
+}
+
+TEST_F(ModuleTest, BleachAllBleachesEveryPictureOfEveryQuestion) {
+    module.CaptureBMP(greyPage(120, 80), 0);
+    module.CaptureBMP(greyPage(60, 90), 2);
+    module.CaptureBMP(greyPage(100, 50), 0);
+    module.toolAction(0)->trigger();
+    for (int i = 0; i < 2; ++i)
+        for (ImageView* v : module.GetItem(i)->imageViews())
+            if (!v->image().isEmpty()) {
+                EXPECT_TRUE(blackAndWhite(v->image().flattenedCopy())) << i << v->objectName().toStdString();
+            }
+    EXPECT_FALSE(blackAndWhite(greyPage(10, 10)));
+}
+
+TEST_F(ModuleTest, ResizingFollowsTheZoomAndExactlyHundredChangesNothing) {
+    module.CaptureBMP(piece(200, 100, Qt::red), 0);
+    module.CaptureBMP(piece(81, 41, Qt::blue), 0);
+    module.GetItem(0)->ImgMergeAll(module.GetItem(0)->imgTiMu);
+    module.RunTool(16); // zoom 100: nothing
+    EXPECT_EQ(module.GetItem(0)->imgTiMu->image().size(), QSize(200, 100));
+    EXPECT_EQ(module.GetItem(1)->imgTiMu->image().flattenedCopy().size(), QSize(81, 41));
+
+    module.zoomBarTool->setValue(50);
+    EXPECT_EQ(module.spinEdtZoom->value(), 50);
+    EXPECT_EQ(module.CurItem()->imgTiMu->zoom(), 50.0);
+    module.RunTool(16); // every picture of every question by 50 %, halves to even
+    EXPECT_EQ(module.GetItem(0)->imgTiMu->image().size(), QSize(100, 50));
+    EXPECT_EQ(module.GetItem(1)->imgTiMu->image().size(), QSize(40, 20)); // 40.5 → 40, 20.5 → 20
+    EXPECT_EQ(module.spinEdtZoom->value(), 100);
+    EXPECT_EQ(module.CurItem()->imgTiMu->zoom(), 100.0);
+
+    // "更改图片尺寸": the current question's picture by its own zoom.
+    module.spinEdtZoom->setValue(200);
+    module.RunTool(15);
+    EXPECT_EQ(module.CurItem()->imgTiMu->image().size(), QSize(80, 40));
+    EXPECT_EQ(module.zoomBarTool->value(), 100);
+}
+
+TEST_F(ModuleTest, PastePrefersAPictureThenTextThenObjects) {
+    module.CaptureBMP(piece(100, 100, Qt::white), 0);
+    TfraCuoTi* item = module.CurItem();
+    item->ImgMergeAll(item->imgTiMu);
+    QApplication::clipboard()->setImage(piece(30, 20, Qt::red));
+    module.RunTool(18);
+    EXPECT_EQ(item->imgTiMu->image().layerCount(), 2);
+    item->ImgMergeAll(item->imgTiMu);
+    QApplication::clipboard()->setText(QStringLiteral("贴上的文字"));
+    module.RunTool(18);
+    ASSERT_EQ(item->imgTiMu->image().objectCount(), 1);
+    EXPECT_EQ(item->imgTiMu->image().objects()[0].text, "贴上的文字");
+}
+
+TEST_F(ModuleTest, SaveAllOfStoredQuestionsAsksNoDestination) {
+    module.CaptureBMP(piece(40, 40, Qt::red), 0);
+    module.CurItem()->Save(QStringLiteral("DIR-X"));
+    module.CurItem()->setTiXing(QStringLiteral("改过"));
+    int starts = 0, ends = 0;
+    module.OnPopupStart = [&] { ++starts; };
+    module.OnPopupEnd = [&] { ++ends; };
+    modals.answerBoxes(QMessageBox::Ok);
+    module.actSaveAll->trigger();
+    EXPECT_EQ(modals.texts, QStringList({"保存成功！"}));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(
+        OpenQuery("select TiXing from TiMu where TiMuID=?", {module.CurItem()->TiMuID()})->text("TiXing"),
+        "改过");
+}
+
+TEST_F(ModuleTest, SaveAllWithoutADestinationWritesNothing) {
+    module.CaptureBMP(piece(40, 40, Qt::red), 0);
+    const int before = rows("select * from TiMu");
+    WhenModalOpens([this](QWidget* w) {
+        ASSERT_NE(qobject_cast<TfrmSaveOptions*>(w), nullptr);
+        modals.answerBoxes(QMessageBox::Ok);
+        qobject_cast<TfrmSaveOptions*>(w)->btnCancel->click();
+    });
+    module.actSaveAll->trigger();
+    EXPECT_EQ(modals.texts, QStringList({"保存没有成功！\n请指定要保存的目录！"}));
+    EXPECT_EQ(rows("select * from TiMu"), before);
+    EXPECT_FALSE(module.CurItem()->Exist());
+}
+
+TEST_F(ModuleTest, SaveAsIntoTheQuestionsOwnDirectoryIsRefusedAndElsewhereCopies) {
+    module.CaptureBMP(piece(40, 40, Qt::red), 0);
+    const QString dir = IniOptions().ConstCurMuLuID; // the starter directory, focused on opening
+    module.CurItem()->Save(dir);
+    const int before = rows("select * from TiMu");
+    auto chooseFocused = [this] {
+        WhenModalOpens([this](QWidget* w) {
+            modals.answerBoxes(QMessageBox::Ok);
+            qobject_cast<TfrmSaveOptions*>(w)->btnOK->click();
+        });
+    };
+    chooseFocused();
+    module.actSaveAsItem->trigger();
+    EXPECT_EQ(modals.texts, QStringList({"当前题目在选取目录中已经存在，无法另存！"}));
+    EXPECT_EQ(rows("select * from TiMu"), before);
+
+    // Into another directory: a copy under a new ID, without a message.
+    const QString other = NewID();
+    ExecSQL("insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values (?, '-1', ?, '另一个')",
+            {other, IniOptions().ConstCurFenLeiID});
+    IniOptions().ConstCurMuLuID = other;
+    modals.texts.clear();
+    WhenModalOpens([](QWidget* w) { qobject_cast<TfrmSaveOptions*>(w)->btnOK->click(); });
+    module.actSaveAsItem->trigger();
+    EXPECT_EQ(rows("select * from TiMu where JieGouID=?", {other}), 1);
+    EXPECT_EQ(rows("select * from TiMu"), before + 1);
+}
+
+TEST_F(ModuleTest, OpenImageHandsThePathToTheViewerBetweenThePopupEvents) {
+    QStringList events;
+    module.OnPopupStart = [&] { events << "start"; };
+    module.OnPopupEnd = [&] { events << "end"; };
+    module.ChooseImageFile = [&] {
+        events << "dialog";
+        return QStringLiteral("/tmp/题目 1.png");
+    };
+    module.actOpenFile->trigger();
+    EXPECT_EQ(events, QStringList({"start", "dialog", "end"}));
+    EXPECT_EQ(viewer.paths, QStringList({"/tmp/题目 1.png"}));
+    EXPECT_EQ(module.pageCount(), 0); // the picture is not loaded here
+
+    module.ChooseImageFile = [] { return QString(); };
+    module.actOpenFile->trigger();
+    EXPECT_EQ(viewer.paths.size(), 1);
+}
+
+TEST_F(ModuleTest, TextRecognitionNeedsAQuestion) {
+    int calls = 0;
+    module.OnOCR = [&] { ++calls; };
+    modals.answerBoxes(QMessageBox::Ok);
+    module.actOCR->trigger();
+    EXPECT_EQ(modals.texts, QStringList({"没有可识别的图片！"}));
+    module.CaptureBMP(piece(40, 40, Qt::red), 0);
+    module.actOCR->trigger();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ModuleTest, FieldsRaiseTheParameterEventsAndTheHandSwitchMovesThePanel) {
+    int set = 0, exit = 0;
+    module.OnSetParam = [&] { ++set; };
+    module.OnExitSetParam = [&] { ++exit; };
+    QApplication::setActiveWindow(&module);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&module));
+    module.barItemLineWidth->setFocus();
+    module.barItemFontSize->setFocus();
+    EXPECT_EQ(set, 2);
+    EXPECT_EQ(exit, 1);
+
+    EXPECT_EQ(module.splitterInput->indexOf(module.pcTool), 1);
+    module.barItemHand->setChecked(true);
+    EXPECT_EQ(module.splitterInput->indexOf(module.pcTool), 0);
+    EXPECT_TRUE(IniOptions().ParamLeftHand);
+    module.applyToolSettings(12, 3, 20, true);
+    EXPECT_EQ(module.barItemXiangPiWidth->value(), 12);
+    EXPECT_EQ(module.barItemPenColor->currentIndex(), 1);
+
+    // The actions the main window's keys reach by name, with their captions and tags.
+    EXPECT_EQ(module.actionNamed("actTool_PiaoUnsel")->text(), "漂白未选区域");
+    EXPECT_EQ(module.actionNamed("actTool_PiaoUnsel")->iconText(), "漂白未选");
+    EXPECT_EQ(module.actionNamed("actTool_BoldFont")->data().toInt(), 22);
+    EXPECT_EQ(module.actionNamed("actCaptureCAnnex")->data().toInt(), 5);
+    EXPECT_EQ(module.actionNamed("actCaptureCAnnex")->text(), "拼接到附加内容（Ctrl+F5）");
+    for (const char* name :
+         {"actSaveAll", "actSaveAsItem", "actClearAll", "actOpenFile", "actOCR", "actTool_SelRegion",
+          "actTool_ObjPaste", "actTool_ObjCopy", "actTool_Undo", "actTool_Redo"})
+        EXPECT_NE(module.actionNamed(name), nullptr) << name;
+    EXPECT_TRUE(module.barItemCaptureMinimize->isChecked());
+}
+
+// A pupil's session: two questions captured, one joined, bleached, typed, saved into a directory.
+TEST_F(ModuleTest, APupilCapturesBleachesTypesAndSavesTwoQuestions) {
+    module.CaptureBMP(greyPage(300, 120), 0);
+    module.CaptureBMP(greyPage(300, 60), 1); // the rest of the question, from the next page
+    TfraCuoTi* first = module.CurItem();
+    typeChinese(first->cbbYuanYin->lineEdit(), QStringLiteral("审题不清"));
+    typeChinese(first->cbbTiXing->lineEdit(), QStringLiteral("计算"));
+    module.CaptureBMP(greyPage(200, 90), 0);
+    module.CaptureBMP(greyPage(150, 40), 2);
+    TfraCuoTi* second = module.CurItem();
+    typeChinese(second->cbbTiXing->lineEdit(), QStringLiteral("填空"));
+    module.toolAction(0)->trigger(); // 漂白全部
+
+    // Save all: a new directory in the starter category, then OK, then the success message.
+    WhenModalOpens([this](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmSaveOptions*>(w);
+        ASSERT_NE(dialog, nullptr);
+        WhenModalOpens([this](QWidget* input) {
+            auto* box = qobject_cast<TfrmMyInputBox*>(input);
+            ASSERT_NE(box, nullptr);
+            box->txtEdtContent->setText(QStringLiteral("函数错题"));
+            WhenModalOpens([this](QWidget* again) {
+                // Back in the save dialog with the new directory focused: confirm.
+                auto* d = qobject_cast<TfrmSaveOptions*>(again);
+                ASSERT_NE(d, nullptr);
+                modals.answerBoxes(QMessageBox::Ok);
+                d->btnOK->click();
+            });
+            box->btnOK->click();
+        });
+        dialog->btnAddDir->click();
+    });
+    module.actSaveAll->trigger();
+    EXPECT_EQ(modals.texts, QStringList({"保存成功！"}));
+
+    auto dir = OpenQuery("select * from JieGou where JieGou=?", {QStringLiteral("函数错题")});
+    ASSERT_EQ(dir->recordCount(), 1);
+    const QString dirId = dir->text("JieGouID");
+    auto q = OpenQuery("select * from TiMu where JieGouID=? order by PosID", {dirId});
+    ASSERT_EQ(q->recordCount(), 2);
+    EXPECT_EQ(q->text("TiMuID"), first->TiMuID());
+    EXPECT_EQ(q->text("BeiZhu"), "审题不清");
+    EXPECT_EQ(q->text("TiXing"), "计算");
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(q->field("Pic_TiMu").toByteArray()));
+    EXPECT_EQ(stored.size(), QSize(300, 180)); // the joined picture
+    EXPECT_TRUE(blackAndWhite(stored));
+    EXPECT_TRUE(q->field("Pic_DaAn").isNull());
+    q->next();
+    EXPECT_EQ(q->text("TiXing"), "填空");
+    ASSERT_TRUE(stored.loadFromData(q->field("Pic_DaAn").toByteArray()));
+    EXPECT_EQ(stored.size(), QSize(150, 40));
+    EXPECT_TRUE(first->Exist() && second->Exist());
+    EXPECT_EQ(module.pageCount(), 2); // the tabs stay open
+}
