@@ -1,5 +1,6 @@
 #include "library/TfraModuleList.h"
 
+#include "capture/TfrmSaveOptions.h"
 #include "data/DataAccess.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
@@ -243,7 +244,7 @@ void TfraModuleList::actBatch_EditExecute(int tag) {
         }
         break;
     case 2: {
-        const QString jieGouID = OnChooseMuLu ? OnChooseMuLu() : QString();
+        const QString jieGouID = OnChooseMuLu ? OnChooseMuLu() : SelectSaveDestination(this);
         if (!jieGouID.isEmpty())
             RefreshAfterBatch(LibraryEdits::ChangeJieGou(jieGouID, ids), Reload::Full, headerIcon);
         break;

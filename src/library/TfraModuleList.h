@@ -51,7 +51,8 @@ public:
     // runs the export options dialog and builds the job (see ExportItems). Until then the action
     // does nothing.
     std::function<void(TfraModuleList& module)> OnExportAction;
-    // Asks the save-destination dialog for a directory: its JieGouID, or empty when cancelled.
+    // Where "更改目录" asks for a directory (its JieGouID, or empty when cancelled); the
+    // save-destination dialog when unset.
     std::function<QString()> OnChooseMuLu;
 
     // The rows an export takes: every displayed row (range 0) or the ticked ones (range 1).
