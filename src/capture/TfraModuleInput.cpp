@@ -388,6 +388,12 @@ TfraCuoTi* TfraModuleInput::CreateCuoTi() {
     return item;
 }
 
+TfraCuoTi* TfraModuleInput::CreateCuoTi(const QString& iid) {
+    TfraCuoTi* item = CreateCuoTi();
+    item->LoadTiMu(iid);
+    return item;
+}
+
 TfraCuoTi* TfraModuleInput::GetItem(int index) const {
     QWidget* sheet = index >= 0 ? pcInput->widget(index) : nullptr;
     return sheet ? sheet->findChild<TfraCuoTi*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;

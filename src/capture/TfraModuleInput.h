@@ -35,9 +35,13 @@ public:
     // ---- questions
     // A new tab with a new question editor (fresh ID, directory "-1"), made the active page.
     TfraCuoTi* CreateCuoTi();
+    // A new tab holding a stored question (the main window's "edit" requests): CreateCuoTi, then
+    // LoadTiMu. Callers check FindTiMu first, so a question never gets two pages.
+    TfraCuoTi* CreateCuoTi(const QString& iid);
     TfraCuoTi* GetItem(int index) const; // none when index is out of range
     TfraCuoTi* CurItem() const;          // none without an active page
     int pageCount() const;
+    bool hasCurrentPage() const { return CurItem() != nullptr; }
     // Brings the page of that question to the front; false when no page holds it.
     bool FindTiMu(const QString& iid);
     // Tags 0/1 question picture, 2/3 answer, 4/5 annex; even tags replace, odd tags join below.
