@@ -117,9 +117,6 @@ DataImport::Result DataImport::ImportData(const QString& archiveName) {
     if (m_version == Version::Previous && !completeV3)
         return Result::NeedsCompletion;
 
-    m_safetyCopy = DataBackup::SafetyCopyName(m_appPath, today);
-    DataBackup::ZipOneFile(m_appPath + Consts::DatabaseFile, m_safetyCopy);
-
     const Result prepared = PrepareImport(archive, archiveName);
     if (prepared != Result::Merged)
         return prepared;
@@ -152,6 +149,10 @@ DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive,
         archive.extract(BackupArchiveReader::Entry::Config, base + QStringLiteral(".ini"));
     if (!OpenDatabase(m_import, base + QStringLiteral(".db")))
         return Result::NotOpened;
+    // The day's safety copy, before anything of the running notebook changes. A refused archive
+    // leaves no trace outside "Import/".
+    m_safetyCopy = DataBackup::SafetyCopyName(m_appPath, today);
+    DataBackup::ZipOneFile(m_appPath + Consts::DatabaseFile, m_safetyCopy);
     // The lists are merged once the imported database has proven readable.
     if (hasConfig)
         MergeConstLists(base + QStringLiteral(".ini"));
@@ -231,18 +232,13 @@ void DataImport::MergeAttached() {
     phase(QStringLiteral("开始导入题目..."), int(ids.size()));
 
     const QStringList importColumns = tableColumns(m_main, QStringLiteral("imp"), QStringLiteral("TiMu"));
-    QStringList columns, values;
-    for (const QString& c : tableColumns(m_main, QStringLiteral("main"), QStringLiteral("TiMu"))) {
-        if (!importColumns.contains(c, Qt::CaseInsensitive) || c.compare(u"rowid", Qt::CaseInsensitive) == 0)
-            continue;
-        columns << bracket(c);
-        // A value that passes through a dataset loses an empty blob to NULL; so does this copy.
-        values << QStringLiteral("case when typeof(%1)='blob' and length(%1)=0 then null else %1 end")
-                      .arg(bracket(c));
-    }
+    QStringList columns;
+    for (const QString& c : tableColumns(m_main, QStringLiteral("main"), QStringLiteral("TiMu")))
+        if (importColumns.contains(c, Qt::CaseInsensitive) && c.compare(u"rowid", Qt::CaseInsensitive) != 0)
+            columns << bracket(c);
     Statement remove(m_main, QStringLiteral("delete from main.TiMu where TiMuID = ?"));
     const QString insertSql = QStringLiteral("insert into main.TiMu (%1) select %2 from imp.TiMu where ")
-                                  .arg(columns.join(u','), values.join(u','));
+                                  .arg(columns.join(u','), columns.join(u','));
     Statement insert(m_main, insertSql + QStringLiteral("TiMuID = ?"));
     for (const QVariant& id : ids) {
         remove.reset();

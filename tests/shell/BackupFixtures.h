@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ReadyDatabase.h"
+#include "common/TestSupport.h"
+#include "data/Connection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Fixtures of the backup, merge and import tests: a program folder with a configuration file and
+// an open database, rows with real PNG pictures, a previous-version database, hand-made zip files.
+class Notebook {
+public:
+    Notebook();
+    QString path() const { return m_folder.path(); }
+    QString file(const QString& name) const { return m_folder.file(name); }
+    QString database() const;
+    Connection& con() { return *m_con; }
+
+    void addFenLei(const QString& id, const QString& name, const QString& nianJi, const QString& xueQi,
+                   const QString& xueKe);
+    void addJieGou(const QString& id, const QString& fenLeiId, const QString& name,
+                   const QString& pid = "-1");
+    void addTiMu(const QString& id, const QString& jieGouId, const QString& text,
+                 const QByteArray& picture = {});
+    void addJiHua(const QString& id, const QString& name, const QStringList& timuIds);
+
+    // Every row of the four tables, row numbers included, pictures as their SHA-1.
+    QStringList content();
+    QString scalarText(const QString& sql, const QVariantList& params = {});
+
+private:
+    TestProgramFolder m_folder;
+    std::unique_ptr<Connection> m_con;
+};
+
+// The content of a database file, opened with the program's key, as Notebook::content gives it.
+QStringList DatabaseContent(const QString& fileName);
+// A PNG of the given size with some drawing on it.
+QByteArray PicturePng(int width, int height, int seed);
+// An encrypted database with the program's key (or the one given) and the given schema.
+void CreateEncryptedDatabase(const QString& fileName, const char* schema, const QByteArray& key = {});
+// An encrypted database of the previous major version: FenLei without NianJi, XueQi, XueKe.
+void CreatePreviousVersionDatabase(const QString& fileName);
+
+// One entry of a hand-made zip file.
+struct ZipEntrySpec {
+    QString name;
+    QByteArray data;
+    bool link = false;
+    qint64 zeros = 0; // when set: this many zero bytes, streamed (the data is ignored)
+};
+void WriteZip(const QString& fileName, const std::vector<ZipEntrySpec>& entries);
+// Names of the entries of a zip file, with their uncompressed contents.
+std::vector<std::pair<QString, QByteArray>> ReadZip(const QString& fileName);
+QByteArray ReadFile(const QString& fileName);
+// Every file below a folder (relative paths), to see what a step wrote.
+QStringList FilesBelow(const QString& folder);
+
+#include "shell/DataImport.h"
+
+#include <functional>
+
+// One merge into the notebook, as the merge tile runs it (without dialogs).
+struct MergeRun {
+    DataImport::Result result = DataImport::Result::NotOpened;
+    QString error; // the message of an error that ended it, empty when none
+    bool archiveError = false;
+    QString safetyCopy;
+    QString workingId;
+};
+MergeRun MergeInto(Notebook& notebook, const QString& archive, TIniOptions& options,
+                   DataImport::Strategy strategy = DataImport::Strategy::Attached,
+                   std::function<bool(Connection&)> completeV3 = {}, QDate today = QDate(2014, 6, 30));
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

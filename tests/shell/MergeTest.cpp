@@ -1,0 +1,378 @@
+// Merging backups: what lands where, and that the fast path ends exactly where the dataset path does.
+#include "BackupFixtures.h"
+#include "data/CommaText.h"
+#include "data/Consts.h"
+#include "data/DataAccess.h"
+#include "data/Query.h"
+#include "data/TIniOptions.h"
+#include "shell/DataBackup.h"
+#include "shell/V3CategoryUpgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+TIniOptions defaults() {
+    TIniOptions o;
+    o.resetToDefaults();
+    return o;
+}
+
+// Rows of a table as content() shows them, without the row number.
+QStringList withoutRowNumbers(const QStringList& rows) {
+    QStringList out;
+    for (const QString& row : rows) {
+        QStringList cells = row.split('|');
+        cells.removeAt(1);
+        out << cells.join('|');
+    }
+    out.sort();
+    return out;
+}
+
+QString backupOf(Notebook& nb, const QString& name = "backup-in.zip") {
+    const QString archive = nb.file(name);
+    DataBackup::BackupToZip(nb.path(), archive);
+    return archive;
+}
+
+void fill(Notebook& nb, const QString& tag) {
+    nb.addFenLei("F" + tag, "高一上学期物理", "高一", "上学期", "物理");
+    nb.addJieGou("J" + tag, "F" + tag, "力学");
+    nb.addJieGou("J" + tag + "b", "F" + tag, "受力分析", "J" + tag);
+    for (int i = 0; i < 3; ++i)
+        nb.addTiMu(QStringLiteral("T%1%2").arg(tag).arg(i), "J" + tag, "题" + tag, PicturePng(160, 100, i));
+    nb.addJiHua("P" + tag, "期末复习", {"T" + tag + "0", "T" + tag + "1"});
+}
+} // namespace
+
+TEST(Merge, OwnBackupChangesNothingButTheQuestionNumbers) {
+    Notebook nb;
+    fill(nb, "A");
+    TIniOptions options = defaults();
+    const QString archive = backupOf(nb);
+    const QStringList before = nb.content();
+    const QString oldNumbers = nb.scalarText("select group_concat(rowid) from TiMu");
+
+    const MergeRun run = MergeInto(nb, archive, options);
+    ASSERT_EQ(run.result, DataImport::Result::Merged) << run.error.toStdString();
+    EXPECT_EQ(withoutRowNumbers(nb.content()), withoutRowNumbers(before));
+    EXPECT_NE(nb.scalarText("select group_concat(rowid) from TiMu"), oldNumbers);
+    EXPECT_EQ(nb.scalarText("select count(*) from TiMu where rowid in (1,2,3)"), "0");
+    EXPECT_EQ(options.ConstChuCuoYY, defaults().ConstChuCuoYY);
+}
+
+TEST(Merge, OtherInstallationAddsCategoriesEvenUnderAnExistingName) {
+    Notebook home, other;
+    fill(home, "A");
+    fill(other, "B"); // the same category name, another ID
+    other.addFenLei("FX", "高二下学期数学", "高二", "下学期", "数学");
+    TIniOptions options = defaults();
+    const MergeRun run = MergeInto(home, backupOf(other), options);
+    ASSERT_EQ(run.result, DataImport::Result::Merged) << run.error.toStdString();
+    EXPECT_EQ(home.scalarText("select count(*) from FenLei where MingCheng='高一上学期物理'"), "2");
+    EXPECT_EQ(home.scalarText("select count(*) from FenLei where MingCheng='高二下学期数学'"), "2");
+    EXPECT_EQ(home.scalarText("select count(*) from JieGou"), "5");
+    EXPECT_EQ(home.scalarText("select count(*) from TiMu"), "6");
+    EXPECT_EQ(home.scalarText("select JieGouID from TiMu where TiMuID='TB1'"), "JB");
+    EXPECT_EQ(home.scalarText("select PID from JieGou where JieGouID='JBb'"), "JB");
+}
+
+TEST(Merge, PlanInBothEndsWithTheImportedListAndQuestionsAreReplaced) {
+    Notebook home, other;
+    fill(home, "A");
+    other.addJieGou("JA", kStarterFenLeiID, "力学");
+    other.addTiMu("TA0", "JA", "改过的题");
+    other.addJiHua("PA", "期末复习（新）", {"TA0"});
+    TIniOptions options = defaults();
+    ASSERT_EQ(MergeInto(home, backupOf(other), options).result, DataImport::Result::Merged);
+    EXPECT_EQ(home.scalarText("select IDS from JiHua where JiHuaID='PA'"), "'TA0'");
+    EXPECT_EQ(home.scalarText("select MingCheng from JiHua where JiHuaID='PA'"), "期末复习（新）");
+    EXPECT_EQ(home.scalarText("select count(*) from TiMu where TiMuID='TA0'"), "1");
+    EXPECT_EQ(home.scalarText("select NeiRong_TiMu from TiMu where TiMuID='TA0'"), "改过的题");
+    EXPECT_EQ(home.scalarText("select Pic_TiMu is null from TiMu where TiMuID='TA0'"), "1");
+    EXPECT_EQ(home.scalarText("select count(*) from TiMu"), "3");
+}
+
+TEST(Merge, ConstantListsGainTheMissingItemsInImportedOrder) {
+    Notebook home, other;
+    TIniOptions theirs = defaults();
+    theirs.ConstChuCuoYY = "粗心,题义不清,\"看错 题目\",没有思路";
+    theirs.ConstXueKe = "数学,信息技术";
+    ASSERT_TRUE(theirs.SaveToFile(other.file(Consts::ConfigFile)));
+    TIniOptions options = defaults();
+    options.ConstChuCuoYY = "题义不清,计算错误";
+    ASSERT_EQ(MergeInto(home, backupOf(other), options).result, DataImport::Result::Merged);
+    EXPECT_EQ(CommaText::split(options.ConstChuCuoYY),
+              (QStringList{"题义不清", "计算错误", "粗心", "看错 题目", "没有思路"}));
+    EXPECT_TRUE(options.ConstXueKe.endsWith(",信息技术")) << options.ConstXueKe.toStdString();
+    EXPECT_EQ(options.ConstTiXing, defaults().ConstTiXing);
+}
+
+TEST(Merge, TwoMergesOnOneDayLeaveOneSafetyCopyMadeBeforeTheSecond) {
+    Notebook home, other;
+    fill(other, "B");
+    TIniOptions options = defaults();
+    const QString archive = backupOf(other);
+    const MergeRun first = MergeInto(home, archive, options);
+    ASSERT_EQ(first.result, DataImport::Result::Merged) << first.error.toStdString();
+    home.addTiMu("LATE", kStarterMuLuID, "两次合并之间加的题");
+    const QStringList beforeSecond = home.content();
+    const MergeRun second = MergeInto(home, archive, options);
+    ASSERT_EQ(second.result, DataImport::Result::Merged);
+
+    EXPECT_EQ(QDir(home.file("backup")).entryList(QDir::Files), QStringList{"V4数据备份20140630.zip"});
+    const auto entries = ReadZip(second.safetyCopy);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].first, Consts::DatabaseFile);
+    QTemporaryDir dir;
+    QFile copy(dir.filePath("copy.db"));
+    copy.open(QIODevice::WriteOnly);
+    copy.write(entries[0].second);
+    copy.close();
+    EXPECT_EQ(DatabaseContent(copy.fileName()), beforeSecond);
+    // The working files stay: the archive, its database and its configuration, per merge.
+    const QStringList working = QDir(home.file("Import")).entryList(QDir::Files);
+    for (const QString& id : {first.workingId, second.workingId})
+        for (const char* ext : {".zip", ".db", ".ini"})
+            EXPECT_TRUE(working.contains(id + ext)) << working.join(',').toStdString();
+}
+
+TEST(Merge, MissingBackupFolderStopsBeforeAnythingChanges) {
+    Notebook home, other;
+    fill(other, "B");
+    QDir(home.file("backup")).removeRecursively();
+    const QStringList before = home.content();
+    TIniOptions options = defaults();
+    const MergeRun run = MergeInto(home, backupOf(other), options);
+    EXPECT_FALSE(run.error.isEmpty());
+    EXPECT_EQ(home.content(), before);
+}
+
+TEST(Merge, ReportsItsTwoPhases) {
+    Notebook home, other;
+    fill(other, "B");
+    TIniOptions options = defaults();
+    Connection conImport;
+    DataImport import(home.con(), conImport, options, home.path());
+    QStringList phases;
+    int steps = 0;
+    import.progress.phase = [&](const QString& hint, int n) {
+        phases << QStringLiteral("%1 %2").arg(hint).arg(n);
+};
+import.progress.step = [&] { ++steps;
+}
+;
+ASSERT_EQ(import.ImportData(backupOf(other)), DataImport::Result::Merged);
+EXPECT_EQ(phases, (QStringList{"开始导入分类结构数据... 3", "开始导入题目... 3"}));
+EXPECT_EQ(steps, 6);
+}
+
+// --- the previous major version ---
+
+namespace {
+// An archive of the previous version: 数学 (with a directory and a question) and 物理.
+QString previousVersionArchive(const QString& folder) {
+    const QString db = folder + "/Mindora_Quire.db";
+    CreatePreviousVersionDatabase(db);
+    {
+        Connection con;
+        con.connect(db, Consts::databaseKey());
+        con.exec("insert into FenLei values ('V1', '数学'), ('V2', '物理'), ('V3', '化学')");
+        con.exec("insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('VJ1','-1','V1','函数'),"
+                 "('VJ2','-1','V2','电学'), ('VJ3','-1','V3','有机')");
+        con.exec(
+            "insert into TiMu (TiMuID, JieGouID, NeiRong_TiMu, PosID) values ('VT1','VJ1','老题','VT1')");
+    }
+    const QString archive = folder + "/v3.zip";
+    WriteZip(archive, {{"Mindora_Quire.db", ReadFile(db)}});
+    return archive;
+}
+
+// Fills grade, semester and subject by name, as a user would in the dialog, then confirms.
+bool completeAs(Connection& conImport, Connection& conMain, const QMap<QString, QStringList>& byName) {
+    V3CategoryUpgrade::AddMissingColumns(conImport); // a second time changes nothing
+    Query q(conImport);
+    q.setSql("select * from FenLei order by MingCheng");
+    q.open();
+    for (int r = 0; r < q.recordCount(); ++r) {
+        q.setRecNo(r);
+        const QStringList v = byName.value(q.text("MingCheng"));
+        q.edit();
+        q.setField("NianJi", v.value(0));
+        q.setField("XueQi", v.value(1));
+        q.setField("XueKe", v.value(2));
+        q.post();
+    }
+    if (V3CategoryUpgrade::FirstIncompleteRow(q) >= 0)
+        return false;
+    V3CategoryUpgrade::MapToExisting(q, conMain);
+    return true;
+}
+} // namespace
+
+TEST(MergePreviousVersion, MatchingCategoryTakesTheDirectoriesOthersAreAddedWithRebuiltNames) {
+    Notebook home;
+    QTemporaryDir dir;
+    const QString archive = previousVersionArchive(dir.path());
+    TIniOptions options = defaults();
+    const MergeRun run =
+        MergeInto(home, archive, options, DataImport::Strategy::Attached, [&](Connection& imp) {
+            return completeAs(imp, home.con(),
+                              {{"数学", {"高二", "下学期", "数学"}},
+                               {"物理", {"高一", "上学期", "物理"}},
+                               {"化学", {"高一", "上学期", "物理"}}});
+        });
+    ASSERT_EQ(run.result, DataImport::Result::Merged) << run.error.toStdString();
+    const QString starter = QString::fromLatin1(kStarterFenLeiID);
+    EXPECT_EQ(home.scalarText("select FenLeiID from JieGou where JieGouID='VJ1'"), starter);
+    EXPECT_EQ(home.scalarText("select MingCheng from FenLei where FenLeiID=?", {starter}), "高二下学期数学");
+    EXPECT_EQ(home.scalarText("select JieGouID from TiMu where TiMuID='VT1'"), "VJ1");
+    EXPECT_EQ(home.scalarText("select count(*) from FenLei"), "3");
+    EXPECT_EQ(home.scalarText("select MingCheng || NianJi || XueQi || XueKe from FenLei where FenLeiID='V2'"),
+              "高一上学期物理高一上学期物理");
+    // 化学 completed as the same as 物理, which has no counterpart: both keep their own IDs.
+    EXPECT_EQ(home.scalarText("select MingCheng from FenLei where FenLeiID='V3'"), "高一上学期物理");
+}
+
+TEST(MergePreviousVersion, TwoCategoriesOnOneExistingCategoryBecomeOne) {
+    Notebook home;
+    QTemporaryDir dir;
+    const QString archive = previousVersionArchive(dir.path());
+    TIniOptions options = defaults();
+    const QStringList math{"高二", "下学期", "数学"};
+    const MergeRun run =
+        MergeInto(home, archive, options, DataImport::Strategy::Attached, [&](Connection& imp) {
+            return completeAs(imp, home.con(),
+                              {{"数学", math}, {"物理", math}, {"化学", {"高三", "寒假", "化学"}}});
+        });
+    ASSERT_EQ(run.result, DataImport::Result::Merged) << run.error.toStdString();
+    const QString starter = QString::fromLatin1(kStarterFenLeiID);
+    EXPECT_EQ(home.scalarText("select count(*) from JieGou where FenLeiID=?", {starter}),
+              "3"); // 我的错题, 函数, 电学
+    EXPECT_EQ(home.scalarText("select count(*) from FenLei"), "2");
+}
+
+TEST(MergePreviousVersion, CancelledOrUnattendedCompletionMergesNothing) {
+    Notebook home;
+    QTemporaryDir dir;
+    const QString archive = previousVersionArchive(dir.path());
+    const QStringList before = home.content();
+    TIniOptions options = defaults();
+    EXPECT_EQ(
+        MergeInto(home, archive, options, DataImport::Strategy::Attached, [](Connection&) { return false; })
+            .result,
+        DataImport::Result::NotCompleted);
+    EXPECT_EQ(home.content(), before);
+    const QStringList files = FilesBelow(home.path());
+    EXPECT_EQ(MergeInto(home, archive, options).result, DataImport::Result::NeedsCompletion);
+    EXPECT_EQ(FilesBelow(home.path()), files);
+    EXPECT_EQ(home.content(), before);
+}
+
+// --- the fast path against the dataset path ---
+
+namespace {
+// An imported database without the usual constraints, so that it can hold what stops a merge.
+const char* const LooseSchema =
+    "create table FenLei (FenLeiID varchar(30), MingCheng text, NianJi varchar(20), XueQi varchar(20),"
+    " XueKe varchar(20));"
+    "create table JieGou (JieGouID varchar(30), PID varchar(30), FenLeiID varchar(30), JieGou text, BeiZhu "
+    "text);"
+    "create table JiHua (JiHuaID varchar(30), MingCheng text, RiQi date, IDS text);"
+    "create table TiMu (TiMuID varchar(30), JieGouID varchar(30), Description text, ChuCuo integer, TiXing "
+    "text,"
+    " BeiZhu text, FenShu float, NeiRong_TiMu text, NeiRong_DaAn text, NeiRong_Annex text, LeiXing integer,"
+    " Pic_TiMu blob, Pic_DaAn blob, Pic_Annex blob, PosID varchar(30), Extra text);";
+
+struct Mixture {
+    const char* what;
+    const char* rows; // SQL run on the imported database after the common rows
+    bool stops;
+};
+
+QString looseArchive(const QString& folder, const char* rows) {
+    const QString db = folder + "/Mindora_Quire_V4.db";
+    CreateEncryptedDatabase(db, LooseSchema);
+    Connection con;
+    con.connect(db, Consts::databaseKey());
+    con.exec("insert into FenLei values ('F1','新分类','高一','上学期','数学'), (?, "
+             "'改名','高二','下学期','数学')",
+             {QString::fromLatin1(kStarterFenLeiID)});
+    con.exec("insert into JieGou values ('J1','-1','F1','新目录',null), (?, '-1', ?, '改名的目录', 'x')",
+             {QString::fromLatin1(kStarterMuLuID), QString::fromLatin1(kStarterFenLeiID)});
+    con.exec("insert into JiHua values ('P1','计划','2014-06-30',\"'H1','N1'\")");
+    // Both new and already present questions, pictures, an empty picture, an empty text, a number as text.
+    Statement add(
+        con, "insert into TiMu (TiMuID, JieGouID, NeiRong_TiMu, Pic_TiMu, Pic_DaAn, ChuCuo, FenShu, PosID,"
+             " Extra) values (?,?,?,?,?,?,?,?,?)");
+    const QVariantList rowsToAdd[] = {
+        {"N1", "J1", "新题", PicturePng(90, 60, 1), QVariant(), 3, 0.5, "N1", "x"},
+        {"H1", "J1", "", PicturePng(90, 60, 2), QByteArray(""), "2", 1, "H1", QVariant()},
+        {"N2", "J1", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {"H2", "J1", "改过", QVariant(), QVariant(), 1, 2.25, "P", QVariant()},
+    };
+    for (const QVariantList& values : rowsToAdd) {
+        add.reset();
+        add.bindAll(values);
+        add.step();
+    }
+    for (const QString& statement : QString::fromUtf8(rows).split(';', Qt::SkipEmptyParts))
+        con.exec(statement);
+    con.disconnect();
+    const QString archive = folder + "/loose.zip";
+    WriteZip(archive, {{Consts::DatabaseFile, ReadFile(db)}});
+    return archive;
+}
+} // namespace
+
+class MergePaths : public ::testing::TestWithParam<Mixture> {};
+
+TEST_P(MergePaths, FastPathEndsWhereTheDatasetPathEnds) {
+    const Mixture& m = GetParam();
+    QTemporaryDir dir;
+    const QString archive = looseArchive(dir.path(), m.rows);
+    QStringList results[2];
+    QString errors[2];
+    const DataImport::Strategy strategies[2] = {DataImport::Strategy::RowByRow,
+                                                DataImport::Strategy::Attached};
+    for (int i = 0; i < 2; ++i) {
+        Notebook home;
+        home.addJieGou("J0", kStarterFenLeiID, "旧目录");
+        home.addTiMu("H0", "J0", "旧题");
+        home.addTiMu("H1", "J0", "会被替换", PicturePng(90, 60, 3));
+        home.addTiMu("H2", "J0", "也会被替换");
+        home.addTiMu("H3", "J0", "留下");
+        home.con().exec("delete from TiMu where TiMuID='H3'"); // a gap in the row numbers
+        home.addTiMu("H4", "J0", "最后");
+        TIniOptions options = defaults();
+        const MergeRun run = MergeInto(home, archive, options, strategies[i]);
+        errors[i] = run.error;
+        results[i] = home.content();
+    }
+    for (int r = 0; r < qMax(results[0].size(), results[1].size()); ++r)
+        EXPECT_EQ(results[1].value(r), results[0].value(r)) << "row " << r;
+    EXPECT_EQ(!errors[0].isEmpty(), m.stops) << errors[0].toStdString();
+    // Whatever stops the merge, the categories went in first.
+    EXPECT_TRUE(results[0].join('\n').contains("FenLei|2|F1|")) << errors[0].toStdString();
+    EXPECT_EQ(!errors[1].isEmpty(), m.stops) << errors[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, MergePaths,
+    ::testing::Values(
+        Mixture{"clean", "", false},
+        Mixture{"duplicate_category_ids", "insert into FenLei values ('F1','又一个','高三','寒假','英语')",
+                false},
+        Mixture{"question_without_id", "insert into TiMu (TiMuID, NeiRong_TiMu) values (null, 'x')", false},
+        Mixture{"directory_without_parent_stops_the_directories",
+                "insert into JieGou values ('J9', null, 'F1', '坏目录', null);"
+                "insert into JieGou values ('J8', '-1', 'F1', '之后的目录', null)",
+                true},
+        Mixture{"question_twice_stops_the_questions",
+                "insert into TiMu (TiMuID, JieGouID, NeiRong_TiMu) values ('N1', 'J1', '第二份');"
+                "insert into TiMu (TiMuID, JieGouID, NeiRong_TiMu) values ('N9', 'J1', '之后的题')",
+                true}),
+    [](const ::testing::TestParamInfo<Mixture>& info) { return std::string(info.param.what); });
