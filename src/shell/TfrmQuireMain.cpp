@@ -1,6 +1,5 @@
 #include "shell/TfrmQuireMain.h"
 
-#include "capture/TfraCuoTi.h"
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmSysParams.h"
 #include "data/AppPath.h"
@@ -12,7 +11,6 @@
 #include "export/TfraModuleExportLocal.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
-#include "ocr/CuoTiOcrLink.h"
 #include "ocr/TfraModuleOCR.h"
 #include "shell/HotkeyControl.h"
 #include "shell/SkinSwitch.h"
@@ -44,12 +42,6 @@ const QString TileExport = QStringLiteral("tileItemExport");
 const QString TileStat = QStringLiteral("tileItemStat");
 
 constexpr int ProcessMapInterval = 15000;
-
-// The tool panel on the configured side, and the hand switch showing it.
-void showHand(TfraModuleInput& module, bool left) {
-    module.ChangeToolPosition(left);
-    module.barItemHand->setChecked(left);
-}
 
 // Hides a widget for the length of a request and shows it again, also when the request fails.
 class HiddenWhile {
@@ -127,8 +119,6 @@ void TfrmQuireMain::InitModules() {
     fraModuleInput->InitModuleLayout();
     fraModuleOCR = new TfraModuleOCR(m_parking);
     fraModuleOCR->InitModuleLayout();
-    // Text recognition works on the question being edited in the input module.
-    fraModuleOCR->GetCurCuoTi = [this] { return CuoTiOcrLink::For(fraModuleInput->CurItem()); };
     fraModuleExportLocal = new TfraModuleExportLocal(m_parking);
     fraModuleExportLocal->InitModulelayout();
     fraModuleStat = new TfraModuleStat(m_parking);
@@ -360,7 +350,7 @@ void TfrmQuireMain::DetailClosed(const QString& name) {
 void TfrmQuireMain::InputOpened() {
     const TIniOptions& o = IniOptions();
     TfraModuleInput& m = *fraModuleInput;
-    showHand(m, o.ParamLeftHand);
+    m.setLeftHand(o.ParamLeftHand);
     m.OnOCR = [this] { CallOCR(); };
     m.OnPopupStart = [this] { MyHotKeysUnregister(); };
     m.OnPopupEnd = [this] { MyHotKeysRegister(); };
@@ -368,7 +358,7 @@ void TfrmQuireMain::InputOpened() {
     m.OnExitSetParam = [this] { EndSetParam(); };
     if (!InputInitialized) {
         m.applyToolSettings(o.ParamWidthErazer, o.ParamWidthLine, o.ParamSizeFont, o.ParamPenColor);
-        showHand(m, o.ParamLeftHand);
+        m.setLeftHand(o.ParamLeftHand);
         InputInitialized = true;
     }
 }
@@ -421,7 +411,7 @@ void TfrmQuireMain::EditCurTiMu() {
     if (fraModuleInput->FindTiMu(id))
         return;
     HiddenWhile hidden(fraModuleInput);
-    fraModuleInput->CreateCuoTi()->LoadTiMu(id);
+    fraModuleInput->CreateCuoTi(id);
 }
 
 void TfrmQuireMain::BatchEdit(const QStringList& ids) {
@@ -429,7 +419,7 @@ void TfrmQuireMain::BatchEdit(const QStringList& ids) {
     HiddenWhile hidden(fraModuleInput);
     for (const QString& id : ids)
         if (!fraModuleInput->FindTiMu(id))
-            fraModuleInput->CreateCuoTi()->LoadTiMu(id);
+            fraModuleInput->CreateCuoTi(id);
 }
 
 void TfrmQuireMain::ExportData(const QStringList& items, quint16 options) {
@@ -455,7 +445,7 @@ KeyContext TfrmQuireMain::keyContext() const {
     KeyContext c;
     c.minimized = isMinimized();
     c.module = moduleOnScreen();
-    c.inputHasPage = fraModuleInput->CurItem() != nullptr;
+    c.inputHasPage = fraModuleInput->hasCurrentPage();
     c.inputTextTool = fraModuleInput->currentToolIsText();
     c.settingParam = SettingParam;
     c.bianHaoPage = fraModuleList->isBianHaoPageActive();
