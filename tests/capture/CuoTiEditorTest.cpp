@@ -358,3 +358,31 @@ TEST_F(EditorTest, PreviewRendersOffscreen) {
         EXPECT_TRUE(shot.save(out));
     }
 }
+
+TEST_F(EditorTest, EnterEscAndRightClickOnAPictureFollowTheTool) {
+    auto f = newFrame();
+    f->show();
+    f->imgTiMu->image().setImage(examPicture(200, 150));
+    const QImage before = f->imgTiMu->image().flattenedCopy();
+    f->ops().Crop(); // no selection: the tool only waits
+    ASSERT_EQ(f->State(), otSel_Crop);
+    QTest::keyClick(f->imgTiMu, Qt::Key_Return);
+    EXPECT_EQ(f->imgTiMu->image().flattenedCopy(), before);
+    EXPECT_EQ(f->State(), otSel_Crop);
+
+    f->imgTiMu->image().setSelection(QRect(10, 10, 50, 40));
+    QTest::keyClick(f->imgTiMu, Qt::Key_Escape);
+    EXPECT_FALSE(f->imgTiMu->image().hasSelection());
+    EXPECT_EQ(f->State(), otSel_Crop);
+
+    f->imgTiMu->image().setSelection(QRect(10, 10, 50, 40));
+    QTest::keyClick(f->imgTiMu, Qt::Key_Enter); // Enter applies the waiting tool
+    EXPECT_EQ(f->imgTiMu->image().size(), QSize(50, 40));
+
+    f->ops().Draw_Line(3);
+    QTest::mouseClick(f->imgTiMu->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(f->State(), otNone);
+    EXPECT_EQ(f->imgTiMu->cursorKind(), ImageView::CursorKind::Hand);
+    EXPECT_EQ(f->imgTiMu->mouseMode(), ImageView::MouseMode::Scroll);
+    EXPECT_EQ(f->imgTiMu->objectMode(), ImageView::ObjectMode::None);
+}

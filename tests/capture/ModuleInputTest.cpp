@@ -144,7 +144,19 @@ TEST_F(ModuleTest, CapturesOpenQuestionsAndDropOnlyTinyPieces) {
     EXPECT_EQ(item->imgAnnex->image().flattenedCopy().size(), QSize(200, 20));
     EXPECT_EQ(item->State(), otNone);
 
+    // Brightness and contrast are display settings of the current picture, followed by the sliders.
+    module.barItemTrackBarBright->setValue(-30);
+    module.barItemtrackBarContrast->setValue(40);
+    EXPECT_EQ(item->imgTiMu->brightness(), -30);
+    EXPECT_EQ(item->imgTiMu->contrast(), 40);
+    EXPECT_EQ(item->imgTiMu->image().flattenedCopy().pixelColor(0, 0), QColor(Qt::red));
+
     module.CaptureBMP(piece(30, 30, Qt::red), 0);
+    EXPECT_EQ(module.barItemTrackBarBright->value(), 0); // the new page's own settings
+    module.pcInput->setCurrentIndex(0);
+    EXPECT_EQ(module.barItemTrackBarBright->value(), -30);
+    EXPECT_EQ(module.barItemtrackBarContrast->value(), 40);
+    module.pcInput->setCurrentIndex(1);
     EXPECT_EQ(module.pageCount(), 2);
     EXPECT_EQ(module.CurItem()->imgDaAn->image().isEmpty(), true);
     EXPECT_EQ(tabTexts(), QStringList({"题目1", "题目2"}));
