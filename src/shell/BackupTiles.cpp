@@ -1,0 +1,130 @@
+#include "shell/BackupTiles.h"
+
+#include "data/AppPath.h"
+#include "data/DataAccess.h"
+#include "data/MessageBoxes.h"
+#include "data/TIniOptions.h"
+#include "data/TdmMain.h"
+#include "data/TfrmPublic_Progress.h"
+#include "library/TfraModuleList.h"
+#include "shell/DataBackup.h"
+#include "shell/DataImport.h"
+#include "shell/TfrmHandleV3Data.h"
+#include "shell/TfrmQuireMain.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <optional>
+
+namespace {
+const QString Filter = QStringLiteral("备份文件 (*.zip)");
+
+// The main data closed for one operation; the connections come back (or go) at its end.
+class MainDataClosed {
+public:
+    explicit MainDataClosed(TfrmQuireMain* window) { BackupTiles::CloseMainData(window); }
+    ~MainDataClosed() {
+        if (!dmMain)
+            return;
+        dmMain->qryImport_FenLei.close();
+        dmMain->conImport.disconnect();
+        try {
+            dmMain->conMain.ensureConnected();
+        } catch (...) {
+            // The next query reports it; an error must not leave a destructor.
+        }
+    }
+    MainDataClosed(const MainDataClosed&) = delete;
+    MainDataClosed& operator=(const MainDataClosed&) = delete;
+};
+} // namespace
+
+QString BackupTiles::ChooseBackupFile(QWidget* parent, int tag, const QDate& today) {
+    QFileDialog dialog(parent);
+    dialog.setNameFilter(Filter);
+    dialog.setDefaultSuffix(QStringLiteral("zip"));
+    if (tag == 0) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(DataBackup::DefaultBackupName(today) + QStringLiteral(".zip"));
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void BackupTiles::CloseMainData(TfrmQuireMain* window) {
+    if (window)
+        window->InputInitialized = false; // the input module's tool settings apply again
+    if (!dmMain)
+        return;
+    TfraModuleList* list = window ? window->fraModuleList : nullptr;
+    if (list)
+        list->DetachNavigation();
+    dmMain->qryModule.close();
+    dmMain->qryJieGou.close();
+    if (list)
+        list->AttachNavigation();
+    dmMain->qryFenLei.close();
+    dmMain->qryJiHua.close();
+    dmMain->qryStat.close();
+    dmMain->conMain.disconnect();
+}
+
+void BackupTiles::BackupTileClicked(TfrmQuireMain& window) {
+    const QString file = ChooseBackupFile(&window, 0);
+    if (file.isEmpty())
+        return;
+    const MainDataClosed closed(&window);
+    if (DataBackup::BackupToZip(AppPath(), file))
+        ShowInfo(QStringLiteral("备份完成！"));
+}
+
+void BackupTiles::MergeTileClicked(TfrmQuireMain& window) {
+    const QString file = ChooseBackupFile(&window, 1);
+    if (file.isEmpty() || !dmMain)
+        return;
+    const MainDataClosed closed(&window);
+    DataImport import(dmMain->conMain, dmMain->conImport, IniOptions(), AppPath());
+    import.onConstsMerged = [] { dmMain->InitConsts();
+};
+import.completeV3 = [&window](Connection&) { Query& fenLei = dmMain->qryImport_FenLei;
+ReopenQuery(fenLei, QStringLiteral("select * from FenLei order by MingCheng"));
+TfrmHandleV3Data dialog(fenLei, dmMain->conMain, &dmMain->cbbItemNianJi, &dmMain->cbbItemXueQi,
+                        &dmMain->cbbItemXueKe, &window);
+const bool completed = dialog.exec() == QDialog::Accepted;
+fenLei.close();
+return completed;
+}
+;
+DataImport::Result result;
+{
+    // The progress window goes away however the merge ends.
+    std::optional<ProgressSession> progress;
+    import.progress.phase = [&progress](const QString& hint, int steps) {
+        if (progress) progress->restart(hint, steps);
+    else progress.emplace(hint, steps);
+};
+import.progress.step = [&progress] { if (progress) progress->step();
+}
+;
+result = import.ImportData(file);
+}
+switch (result) {
+case DataImport::Result::Merged:
+    ShowInfo(DataImport::SuccessMessage);
+    break;
+case DataImport::Result::NotOpened:
+    ShowError(DataImport::NotOpenedMessage);
+    break;
+case DataImport::Result::NotCompleted:
+    ShowWarning(DataImport::NotCompletedMessage);
+    break;
+case DataImport::Result::NeedsCompletion:
+    ShowWarning(DataImport::NeedsCompletionMessage);
+    break;
+}
+}
