@@ -1,5 +1,6 @@
 #include "shell/TfrmQuireMain.h"
 
+#include "capture/TfraCuoTi.h"
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmSysParams.h"
 #include "data/AppPath.h"
@@ -11,6 +12,7 @@
 #include "export/TfraModuleExportLocal.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
+#include "ocr/CuoTiOcrLink.h"
 #include "ocr/TfraModuleOCR.h"
 #include "shell/HotkeyControl.h"
 #include "shell/SkinSwitch.h"
@@ -42,6 +44,12 @@ const QString TileExport = QStringLiteral("tileItemExport");
 const QString TileStat = QStringLiteral("tileItemStat");
 
 constexpr int ProcessMapInterval = 15000;
+
+// The tool panel on the configured side, and the hand switch showing it.
+void showHand(TfraModuleInput& module, bool left) {
+    module.ChangeToolPosition(left);
+    module.barItemHand->setChecked(left);
+}
 
 // Hides a widget for the length of a request and shows it again, also when the request fails.
 class HiddenWhile {
@@ -119,6 +127,8 @@ void TfrmQuireMain::InitModules() {
     fraModuleInput->InitModuleLayout();
     fraModuleOCR = new TfraModuleOCR(m_parking);
     fraModuleOCR->InitModuleLayout();
+    // Text recognition works on the question being edited in the input module.
+    fraModuleOCR->GetCurCuoTi = [this] { return CuoTiOcrLink::For(fraModuleInput->CurItem()); };
     fraModuleExportLocal = new TfraModuleExportLocal(m_parking);
     fraModuleExportLocal->InitModulelayout();
     fraModuleStat = new TfraModuleStat(m_parking);
@@ -350,7 +360,7 @@ void TfrmQuireMain::DetailClosed(const QString& name) {
 void TfrmQuireMain::InputOpened() {
     const TIniOptions& o = IniOptions();
     TfraModuleInput& m = *fraModuleInput;
-    m.setLeftHand(o.ParamLeftHand);
+    showHand(m, o.ParamLeftHand);
     m.OnOCR = [this] { CallOCR(); };
     m.OnPopupStart = [this] { MyHotKeysUnregister(); };
     m.OnPopupEnd = [this] { MyHotKeysRegister(); };
@@ -358,7 +368,7 @@ void TfrmQuireMain::InputOpened() {
     m.OnExitSetParam = [this] { EndSetParam(); };
     if (!InputInitialized) {
         m.applyToolSettings(o.ParamWidthErazer, o.ParamWidthLine, o.ParamSizeFont, o.ParamPenColor);
-        m.setLeftHand(o.ParamLeftHand);
+        showHand(m, o.ParamLeftHand);
         InputInitialized = true;
     }
 }
@@ -411,7 +421,7 @@ void TfrmQuireMain::EditCurTiMu() {
     if (fraModuleInput->FindTiMu(id))
         return;
     HiddenWhile hidden(fraModuleInput);
-    fraModuleInput->CreateCuoTi(id);
+    fraModuleInput->CreateCuoTi()->LoadTiMu(id);
 }
 
 void TfrmQuireMain::BatchEdit(const QStringList& ids) {
@@ -419,7 +429,7 @@ void TfrmQuireMain::BatchEdit(const QStringList& ids) {
     HiddenWhile hidden(fraModuleInput);
     for (const QString& id : ids)
         if (!fraModuleInput->FindTiMu(id))
-            fraModuleInput->CreateCuoTi(id);
+            fraModuleInput->CreateCuoTi()->LoadTiMu(id);
 }
 
 void TfrmQuireMain::ExportData(const QStringList& items, quint16 options) {
@@ -445,7 +455,7 @@ KeyContext TfrmQuireMain::keyContext() const {
     KeyContext c;
     c.minimized = isMinimized();
     c.module = moduleOnScreen();
-    c.inputHasPage = fraModuleInput->hasCurrentPage();
+    c.inputHasPage = fraModuleInput->CurItem() != nullptr;
     c.inputTextTool = fraModuleInput->currentToolIsText();
     c.settingParam = SettingParam;
     c.bianHaoPage = fraModuleList->isBianHaoPageActive();

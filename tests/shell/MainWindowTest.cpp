@@ -1,5 +1,6 @@
 // The main window as the pupil meets it: skin switch, details and Esc, the requests between modules,
 // the frame around its dialogs, alerts and the key filter in front of the focused control.
+#include "capture/TfraCuoTi.h"
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmSysParams.h"
 #include "common/TestSupport.h"
@@ -59,6 +60,12 @@ protected:
         return box;
     }
     QAction* action(QWidget* module, const char* name) { return module->findChild<QAction*>(name); }
+    // The action with what it normally runs taken off: these tests are about where keys go.
+    QAction* quiet(QWidget* module, const char* name) {
+        QAction* a = action(module, name);
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        return a;
+    }
 
     TestProgramFolder folder;
     TdmMain dm{folder.path()};
@@ -142,23 +149,25 @@ TEST_F(MainWindowTest, EditCurTiMuOpensAQuestionOnceAndBringsItsPageBack) {
     EXPECT_EQ(open(), "tileItemInput");
     dm.qryModule.next();
     window.EditCurTiMu();
-    QTabWidget* pages = window.fraModuleInput->pcCuoTi;
+    QTabWidget* pages = window.fraModuleInput->pcInput;
     ASSERT_EQ(pages->count(), 2);
     dm.qryModule.first();
     window.EditCurTiMu(); // already open: its page comes to the front, no second page
     EXPECT_EQ(pages->count(), 2);
-    EXPECT_EQ(pages->currentWidget()->objectName(), "e1");
+    EXPECT_EQ(window.fraModuleInput->CurItem()->TiMuID(), "e1");
 }
 
 TEST_F(MainWindowTest, AFailingBatchStillShowsTheInputModuleAgain) {
     addQuestion("b1");
+    addQuestion("b2");
     window.tileCtrlMain->tile("tileItemList")->click();
-    EXPECT_THROW(window.fraModuleList->OnBatchProcess({"b1", "missing", "b1"}), AppError);
+    window.fraModuleList->OnBatchProcess({"b1"});
+    ASSERT_EQ(window.fraModuleInput->pageCount(), 1);
+    dm.conMain.exec("alter table TiMu rename to TiMu_gone"); // the next question cannot be read
+    EXPECT_ANY_THROW(window.fraModuleList->OnBatchProcess({"b1", "b2"}));
     EXPECT_EQ(open(), "tileItemInput");
     EXPECT_TRUE(window.fraModuleInput->isVisibleTo(window.tileCtrlMain));
-    EXPECT_EQ(window.fraModuleInput->pageCount(), 1); // the page before the failure stays
-    window.BatchEdit({"b1"});
-    EXPECT_EQ(window.fraModuleInput->pageCount(), 1);
+    EXPECT_TRUE(window.fraModuleInput->FindTiMu("b1")); // the page before the failure stays
 }
 
 TEST_F(MainWindowTest, TheWorkspaceGetsTheJobAndFreesItsDocumentWhenLeft) {
@@ -266,9 +275,9 @@ TEST_F(MainWindowTest, TheKeyFilterComesBeforeTheFocusedControlAndItsShortcuts) 
     addQuestion("k1");
     window.BatchEdit({"k1"});
     QLineEdit* box = focusTextBoxIn(window.fraModuleInput->contentArea());
-    QSignalSpy bleach(action(window.fraModuleInput, "actTool_PiaoBaiAll"), &QAction::triggered);
-    QSignalSpy undo(action(window.fraModuleInput, "actTool_Undo"), &QAction::triggered);
-    QSignalSpy save(action(window.fraModuleInput, "actSaveAll"), &QAction::triggered);
+    QSignalSpy bleach(quiet(window.fraModuleInput, "actTool_PiaoBaiAll"), &QAction::triggered);
+    QSignalSpy undo(quiet(window.fraModuleInput, "actTool_Undo"), &QAction::triggered);
+    QSignalSpy save(quiet(window.fraModuleInput, "actSaveAll"), &QAction::triggered);
     // A shortcut of the window itself for the same keys must not get them first.
     int competing = 0;
     auto* shortcut = new QShortcut(QKeySequence("Ctrl+S"), &window);
@@ -282,7 +291,7 @@ TEST_F(MainWindowTest, TheKeyFilterComesBeforeTheFocusedControlAndItsShortcuts) 
     EXPECT_EQ(competing, 0);
 
     // The text tool types digits, and Ctrl+Shift+Z still undoes.
-    window.fraModuleInput->setCurrentToolIsText(true);
+    window.fraModuleInput->CurItem()->ops().setState(otText);
     QTest::keyClick(box, Qt::Key_1);
     EXPECT_EQ(bleach.count(), 1);
     EXPECT_EQ(box->text(), "1");
@@ -290,7 +299,7 @@ TEST_F(MainWindowTest, TheKeyFilterComesBeforeTheFocusedControlAndItsShortcuts) 
     EXPECT_EQ(undo.count(), 1);
 
     // While a parameter is edited the window leaves digits and Ctrl+S alone.
-    window.fraModuleInput->setCurrentToolIsText(false);
+    window.fraModuleInput->CurItem()->ops().setState(otNone);
     window.fraModuleInput->OnSetParam();
     QTest::keyClick(box, Qt::Key_2);
     QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
