@@ -17,3 +17,6 @@ target_link_libraries(quire_backup_fixtures PUBLIC quire_testmain quire_backup_c
 
 quire_add_test(shell_backup_archive LABEL unit SOURCES BackupArchiveTest.cpp LIBS quire_backup_fixtures)
 quire_add_test(shell_merge LABEL unit SOURCES MergeTest.cpp LIBS quire_backup_fixtures)
+quire_add_test(shell_import_v3_dialog LABEL gui SOURCES ImportV3DialogTest.cpp LIBS quire_backup_fixtures)
+quire_add_test(shell_merge_ctl LABEL unit SOURCES MergeCtlTest.cpp LIBS quire_backup_fixtures)
+add_dependencies(shell_merge_ctl quirectl)

@@ -1,0 +1,61 @@
+// quirectl backup and merge, as a user runs them.
+#include "BackupFixtures.h"
+#include "data/Consts.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+struct CtlRun {
+    int code;
+    QString out, err;
+};
+CtlRun quirectl(const QStringList& args) {
+    QProcess p;
+    p.start(OutputDir() + "/quirectl", args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+} // namespace
+
+TEST(MergeCtl, BackupThenMergeIntoAnotherNotebook) {
+    Notebook other, home;
+    other.addFenLei("FB", "高一上学期物理", "高一", "上学期", "物理");
+    other.addJieGou("JB", "FB", "力学");
+    other.addTiMu("TB", "JB", "题", PicturePng(120, 80, 1));
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("b.zip");
+    CtlRun r = quirectl({"backup", other.path(), archive});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = quirectl({"merge", home.path(), archive});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("导入成功！")) << r.out.toStdString();
+    EXPECT_EQ(home.scalarText("select JieGouID from TiMu where TiMuID='TB'"), "JB");
+    EXPECT_FALSE(QDir(home.file("backup")).entryList(QDir::Files).isEmpty());
+}
+
+TEST(MergeCtl, PreviousVersionNeedsTheProgram) {
+    Notebook home;
+    QTemporaryDir dir;
+    CreatePreviousVersionDatabase(dir.filePath("Mindora_Quire.db"));
+    const QString archive = dir.filePath("v3.zip");
+    WriteZip(archive, {{"Mindora_Quire.db", ReadFile(dir.filePath("Mindora_Quire.db"))}});
+    const QStringList before = home.content();
+    const CtlRun r = quirectl({"merge", home.path(), archive});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(r.err.contains("V3")) << r.err.toStdString();
+    EXPECT_EQ(home.content(), before);
+}
+
+TEST(MergeCtl, RefusedArchiveSaysWhy) {
+    Notebook home;
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("evil.zip");
+    WriteZip(archive, {{"../x", "boo"}});
+    const CtlRun r = quirectl({"merge", home.path(), archive});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("../x")) << r.err.toStdString();
+    EXPECT_EQ(quirectl({"backup", home.path()}).code, 2);
+}
