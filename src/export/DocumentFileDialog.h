@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The file dialogs of the document workspace: Qt's own dialog (the same on every desktop and
+// answerable in tests), with a filter of one document kind.
+class DocumentFileDialog {
+public:
+    // A file to save to, or empty when cancelled. filterName and pattern give "name (*.ext)";
+    // the suffix is added when the user types a name without one.
+    static QString AskSaveFile(QWidget* parent, const QString& filterName, const QString& pattern,
+                               const QString& defaultSuffix, const QString& defaultName = {});
+    static QString AskOpenFile(QWidget* parent, const QString& filterName, const QString& pattern);
+};

@@ -1,0 +1,161 @@
+#include "export/TfraRTFDoc.h"
+
+#include "data/ShellHelpers.h"
+#include "data/TTiMu.h"
+#include "data/TfrmPublic_Progress.h"
+#include "export/DocumentFileDialog.h"
+#include "platform/docx/TextDocumentToDocx.h"
+#include "platform/richtext/PageLayoutEdit.h"
+#include "platform/richtext/PageRuler.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/richtext/RvfFormat.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kLineSpacing = 150;
+const QString kNativeFilter = QStringLiteral("思笺默认格式");
+const QString kNativePattern = QStringLiteral("*.rvf");
+const QString kNativeSuffix = QStringLiteral("rvf");
+const QString kNativeDefaultName = QStringLiteral("未命名.rvf");
+
+// Turns the undo stack off while a program fills the document; the user's edits start afterwards.
+class UndoPaused {
+public:
+    explicit UndoPaused(QTextDocument* document) : m_document(document) {
+        m_document->setUndoRedoEnabled(false);
+    }
+    ~UndoPaused() { m_document->setUndoRedoEnabled(true); }
+    UndoPaused(const UndoPaused&) = delete;
+    UndoPaused& operator=(const UndoPaused&) = delete;
+
+private:
+    QTextDocument* m_document;
+};
+} // namespace
+
+TfraRTFDoc::TfraRTFDoc(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fraRTFDoc"));
+    sRichEdtExport = new PageLayoutEdit(this);
+    sRichEdtExport->setObjectName(QStringLiteral("sRichEdtExport"));
+    sRVruler_h = sRichEdtExport->horizontalRuler();
+    sRVruler_V = sRichEdtExport->verticalRuler();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sRichEdtExport);
+}
+
+QTextEdit* TfraRTFDoc::CurRVEdit() const {
+    return sRichEdtExport->editor();
+}
+
+void TfraRTFDoc::InitLayout() {
+    PageSetup page; // A4
+    page.leftMm = 15;
+    page.topMm = 15;
+    page.rightMm = 10;
+    page.bottomMm = 10;
+    sRichEdtExport->setPageSetup(page);
+    sRichEdtExport->setShowMargins(true);
+    sRichEdtExport->setZoomPercent(100);
+    sRichEdtExport->setDefaultLineSpacing(kLineSpacing);
+    sRichEdtExport->clear();
+}
+
+void TfraRTFDoc::FillEditor(QTextEdit* editor, const QStringList& ids, TExportOptions options,
+                            const std::function<void()>& step) {
+    UndoPaused paused(editor->document());
+    for (int p = 1; p <= ids.size(); ++p) {
+        // Each question's block goes after the ones already written (the block leaves the caret
+        // at the start of the document).
+        QTextCursor end = editor->textCursor();
+        end.movePosition(QTextCursor::End);
+        editor->setTextCursor(end);
+        TTiMu tiMu(ids.at(p - 1));
+        tiMu.ExportOptions = options;
+        tiMu.ExporttoRTF(p, editor);
+        if (step)
+            step();
+    }
+    editor->moveCursor(QTextCursor::Start);
+}
+
+void TfraRTFDoc::LoadTiMu(const QStringList& selIDs, TExportOptions eoptions) {
+    sRichEdtExport->clear();
+    ProgressSession progress(QStringLiteral("开始输出题目..."), double(selIDs.size()));
+    FillEditor(CurRVEdit(), selIDs, eoptions, [&progress] { progress.step(); });
+}
+
+void TfraRTFDoc::WriteRTF(const QString& file) const {
+    RtfWriter::writeFile(file, *sRichEdtExport->document(), sRichEdtExport->pageSetup());
+}
+
+void TfraRTFDoc::WriteDocX(const QString& file) const {
+    TextDocumentToDocx::save(*sRichEdtExport->document(), file, sRichEdtExport->pageSetup());
+}
+
+QString TfraRTFDoc::SaveRTF() {
+    const QString file = DocumentFileDialog::AskSaveFile(this, QStringLiteral("富文本文档"),
+                                                         QStringLiteral("*.rtf"), QStringLiteral("rtf"));
+    if (file.isEmpty())
+        return {};
+    WriteRTF(file);
+    OpenWithShell(file);
+    return file;
+}
+
+QString TfraRTFDoc::SaveDocX() {
+    const QString file = DocumentFileDialog::AskSaveFile(this, QStringLiteral("word文档（2007以上）"),
+                                                         QStringLiteral("*.docx"), QStringLiteral("docx"));
+    if (file.isEmpty())
+        return {};
+    WriteDocX(file);
+    OpenWithShell(file);
+    return file;
+}
+
+void TfraRTFDoc::SaveNative(const QString& file) {
+    RvfFormat::saveFile(file, *sRichEdtExport->document(), sRichEdtExport->pageSetup());
+    sRichEdtExport->document()->setModified(false);
+    m_fileName = file;
+}
+
+void TfraRTFDoc::OpenNative(const QString& file) {
+    PageSetup page = sRichEdtExport->pageSetup();
+    RvfFormat::loadFile(file, sRichEdtExport->document(), &page);
+    sRichEdtExport->setPageSetup(page);
+    sRichEdtExport->document()->setModified(false);
+    m_fileName = file;
+}
+
+bool TfraRTFDoc::SaveDocument() {
+    if (m_fileName.isEmpty())
+        return SaveDocumentAs();
+    SaveNative(m_fileName);
+    return true;
+}
+
+bool TfraRTFDoc::SaveDocumentAs() {
+    const QString file = DocumentFileDialog::AskSaveFile(this, kNativeFilter, kNativePattern, kNativeSuffix,
+                                                         kNativeDefaultName);
+    if (file.isEmpty())
+        return false;
+    SaveNative(file);
+    return true;
+}
+
+bool TfraRTFDoc::OpenDocument() {
+    const QString file = DocumentFileDialog::AskOpenFile(this, kNativeFilter, kNativePattern);
+    if (file.isEmpty())
+        return false;
+    OpenNative(file);
+    return true;
+}
+
+void TfraRTFDoc::NewDocument() {
+    sRichEdtExport->clear();
+    m_fileName.clear();
+}
