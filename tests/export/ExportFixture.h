@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/TestSupport.h"
+#include "data/ExportTypes.h"
+#include "data/TdmMain.h"
+
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+class QTextDocument;
+
+// Readable text in GoogleTest messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+// One stored question as a test writes it.
+struct StoredQuestion {
+    QString id;
+    QString dir = QStringLiteral("D1a");
+    int level = 1;
+    QString tiXing, yuanYin, keys;
+    QString txtTiMu, txtDaAn, txtAnnex;
+    QImage picTiMu, picDaAn, picAnnex;
+};
+
+// Files the program hands to the desktop's default application, caught instead of opened.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    OpenedFiles();
+    ~OpenedFiles() override;
+    QStringList files;
+    Q_INVOKABLE void open(const QUrl& url);
+};
+
+// A fresh notebook with directories 第一章 (D1) > 1.1 函数 (D1a) and helpers for questions with
+// texts and pictures.
+class ExportFixture : public ::testing::Test {
+protected:
+    ExportFixture();
+    ~ExportFixture() override;
+
+    // Stores the question; returns its row id.
+    static qint64 add(const StoredQuestion& q);
+    // A picture with a label, in a colour of its own.
+    static QImage picture(int width, int height, const QString& label, QColor colour = QColor(230, 240, 255));
+    // Whether a default application for Word documents counts as registered.
+    static void setWordRegistered(bool registered);
+    // Three questions A, B, C with every block filled in, and their row ids.
+    QStringList addABC();
+    qint64 rowA = 0, rowB = 0, rowC = 0;
+
+    TestProgramFolder folder;
+    TdmMain dm{folder.path()};
+    OpenedFiles opened;
+};
+
+// The document's plain text, paragraphs joined with "\n", pictures as "[图]".
+QString PlainWithPictures(const QTextDocument& document);
