@@ -29,18 +29,39 @@ ImageSlider::ImageSlider(QWidget* parent) : QWidget(parent) {
     m_timer->start();
 }
 
-QList<QImage> ImageSlider::InputPictures() {
+QStringList ImageSlider::InputPictureFiles() {
     initSliderResources();
-    QList<QImage> pictures;
+    QStringList files;
     for (int i = 1; i <= 4; ++i)
-        pictures << QImage(QStringLiteral(":/slider/slider%1.png").arg(i));
+        files << QStringLiteral(":/slider/slider%1.png").arg(i);
+    return files;
+}
+
+QList<QImage> ImageSlider::InputPictures() {
+    QList<QImage> pictures;
+    for (const QString& file : InputPictureFiles())
+        pictures << QImage(file);
     return pictures;
 }
 
 void ImageSlider::setImages(const QList<QImage>& images) {
     m_images = images;
+    m_files.clear();
     m_current = 0;
     update();
+}
+
+void ImageSlider::setImageFiles(const QStringList& files) {
+    m_files = files;
+    m_images = QList<QImage>(files.size());
+    m_current = 0;
+    update();
+}
+
+const QImage& ImageSlider::imageAt(int index) {
+    if (m_images[index].isNull() && index < m_files.size())
+        m_images[index] = QImage(m_files[index]);
+    return m_images[index];
 }
 
 void ImageSlider::setCurrentIndex(int index) {
@@ -55,7 +76,7 @@ void ImageSlider::setCurrentIndex(int index) {
 void ImageSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    if (m_images.isEmpty() || m_images[m_current].isNull())
+    if (m_images.isEmpty() || imageAt(m_current).isNull())
         return;
     const QImage& img = m_images[m_current];
     const QSize shown = img.size().scaled(size(), Qt::KeepAspectRatio);

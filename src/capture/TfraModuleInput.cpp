@@ -9,6 +9,7 @@
 #include "data/TIniOptions.h"
 #include "data/TTiMu.h"
 #include "data/TfrmPublic_Progress.h"
+#include "data/AppPath.h"
 #include "platform/desktop/ViewerClient.h"
 #include "platform/imaging/ImageProcessing.h"
 #include "platform/imaging/ImageView.h"
@@ -112,7 +113,7 @@ TfraModuleInput::TfraModuleInput(QWidget* parent) : TfraModuleBase(parent) {
     pcInput->setTabsClosable(true);
     pcInput->setMovable(true);
     imgSliderInput = new ImageSlider(m_center);
-    imgSliderInput->setImages(ImageSlider::InputPictures());
+    imgSliderInput->setImageFiles(ImageSlider::InputPictureFiles());
     center->addWidget(pcInput);
     center->addWidget(imgSliderInput);
     connect(pcInput, &QTabWidget::tabCloseRequested, this, &TfraModuleInput::pcInputCanClose);
@@ -719,7 +720,7 @@ void TfraModuleInput::SaveAsItem() {
 
 ViewerSender& TfraModuleInput::viewer() {
     if (!m_viewer) {
-        m_ownViewer = std::make_unique<ViewerClient>();
+        m_ownViewer = std::make_unique<ViewerClient>(AppPath());
         m_viewer = m_ownViewer.get();
     }
     return *m_viewer;

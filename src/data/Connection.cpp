@@ -21,10 +21,42 @@ void Connection::raise(const QString& context) const {
     throw DbError(context.isEmpty() ? msg : msg + QStringLiteral("\n") + context, code);
 }
 
+void Connection::settle() const {
+    if (!m_pending.valid())
+        return;
+    try {
+        m_pending.get();
+    } catch (...) {
+        // connect() has already closed the connection; it stays closed, nothing is shown.
+    }
+}
+
+bool Connection::connected() const {
+    settle();
+    return m_db != nullptr;
+}
+
+sqlite3* Connection::handle() {
+    settle();
+    return m_db;
+}
+
+void Connection::connectInBackground(const QString& fileName, const QByteArray& key) {
+    disconnect();
+    m_fileName = fileName;
+    m_key = key;
+    m_pending = std::async(std::launch::async, [this, fileName, key] { connectNow(fileName, key); });
+}
+
 void Connection::connect(const QString& fileName, const QByteArray& key) {
     disconnect();
     m_fileName = fileName;
     m_key = key;
+    connectNow(fileName, key);
+}
+
+// Runs on the calling thread or on the background worker: touches nothing that waits for it.
+void Connection::connectNow(const QString& fileName, const QByteArray& key) {
     const QFileInfo info(fileName);
     if (!info.exists())
         throw DbError(QStringLiteral("数据库文件不存在：%1").arg(fileName), SQLITE_CANTOPEN);
@@ -40,26 +72,34 @@ void Connection::connect(const QString& fileName, const QByteArray& key) {
     m_db = db;
     sqlite3_busy_timeout(m_db, 2000);
     if (!key.isEmpty() && sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK) {
-        disconnect();
+        closeNow();
         throw DbError(QStringLiteral("无法设置数据库密钥"));
     }
     // The key is only proven by the first read.
-    try {
-        scalar(QStringLiteral("select count(*) from sqlite_master"));
-    } catch (...) {
-        disconnect();
-        throw;
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, "select count(*) from sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        const int code = sqlite3_extended_errcode(m_db);
+        sqlite3_free(error);
+        closeNow();
+        throw DbError(msg, code);
     }
 }
 
-void Connection::disconnect() {
+void Connection::closeNow() {
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
 }
 
+void Connection::disconnect() {
+    settle();
+    closeNow();
+}
+
 void Connection::ensureConnected() {
+    settle();
     if (!m_db) {
         if (m_fileName.isEmpty())
             throw DbError(QStringLiteral("数据库未连接"));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <future>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,15 +20,19 @@ public:
 
     // Throws DbError. Never creates a missing file.
     void connect(const QString& fileName, const QByteArray& key);
+    // The same on a worker thread: the key derivation is slow by design, and start-up need not wait
+    // for it. Any later use of the connection waits until it has finished; a failure leaves the
+    // connection closed, as with OpenDatabase.
+    void connectInBackground(const QString& fileName, const QByteArray& key);
     void disconnect();
-    bool connected() const { return m_db != nullptr; }
+    bool connected() const;
     // Connects again to the remembered file when a backup or import closed the connection.
     void ensureConnected();
     QString database() const { return m_fileName; }
     void setDatabase(const QString& fileName) { m_fileName = fileName; }
     void setKey(const QByteArray& key) { m_key = key; }
     QString name() const { return m_name; }
-    sqlite3* handle() { return m_db; }
+    sqlite3* handle();
 
     // Runs one statement with bound values; returns the number of changed rows.
     int exec(const QString& sql, const QVariantList& params = {});
@@ -41,7 +46,11 @@ private:
     QString m_name;
     QString m_fileName;
     QByteArray m_key;
+    void settle() const;
+    void connectNow(const QString& fileName, const QByteArray& key);
+    void closeNow();
     sqlite3* m_db = nullptr;
+    mutable std::future<void> m_pending;
 };
 
 // A prepared statement owned for one use.

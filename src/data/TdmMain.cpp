@@ -37,7 +37,8 @@ TdmMain::TdmMain(const QString& appFolder, QObject* parent)
 void TdmMain::createSteps() {
     LoadSkin(IniOptions().SystemSkin);
     InitConsts();
-    OpenDatabase(conMain, AppPath() + Consts::DatabaseFile); // a failure shows nothing here
+    // A failure shows nothing here; the key derivation runs while the windows are built.
+    conMain.connectInBackground(AppPath() + Consts::DatabaseFile, Consts::databaseKey());
 }
 
 TdmMain::~TdmMain() {

@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 
+#include "capture/TfraModuleInput.h"
 #include "capture/TfrmCapture.h"
 #include "data/Consts.h"
 #include "data/MessageBoxes.h"
@@ -7,7 +8,9 @@
 #include "data/TfrmPublic_Progress.h"
 #include "platform/desktop/FileTypeRegistration.h"
 #include "platform/desktop/SingleInstance.h"
+#include "shell/CaptureCommands.h"
 #include "shell/DateFormatGuard.h"
+#include "shell/TfrmCustomHotKey.h"
 #include "shell/TfrmQuireMain.h"
 
 #include <QCoreApplication>
@@ -19,6 +22,7 @@ StartUp::StartUp(Options options) : m_options(std::move(options)) {
 
 StartUp::~StartUp() {
     m_progress.reset();
+    m_captureWindow.reset();
     m_capture.reset();
     m_main.reset();
     m_dm.reset();
@@ -47,11 +51,48 @@ StartUp::Outcome StartUp::create() {
         return Outcome::Relaunched;
 
     m_dm = std::make_unique<TdmMain>(m_options.appFolder);
-    m_main = std::make_unique<TfrmQuireMain>();
-    m_capture = std::make_unique<TfrmCapture>();
+    m_main = std::make_unique<TfrmQuireMain>(nullptr, m_options.deferModules);
+    m_captureWindow = std::make_unique<TfrmCapture>();
     m_progress = std::make_unique<TfrmPublic_Progress>(m_main.get());
     if (m_guard)
         QObject::connect(m_guard.get(), &SingleInstance::restoreRequested, m_main.get(),
                          &TfrmQuireMain::restoreAndRaise);
+    wireCommands();
     return Outcome::Run;
+}
+
+// The hotkeys, the capture and restore commands and the hotkey editor, between the main window and
+// the input module.
+void StartUp::wireCommands() {
+    TfrmQuireMain* w = m_main.get();
+    m_capture = std::make_unique<CaptureCommands>();
+    CaptureCommands& c = *m_capture;
+    auto input = [w]() -> TfraModuleInput& {
+        w->ensureModules();
+        return *w->fraModuleInput;
+    };
+    c.owner = w;
+    c.alert = [w](const QString& text) { w->ShowAlert(text); };
+    c.capturing = [w] { return w->mypattern == TPattern::apCapture; };
+    c.setCapturing = [w](bool on) { w->mypattern = on ? TPattern::apCapture : TPattern::apNormal; };
+    c.pageCount = [input] { return input().pageCount(); };
+    c.beforeCapture = [w, input] {
+        const ScreenModule open = w->moduleOnScreen();
+        if (open != ScreenModule::None && open != ScreenModule::Input)
+            w->ParkModule(&input());
+    };
+    c.minimizeBeforeCapture = [input] { return input().barItemCaptureMinimize->isChecked(); };
+    c.minimizeMainWindow = [w] { w->showMinimized(); };
+    c.captureBMP = [input](const QImage& picture, int tag) { input().CaptureBMP(picture, tag); };
+    c.restoreMainWindow = [w] {
+        w->restoreAndRaise();
+        w->OpenModule(ScreenModule::Input);
+    };
+    w->setHotkeyControl(&c);
+    w->MyHotKeysRegister();
+    w->OnCapture = [&c](int tag) { c.CaptureExecute(tag); };
+    w->OnEditHotkeys = [w] {
+        TfrmCustomHotKey editor(w);
+        editor.exec(); // the window registers the hotkeys again afterwards
+    };
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+class CaptureCommands;
 class DateFormatLayer;
 class SingleInstance;
 class TdmMain;
@@ -18,6 +19,7 @@ public:
         DateFormatLayer* dateLayer = nullptr; // the system's by default
         bool registerFileType = true;
         bool singleInstance = true;
+        bool deferModules = true; // the tiles show first, the modules are built right after
     };
 
     explicit StartUp(Options options);
@@ -28,12 +30,15 @@ public:
     Outcome create();
     TfrmQuireMain* mainWindow() const { return m_main.get(); }
     TdmMain* dataModule() const { return m_dm.get(); }
+    CaptureCommands* captureCommands() const { return m_capture.get(); }
 
 private:
     Options m_options;
     std::unique_ptr<SingleInstance> m_guard;
     std::unique_ptr<TdmMain> m_dm;
     std::unique_ptr<TfrmQuireMain> m_main;
-    std::unique_ptr<TfrmCapture> m_capture;
+    void wireCommands();
+    std::unique_ptr<TfrmCapture> m_captureWindow;
+    std::unique_ptr<CaptureCommands> m_capture;
     std::unique_ptr<TfrmPublic_Progress> m_progress;
 };

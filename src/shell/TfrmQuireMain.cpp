@@ -82,7 +82,8 @@ private:
 };
 } // namespace
 
-TfrmQuireMain::TfrmQuireMain(QWidget* parent) : QMainWindow(parent) {
+TfrmQuireMain::TfrmQuireMain(QWidget* parent, bool deferModules)
+    : QMainWindow(parent), m_deferModules(deferModules) {
     frmQuireMain = this;
     setObjectName(QStringLiteral("frmQuireMain"));
     m_parking = new QWidget(this);
@@ -97,10 +98,21 @@ TfrmQuireMain::TfrmQuireMain(QWidget* parent) : QMainWindow(parent) {
     tileCtrlMain->onDetailOpened = [this](const QString& name) { DetailOpened(name); };
     tileCtrlMain->onDetailClosed = [this](const QString& name) { DetailClosed(name); };
 
-    InitModules();
     InitWindowTexts();
     InitTiles();
     MyHotKeysRegister();
+    if (!deferModules)
+        ensureModules();
+    // Every key passes the shortcut rules before the focused control sees it.
+    qApp->installEventFilter(this);
+}
+
+void TfrmQuireMain::ensureModules() {
+    if (m_modulesReady)
+        return;
+    m_modulesReady = true;
+    InitModules();
+    AssignTileDetails();
     for (QAction* action :
          {fraModuleInput->actCaptureTiMu, fraModuleInput->actCaptureCTiMu, fraModuleInput->actCaptureDaAn,
           fraModuleInput->actCaptureCDaAn, fraModuleInput->actCaptureAnnex, fraModuleInput->actCaptureCAnnex})
@@ -108,8 +120,6 @@ TfrmQuireMain::TfrmQuireMain(QWidget* parent) : QMainWindow(parent) {
             if (OnCapture)
                 OnCapture(action->data().toInt());
         });
-    // Every key passes the shortcut rules before the focused control sees it.
-    qApp->installEventFilter(this);
 }
 
 TfrmQuireMain::~TfrmQuireMain() {
@@ -181,7 +191,6 @@ void TfrmQuireMain::InitTiles() {
     TileWidget* processMap = tileCtrlMain->tile(TileProcessMap);
     processMap->setOverlayText(QStringLiteral("工作流程"));
     processMap->setFrames(TileArt::ProcessMap(processMap->size()), ProcessMapInterval);
-    AssignTileDetails();
     tileCtrlMain->setTileVisible(TileStat, false);
 }
 
@@ -210,6 +219,8 @@ void TfrmQuireMain::showEvent(QShowEvent* event) {
     if (!m_shownOnce) {
         m_shownOnce = true;
         QTimer::singleShot(0, this, &TfrmQuireMain::firstShown);
+        if (m_deferModules)
+            QTimer::singleShot(0, this, &TfrmQuireMain::ensureModules);
     }
 }
 
@@ -298,6 +309,7 @@ QWidget* TfrmQuireMain::moduleWidget(ScreenModule module) const {
 }
 
 void TfrmQuireMain::OpenModule(ScreenModule module) {
+    ensureModules();
     tileCtrlMain->openDetail(TileOf(module));
 }
 
@@ -307,6 +319,7 @@ void TfrmQuireMain::ParkModule(QWidget* module) {
 }
 
 void TfrmQuireMain::TileClicked(const QString& name) {
+    ensureModules();
     if (name == TileProcessMap) {
         // A missing help file: the click has no effect.
         const QString help = AppPath() + Consts::HelpFile;
@@ -332,6 +345,7 @@ void TfrmQuireMain::TileClicked(const QString& name) {
 }
 
 void TfrmQuireMain::DetailOpened(const QString& name) {
+    ensureModules();
     if (name == TileInput)
         InputOpened();
     else if (name == TileList)
@@ -411,6 +425,7 @@ void TfrmQuireMain::StatOpened() {
 // --- requests ---
 
 void TfrmQuireMain::EditCurTiMu() {
+    ensureModules();
     if (!dmMain)
         return;
     Query& list = dmMain->qryModule;
@@ -425,6 +440,7 @@ void TfrmQuireMain::EditCurTiMu() {
 }
 
 void TfrmQuireMain::BatchEdit(const QStringList& ids) {
+    ensureModules();
     OpenModule(ScreenModule::Input);
     HiddenWhile hidden(fraModuleInput);
     for (const QString& id : ids)
@@ -433,6 +449,7 @@ void TfrmQuireMain::BatchEdit(const QStringList& ids) {
 }
 
 void TfrmQuireMain::ExportData(const QStringList& items, quint16 options) {
+    ensureModules();
     OpenModule(ScreenModule::ExportLocal);
     HiddenWhile hidden(fraModuleExportLocal->pcDocs);
     fraModuleExportLocal->CreateRTFDoc();
@@ -440,10 +457,12 @@ void TfrmQuireMain::ExportData(const QStringList& items, quint16 options) {
 }
 
 void TfrmQuireMain::Stat() {
+    ensureModules();
     OpenModule(ScreenModule::Stat);
 }
 
 void TfrmQuireMain::CallOCR() {
+    ensureModules();
     OpenModule(ScreenModule::OCR);
 }
 
@@ -487,6 +506,7 @@ bool TfrmQuireMain::applyRoute(const KeyRoute& route) {
 }
 
 bool TfrmQuireMain::HandleShortcut(int key, Qt::KeyboardModifiers held) {
+    ensureModules();
     return applyRoute(RouteKey(keyContext(), key, held));
 }
 
@@ -498,6 +518,7 @@ bool TfrmQuireMain::eventFilter(QObject* watched, QEvent* event) {
     // Only keys meant for this window; its dialogs and other windows keep theirs.
     if (!widget || widget->window() != this)
         return false;
+    ensureModules();
     auto* key = static_cast<QKeyEvent*>(event);
     const KeyRoute route = RouteKey(keyContext(), key->key(), key->modifiers());
     if (!route.consumed())

@@ -23,7 +23,9 @@ enum class TPattern { apNormal, apCapture, apPlay };
 class TfrmQuireMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmQuireMain(QWidget* parent = nullptr);
+    // With deferModules the window shows its tiles first and builds the five modules right after it
+    // is on screen (or earlier, at the first request that needs one).
+    explicit TfrmQuireMain(QWidget* parent = nullptr, bool deferModules = false);
     ~TfrmQuireMain() override;
 
     // Brought back by a second copy of the program.
@@ -51,6 +53,8 @@ public:
 
     void InitModules();
     void FinalizeModule();
+    // Creates the modules and their detail pages unless that has been done.
+    void ensureModules();
 
     // Requests of the modules.
     void EditCurTiMu();
@@ -115,6 +119,8 @@ private:
     HotkeyControl* m_hotkeys = nullptr;
     QWidget* m_parking; // hidden holder of frames taken out of their pages
     bool m_shownOnce = false;
+    bool m_modulesReady = false;
+    bool m_deferModules = false;
 };
 
 // The program's main window, set while one exists.

@@ -262,3 +262,24 @@ TEST(DataModule, UnwritableFolderAtShutdownShowsAnErrorAndDoesNotCrash) {
     dm.reset();
     EXPECT_TRUE(shown);
 }
+
+TEST_F(DatabaseTest, BackgroundConnectionIsUsableAtOnceAndFailsQuietly) {
+    Connection later("later");
+    later.connectInBackground(file, Consts::databaseKey());
+    // The first use waits for the key derivation.
+    EXPECT_EQ(later.scalar("select count(*) from FenLei").toInt(), 1);
+    EXPECT_TRUE(later.connected());
+
+    const QString garbage = dir.filePath("garbage.db");
+    {
+        QFile f(garbage);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(4096, 'x'));
+    }
+    for (const QString& bad : {garbage, dir.filePath("missing.db")}) {
+        Connection failing("failing");
+        failing.connectInBackground(bad, Consts::databaseKey());
+        EXPECT_FALSE(failing.connected());
+        EXPECT_FALSE(QFile::exists(dir.filePath("missing.db")));
+    }
+}
