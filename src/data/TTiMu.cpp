@@ -135,7 +135,10 @@ void TTiMu::InsertImage(QTextEdit* editor, const QImage& image, const QString& n
     format.setWidth(picture.width());
     format.setHeight(picture.height());
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    // The text after a picture keeps the font it had before it, not the picture's format.
+    const QTextCharFormat text = editor->currentCharFormat();
     editor->textCursor().insertImage(format);
+    editor->setCurrentCharFormat(text);
     editor->insertPlainText(QStringLiteral("\n"));
 }
 

@@ -135,7 +135,9 @@ QAction* RichEditCommands::add(const char* name, const QString& caption, const Q
     auto* action = new QAction(caption, m_owner);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The editor lives in a graphics view, outside the owner's widget tree: the shortcuts work while
+    // the owner is shown (and no dialog is up), wherever the focus is.
+    action->setShortcutContext(Qt::ApplicationShortcut);
     m_owner->addAction(action);
     connect(action, &QAction::triggered, this, [this, onEditor = std::move(onEditor)] {
         if (TfraRTFDoc* doc = m_currentDoc ? m_currentDoc() : nullptr)
@@ -151,7 +153,7 @@ QAction* RichEditCommands::addDocCommand(const char* name, const QString& captio
     auto* action = new QAction(caption, m_owner);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setShortcutContext(Qt::ApplicationShortcut);
     m_owner->addAction(action);
     connect(action, &QAction::triggered, this, [this, makeDoc, onDoc = std::move(onDoc)] {
         TfraRTFDoc* doc = m_currentDoc ? m_currentDoc() : nullptr;

@@ -15,7 +15,7 @@ class TfraRTFDoc;
 class RichEditCommands : public QObject {
     Q_OBJECT
 public:
-    // owner: the widget whose actions these are (their shortcuts work inside it).
+    // owner: the widget whose actions these are (their shortcuts work while it is shown).
     // currentDoc: the current document or null; newDoc: makes an empty one.
     RichEditCommands(QWidget* owner, std::function<TfraRTFDoc*()> currentDoc,
                      std::function<TfraRTFDoc*()> newDoc);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentComparison.h" // also readable QStrings in test messages
 #include "common/TestSupport.h"
 #include "data/ExportTypes.h"
 #include "data/TdmMain.h"
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 class QTextDocument;
-
-// Readable text in GoogleTest messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // One stored question as a test writes it.
 struct StoredQuestion {
