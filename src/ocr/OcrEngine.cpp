@@ -76,7 +76,6 @@ tesseract::TessBaseAPI& OcrEngine::api(OcrLanguage language) {
     const QByteArray code = LanguageCode(language).toLatin1();
     if (api->Init(path.constData(), code.constData(), tesseract::OEM_LSTM_ONLY) != 0)
         throw Refused("the recognition engine could not start for " + code.toStdString());
-    api->SetPageSegMode(tesseract::PSM_AUTO);
     api->SetVariable("debug_file", "/dev/null");
     // Without this chi_sim puts a blank between every two Han characters of the page text.
     if (language == OcrLanguage::Chinese)
@@ -89,33 +88,42 @@ OcrPage OcrEngine::Recognize(const QImage& picture, OcrLanguage language) {
         throw Refused("empty picture");
     tesseract::TessBaseAPI& engine = api(language);
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     const int dpi = int(std::lround(grey.dotsPerMeterY() * 0.0254));
-    if (dpi >= 70)
-        engine.SetSourceResolution(dpi);
-    const int rc = engine.Recognize(nullptr);
+    // The page layout analysis finds nothing on a tightly cut line or two; such a selection is then
+    // read as one block of text.
+    OcrPage page;
+    for (const auto mode : {tesseract::PSM_AUTO, tesseract::PSM_SINGLE_BLOCK}) {
+        engine.SetPageSegMode(mode);
+        engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+        if (dpi >= 70)
+            engine.SetSourceResolution(dpi);
+        page = readPage(engine);
+        if (!page.words.isEmpty())
+            return page;
+    }
+    throw Refused("no text was recognised");
+}
+
+OcrPage OcrEngine::readPage(tesseract::TessBaseAPI& engine) {
     // The engine keeps the picture's pixels only for this call.
     const auto release = qScopeGuard([&engine] { engine.Clear(); });
-    if (rc != 0)
+    if (engine.Recognize(nullptr) != 0)
         throw Refused("the recognition engine refused the picture");
-
     OcrPage page;
     page.text = takeText(engine.GetUTF8Text());
     const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
-    if (it) {
-        int line = -1;
-        do {
-            if (it->Empty(tesseract::RIL_WORD))
-                continue;
-            if (line < 0 || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
-                ++line;
-            const QString text = takeText(it->GetUTF8Text(tesseract::RIL_WORD));
-            if (!text.isEmpty())
-                page.words.append({text, line});
-        } while (it->Next(tesseract::RIL_WORD));
-    }
-    if (page.words.isEmpty())
-        throw Refused("no text was recognised");
+    if (!it)
+        return page;
+    int line = -1;
+    do {
+        if (it->Empty(tesseract::RIL_WORD))
+            continue;
+        if (line < 0 || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+            ++line;
+        const QString text = takeText(it->GetUTF8Text(tesseract::RIL_WORD));
+        if (!text.isEmpty())
+            page.words.append({text, line});
+    } while (it->Next(tesseract::RIL_WORD));
     return page;
 }
 

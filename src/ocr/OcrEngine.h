@@ -70,6 +70,7 @@ public:
 
 private:
     tesseract::TessBaseAPI& api(OcrLanguage language);
+    static OcrPage readPage(tesseract::TessBaseAPI& engine);
 
     QString m_dataPath;
     std::map<OcrLanguage, std::unique_ptr<tesseract::TessBaseAPI>> m_apis;

@@ -161,3 +161,12 @@ TEST(OcrPicture, EnlargesThreeTimesAndFitsWidePictures) {
     for (const Case& c : cases)
         EXPECT_EQ(OcrPicture::FitZoom(c.width, c.screen), c.zoom) << c.width << " on " << c.screen;
 }
+
+// Layout analysis alone finds an empty page on a tightly cut line.
+TEST(OcrEngine, ReadsOneLineCutFromThePicture) {
+    const QImage picture = asRecognised(TextPicture(kChineseLines));
+    const QRect line = TextLineRect(kChineseLines, 1);
+    const QImage cut = picture.copy(QRect(line.topLeft() * 3, line.size() * 3));
+    const OcrPage page = sharedEngine().Recognize(cut, OcrLanguage::Chinese);
+    EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, true), kChineseLines[1]);
+}

@@ -16,7 +16,9 @@ extern const QStringList kEnglishLines;
 // Readable failure messages for Qt strings.
 #include <ostream>
 inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
+    QString shown = text;
+    shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    *os << '"' << shown.toStdString() << '"';
 }
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
