@@ -1,13 +1,48 @@
 #pragma once
 
 #include "capture/TfraModuleBase.h"
+#include "library/StatCounts.h"
 
-// The statistics module: charts of the listed questions (over dmMain->qryStat).
+class QButtonGroup;
+class QChart;
+class QChartView;
+
+// The statistics module: one chart of the questions the library lists (dmMain->qryStat, a copy of
+// the list's statement), counted by level, question type, reason or keywords, as columns or a pie.
 class TfraModuleStat : public TfraModuleBase {
     Q_OBJECT
 public:
     explicit TfraModuleStat(QWidget* parent = nullptr);
 
     void InitModuleLayout();
+    // The column the categories are taken from.
+    void ChangeGrp(const QString& fieldName);
+    QString groupField() const { return m_groupField; }
+    // Brings the chart in line with the two tool bar choices and the current list.
     void Stat();
+
+    // ---- what the chart shows (for the tests and the tool tips)
+    const QList<StatCategory>& categories() const { return m_categories; }
+    QString seriesTitle() const { return m_title; }
+    bool isPie() const { return m_pie; }
+    QChart* chart() const;
+
+    // ---- controls
+    QWidget* grdStat;
+    QChartView* chartViewStat;
+    QButtonGroup* barItemOptions;   // "统计范围": 层级 0, 题型 1, 错误原因 2, 关键字 3
+    QButtonGroup* barItemChartType; // "图表样式": 柱图 0, 饼图 1
+
+    void barItemOptionsPropertiesEditValueChanged();
+
+private:
+    QButtonGroup* addRadioGroup(const QString& name, const QString& caption, const QStringList& items,
+                                int columns);
+    QChart* columnChart() const;
+    QChart* pieChart() const;
+
+    QString m_groupField;
+    QList<StatCategory> m_categories;
+    QString m_title;
+    bool m_pie = false;
 };
