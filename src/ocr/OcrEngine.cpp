@@ -1,6 +1,7 @@
 #include "ocr/OcrEngine.h"
 
 #include "data/ErrorDisplay.h"
+#include "ocr/TemporaryBitmap.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,6 +135,12 @@ OcrPage OcrEngine::RecognizeFile(const QString& file, OcrLanguage language) {
     if (picture.isNull())
         throw AppError(QStringLiteral("无法读取图片文件：%1").arg(file));
     return Recognize(picture, language);
+}
+
+QString OcrEngine::RecognizeText(const QImage& picture, const QString& bitmapFile, OcrLanguage language,
+                                 bool keepFormat) {
+    const TemporaryBitmap bitmap(bitmapFile, picture);
+    return ResultText(RecognizeFile(bitmap.fileName(), language), language, keepFormat);
 }
 
 QString OcrEngine::ResultText(const OcrPage& page, OcrLanguage language, bool keepFormat) {

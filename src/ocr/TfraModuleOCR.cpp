@@ -4,7 +4,6 @@
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
 #include "ocr/OcrPicture.h"
-#include "ocr/TemporaryBitmap.h"
 #include "platform/imaging/ImageView.h"
 #include "platform/imaging/LayeredImage.h"
 
@@ -171,10 +170,9 @@ void TfraModuleOCR::OCR(int tag, bool keepFormat) {
     const OcrLanguage language = tag == 1 ? OcrLanguage::English : OcrLanguage::Chinese;
     QString text;
     try {
-        const TemporaryBitmap bitmap(
-            AppPath() + QStringLiteral("Custom/tmpOCR%1.bmp").arg(oImg->objectName()), picture);
-        text =
-            OcrEngine::ResultText(m_engine.RecognizeFile(bitmap.fileName(), language), language, keepFormat);
+        text = m_engine.RecognizeText(
+            picture, AppPath() + QStringLiteral("Custom/tmpOCR%1.bmp").arg(oImg->objectName()), language,
+            keepFormat);
     } catch (const OcrEngine::Refused&) {
         ShowError(QStringLiteral("识别发生错误，请调整识别区域大小!"));
         return;

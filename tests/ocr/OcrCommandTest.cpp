@@ -1,0 +1,82 @@
+// quirectl ocr as a user runs it, on PNG files drawn here.
+#include "TextPicture.h"
+#include "common/TestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+struct CtlRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+CtlRun quirectl(const QStringList& args, const QString& tessdata = {}) {
+    QProcess p;
+    if (!tessdata.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TESSDATA_PREFIX", tessdata);
+        p.setProcessEnvironment(env);
+    }
+    p.start(OutputDir() + "/quirectl", QStringList{"ocr"} + args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+class QuireCtlOcr : public ::testing::Test {
+protected:
+    QuireCtlOcr() {
+        TextPicture(kChineseLines).save(chinese);
+        TextPicture(kEnglishLines).save(english);
+    }
+    QTemporaryDir dir;
+    QString chinese = dir.filePath("chinese.png");
+    QString english = dir.filePath("english.png");
+};
+} // namespace
+
+TEST_F(QuireCtlOcr, PrintsTheTextInEitherForm) {
+    CtlRun r = quirectl({chinese, "--keep-format"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, kChineseLines.join("\r\n") + '\n');
+
+    r = quirectl({chinese});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), kChineseLines);
+
+    r = quirectl({english, "--lang", "eng", "--keep-format"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), kEnglishLines);
+}
+
+TEST_F(QuireCtlOcr, ReportsWhatWentWrong) {
+    struct Case {
+        QStringList args;
+        int code;
+        QString err;
+    } cases[] = {
+        {{}, 2, "usage: quirectl ocr"},
+        {{chinese, "--lang", "fra"}, 2, "unknown language fra"},
+        {{chinese, "--colour"}, 2, "usage: quirectl ocr"},
+        {{dir.filePath("missing.png")}, 1, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        const CtlRun r = quirectl(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    }
+    QImage blank(300, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    blank.save(dir.filePath("blank.png"));
+    CtlRun r = quirectl({dir.filePath("blank.png")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("识别发生错误，请调整识别区域大小!")) << r.err.toStdString();
+
+    QTemporaryDir empty;
+    r = quirectl({chinese}, empty.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("请下载安装文字识别补丁！")) << r.err.toStdString();
+}
