@@ -1,0 +1,87 @@
+// quirectl export as a user runs it.
+#include "ExportFixture.h"
+#include "ZipEntries.h"
+
+#include "platform/richtext/RtfReader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+namespace {
+
+struct CtlRun {
+    int code = -1;
+    QString out, err;
+};
+
+CtlRun quirectl(const QStringList& args) {
+    QProcess p;
+    p.start(OutputDir() + "/quirectl", args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+class ExportCommandTest : public ExportFixture {
+protected:
+    QTemporaryDir out;
+};
+
+TEST_F(ExportCommandTest, WritesTheWorkspacesRtfInListOrder) {
+    addABC();
+    const QString file = out.path() + "/out.rtf";
+    const CtlRun r =
+        quirectl({"export", folder.path(), "--ids", "qC,qA", "--options", "0,1,6", "--rtf", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QTextDocument doc;
+    RtfReader::readFile(file, &doc);
+    const QString text = PlainWithPictures(doc);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("1.(编号：%1)层级：5；\n丙题的题目\n[图]").arg(rowC)))
+        << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("2.(编号：%1)层级：3；\n甲题的题目\n[图]").arg(rowA)), 0);
+    EXPECT_FALSE(text.contains("答案")); // not chosen
+}
+
+TEST_F(ExportCommandTest, WritesTheWordDocument) {
+    addABC();
+    const QString file = out.path() + "/out.docx";
+    const CtlRun r =
+        quirectl({"export", folder.path(), "--ids", "qA,qB", "--options", "6,9", "--docx", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(ZipEntries(f.readAll()).value("word/document.xml"));
+    EXPECT_TRUE(xml.contains("思札题目"));
+    const qsizetype a = xml.indexOf(QStringLiteral("1.(编号：%1)层级：3；    题型：选择；").arg(rowA));
+    const qsizetype b = xml.indexOf(QStringLiteral("2.(编号：%1)层级：0；    题型：填空；").arg(rowB));
+    EXPECT_GE(a, 0);
+    EXPECT_GT(b, a);
+}
+
+TEST_F(ExportCommandTest, RefusesBadArgumentsAndFoldersWithoutADatabase) {
+    const QString file = out.path() + "/x.rtf";
+    struct Case {
+        const char* name;
+        QStringList args;
+        int code;
+    } cases[] = {
+        {"no output", {"export", folder.path(), "--ids", "qA", "--options", "0", "--pdf", file}, 2},
+        {"block number out of range",
+         {"export", folder.path(), "--ids", "qA", "--options", "12", "--rtf", file},
+         2},
+        {"missing options", {"export", folder.path(), "--ids", "qA", "--rtf", file}, 2},
+        {"no question", {"export", folder.path(), "--ids", "", "--options", "0", "--rtf", file}, 1},
+        {"no database", {"export", out.path(), "--ids", "qA", "--options", "0", "--rtf", file}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const CtlRun r = quirectl(k.args);
+        EXPECT_EQ(r.code, k.code) << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+} // namespace
