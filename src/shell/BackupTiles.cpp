@@ -40,6 +40,8 @@ public:
 } // namespace
 
 QString BackupTiles::ChooseBackupFile(QWidget* parent, int tag, const QDate& today) {
+    if (FileChooser)
+        return FileChooser(parent, tag);
     QFileDialog dialog(parent);
     dialog.setNameFilter(Filter);
     dialog.setDefaultSuffix(QStringLiteral("zip"));

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class QWidget;
 class TfrmQuireMain;
@@ -19,6 +20,8 @@ public:
     // The save dialog (tag 0, default name "思笺V4备份_yyyyMMdd") or the open dialog (tag 1),
     // filter "备份文件 (*.zip)"; empty when cancelled.
     static QString ChooseBackupFile(QWidget* parent, int tag, const QDate& today = QDate::currentDate());
+    // Answers in place of the file dialogs when set (automation, tests).
+    static inline std::function<QString(QWidget* parent, int tag)> FileChooser;
     // Closes the library's queries and the main connection before the files are touched.
     static void CloseMainData(TfrmQuireMain* window);
 };

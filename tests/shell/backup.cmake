@@ -20,3 +20,5 @@ quire_add_test(shell_merge LABEL unit SOURCES MergeTest.cpp LIBS quire_backup_fi
 quire_add_test(shell_import_v3_dialog LABEL gui SOURCES ImportV3DialogTest.cpp LIBS quire_backup_fixtures)
 quire_add_test(shell_merge_ctl LABEL unit SOURCES MergeCtlTest.cpp LIBS quire_backup_fixtures)
 add_dependencies(shell_merge_ctl quirectl)
+quire_add_test(shell_backup_tiles LABEL gui SOURCES BackupTilesTest.cpp LIBS quire_backup_fixtures quire_shell)
+add_dependencies(shell_backup_tiles shipped_folders)
