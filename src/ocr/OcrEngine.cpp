@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QScopeGuard>
 #include <cmath>
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -15,6 +16,24 @@ namespace {
 // Where Debian's tesseract-ocr packages put the language data (the engine's own built-in default).
 const char* const kInstalledData[] = {"/usr/share/tesseract-ocr/5/tessdata",
                                       "/usr/share/tesseract-ocr/4.00/tessdata", "/usr/share/tessdata"};
+
+// Tesseract's OpenMP teams cost far more than they give (several times slower on two cores that
+// are busy anyway). OMP_THREAD_LIMIT=1 would cure it but is read only when the runtime loads, before
+// main(); no active parallel level has the same effect and can be set now. The runtime comes with
+// the engine, so it is looked up rather than linked. A user's own OpenMP setting is left alone.
+void keepEngineOnOneThread() {
+    static const bool done = [] {
+        if (qEnvironmentVariableIsSet("OMP_THREAD_LIMIT") ||
+            qEnvironmentVariableIsSet("OMP_MAX_ACTIVE_LEVELS") ||
+            qEnvironmentVariableIsSet("OMP_NUM_THREADS"))
+            return true;
+        using SetLevels = void (*)(int);
+        if (auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+            set(0);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 QString takeText(char* text) {
     const std::unique_ptr<char[]> owned(text);
@@ -72,6 +91,7 @@ tesseract::TessBaseAPI& OcrEngine::api(OcrLanguage language) {
         return *it->second;
     if (!HasLanguage(language))
         throw Refused("no language data for " + LanguageCode(language).toStdString());
+    keepEngineOnOneThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const QByteArray path = QDir(dataPath()).absolutePath().toLocal8Bit();
     const QByteArray code = LanguageCode(language).toLatin1();
