@@ -22,7 +22,7 @@ const char* const kInstalledData[] = {"/usr/share/tesseract-ocr/5/tessdata",
 // main(); no active parallel level has the same effect and can be set now. The runtime comes with
 // the engine, so it is looked up rather than linked. A user's own OpenMP setting is left alone.
 void keepEngineOnOneThread() {
-    static const bool done = [] {
+    [[maybe_unused]] static const bool done = [] {
         if (qEnvironmentVariableIsSet("OMP_THREAD_LIMIT") ||
             qEnvironmentVariableIsSet("OMP_MAX_ACTIVE_LEVELS") ||
             qEnvironmentVariableIsSet("OMP_NUM_THREADS"))
@@ -32,7 +32,6 @@ void keepEngineOnOneThread() {
             set(0);
         return true;
     }();
-    Q_UNUSED(done);
 }
 
 QString takeText(char* text) {
