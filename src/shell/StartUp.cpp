@@ -8,6 +8,7 @@
 #include "data/TfrmPublic_Progress.h"
 #include "platform/desktop/FileTypeRegistration.h"
 #include "platform/desktop/SingleInstance.h"
+#include "shell/BackupTiles.h"
 #include "shell/CaptureCommands.h"
 #include "shell/DateFormatGuard.h"
 #include "shell/TfrmCustomHotKey.h"
@@ -91,6 +92,8 @@ void StartUp::wireCommands() {
     w->setHotkeyControl(&c);
     w->MyHotKeysRegister();
     w->OnCapture = [&c](int tag) { c.CaptureExecute(tag); };
+    w->OnBackup = [w] { BackupTiles::BackupTileClicked(*w); };
+    w->OnMerge = [w](int) { BackupTiles::MergeTileClicked(*w); };
     w->OnEditHotkeys = [w] {
         TfrmCustomHotKey editor(w);
         editor.exec(); // the window registers the hotkeys again afterwards

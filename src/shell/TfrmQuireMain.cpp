@@ -111,6 +111,10 @@ void TfrmQuireMain::ensureModules() {
     if (m_modulesReady)
         return;
     m_modulesReady = true;
+    if (m_deferModules) {
+        TileWidget* processMap = tileCtrlMain->tile(TileProcessMap);
+        processMap->setFrames(TileArt::ProcessMap(processMap->size()), ProcessMapInterval);
+    }
     InitModules();
     AssignTileDetails();
     for (QAction* action :
@@ -190,7 +194,11 @@ void TfrmQuireMain::InitTiles() {
     tileCtrlMain->setTileVisible(TileExport, false);
     TileWidget* processMap = tileCtrlMain->tile(TileProcessMap);
     processMap->setOverlayText(QStringLiteral("工作流程"));
-    processMap->setFrames(TileArt::ProcessMap(processMap->size()), ProcessMapInterval);
+    // With the modules deferred the first picture is enough to show the tiles; the others follow.
+    if (m_deferModules)
+        processMap->setFrames({TileArt::ProcessMapPicture(processMap->size(), 0)}, ProcessMapInterval);
+    else
+        processMap->setFrames(TileArt::ProcessMap(processMap->size()), ProcessMapInterval);
     tileCtrlMain->setTileVisible(TileStat, false);
 }
 

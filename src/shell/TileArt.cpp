@@ -153,38 +153,42 @@ QPixmap TileArt::Face(const QString& tileName, const QString& caption, QSize siz
 
 QList<QPixmap> TileArt::ProcessMap(QSize size) {
     QList<QPixmap> pictures;
-    const qreal w = size.width(), h = size.height();
-    for (int step = 0; step < ProcessMapCount; ++step) {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        prepare(p);
-        // The five steps as a path down the tile, the current one large and bright.
-        const qreal top = h * 0.14, bottom = h * 0.56;
-        const qreal x = w * 0.16;
-        p.setPen(QPen(QColor(255, 255, 255, 120), 3));
-        p.drawLine(QPointF(x, top), QPointF(x, bottom));
-        for (int i = 0; i < ProcessMapCount; ++i) {
-            const qreal y = top + (bottom - top) * i / (ProcessMapCount - 1);
-            const bool current = i == step;
-            const qreal radius = current ? w * 0.075 : w * 0.045;
-            p.setPen(QPen(Ink, 2));
-            p.setBrush(current ? QColor(Qt::white) : QColor(255, 255, 255, 50));
-            p.drawEllipse(QPointF(x, y), radius, radius);
-            p.setPen(current ? QColor(0x00, 0x6a, 0x6a) : Ink);
-            p.setFont(pixelFont(int(radius * 1.1), true));
-            p.drawText(QRectF(x - radius, y - radius, radius * 2, radius * 2), Qt::AlignCenter,
-                       QString::number(i + 1));
-            p.setPen(current ? Ink : QColor(255, 255, 255, 160));
-            p.setFont(pixelFont(int(w * (current ? 0.085 : 0.06)), current));
-            p.drawText(QRectF(x + w * 0.12, y - w * 0.06, w * 0.7, w * 0.12),
-                       Qt::AlignLeft | Qt::AlignVCenter, StepTitles[i]);
-        }
-        p.setPen(Ink);
-        p.setFont(pixelFont(int(w * 0.052)));
-        p.drawText(QRectF(w * 0.08, h * 0.64, w * 0.86, h * 0.3),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, StepTexts[step]);
-        pictures << pm;
-    }
+    for (int step = 0; step < ProcessMapCount; ++step)
+        pictures << ProcessMapPicture(size, step);
     return pictures;
+}
+
+QPixmap TileArt::ProcessMapPicture(QSize size, int step) {
+    const qreal w = size.width(), h = size.height();
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    prepare(p);
+    // The five steps as a path down the tile, the current one large and bright.
+    const qreal top = h * 0.14, bottom = h * 0.56;
+    const qreal x = w * 0.16;
+    p.setPen(QPen(QColor(255, 255, 255, 120), 3));
+    p.drawLine(QPointF(x, top), QPointF(x, bottom));
+    for (int i = 0; i < ProcessMapCount; ++i) {
+        const qreal y = top + (bottom - top) * i / (ProcessMapCount - 1);
+        const bool current = i == step;
+        const qreal radius = current ? w * 0.075 : w * 0.045;
+        p.setPen(QPen(Ink, 2));
+        p.setBrush(current ? QColor(Qt::white) : QColor(255, 255, 255, 50));
+        p.drawEllipse(QPointF(x, y), radius, radius);
+        p.setPen(current ? QColor(0x00, 0x6a, 0x6a) : Ink);
+        p.setFont(pixelFont(int(radius * 1.1), true));
+        p.drawText(QRectF(x - radius, y - radius, radius * 2, radius * 2), Qt::AlignCenter,
+                   QString::number(i + 1));
+        p.setPen(current ? Ink : QColor(255, 255, 255, 160));
+        p.setFont(pixelFont(int(w * (current ? 0.085 : 0.06)), current));
+        p.drawText(QRectF(x + w * 0.12, y - w * 0.06, w * 0.7, w * 0.12), Qt::AlignLeft | Qt::AlignVCenter,
+                   StepTitles[i]);
+    }
+    p.setPen(Ink);
+    p.setFont(pixelFont(int(w * 0.052)));
+    p.drawText(QRectF(w * 0.08, h * 0.64, w * 0.86, h * 0.3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               StepTexts[step]);
+    p.end();
+    return pm;
 }

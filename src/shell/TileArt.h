@@ -11,5 +11,7 @@ namespace TileArt {
 QPixmap Face(const QString& tileName, const QString& caption, QSize size);
 // The five steps of the work flow, in order.
 QList<QPixmap> ProcessMap(QSize size);
+// One of them: the path of the five steps with the given one highlighted.
+QPixmap ProcessMapPicture(QSize size, int step);
 inline constexpr int ProcessMapCount = 5;
 } // namespace TileArt
