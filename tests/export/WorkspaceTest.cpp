@@ -344,6 +344,28 @@ TEST_F(WorkspaceTest, EditingCommandsChangeTheDocument) {
               QTextCharFormat::AlignNormal);
 }
 
+TEST_F(WorkspaceTest, PrintPageSetupPreviewAndSymbolsOpenTheirDialogs) {
+    module.CreateRTFDoc()->CurRVEdit()->setPlainText("x");
+    for (QAction* a : {module.actPrint, module.actPageSetup, module.actPrintPreview}) {
+        QString opened;
+        WhenModalOpens([&](QWidget* w) {
+            opened = w->metaObject()->className();
+            w->close();
+        });
+        a->trigger();
+        EXPECT_FALSE(opened.isEmpty()) << a->text().toStdString();
+    }
+    QTextEdit* e = module.CurrentDoc()->CurRVEdit();
+    e->moveCursor(QTextCursor::End);
+    WhenModalOpens([](QWidget* w) {
+        const auto buttons = w->findChildren<QAbstractButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        buttons.first()->click();
+    });
+    module.commands->rvActInsertSymbol->trigger();
+    EXPECT_EQ(e->toPlainText(), "x" + RichEditCommands::Symbols().first());
+}
+
 TEST_F(WorkspaceTest, FillingIsNotUndoable) {
     const QStringList ids = addABC();
     TfraRTFDoc* doc = module.CreateRTFDoc();
