@@ -9,7 +9,9 @@
 #include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
+#include "export/ExportAction.h"
 #include "export/TfraModuleExportLocal.h"
+#include "export/TfraRTFDoc.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
 #include "ocr/CuoTiOcrLink.h"
@@ -404,6 +406,7 @@ void TfrmQuireMain::ListOpened() {
     m.OnPopupStart = [this] { MyHotKeysUnregister(); };
     m.OnPopupEnd = [this] { MyHotKeysRegister(); };
     m.OnStat = [this] { Stat(); };
+    m.OnExportAction = ExportAction::Run;
     m.setAllFenLei(o.ParamAllFenLei);
     m.ReloadFenLei();
     m.RefreshPreview();
@@ -459,9 +462,8 @@ void TfrmQuireMain::BatchEdit(const QStringList& ids) {
 void TfrmQuireMain::ExportData(const QStringList& items, quint16 options) {
     ensureModules();
     OpenModule(ScreenModule::ExportLocal);
-    HiddenWhile hidden(fraModuleExportLocal->pcDocs);
-    fraModuleExportLocal->CreateRTFDoc();
-    fraModuleExportLocal->LoadTiMu(items, options);
+    HiddenWhile hidden(fraModuleExportLocal->pcExport);
+    fraModuleExportLocal->CreateRTFDoc()->LoadTiMu(items, TExportOptions::fromBits(options));
 }
 
 void TfrmQuireMain::Stat() {

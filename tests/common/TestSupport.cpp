@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
@@ -67,4 +68,16 @@ void ClickButtonWhenModal(const QString& buttonText, int timeoutMs) {
             modal->close();
         },
         timeoutMs);
+}
+
+CtlRun RunQuireCtl(const QStringList& args, const QMap<QString, QString>& env, int timeoutMs) {
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.begin(); it != env.end(); ++it)
+        environment.insert(it.key(), it.value());
+    p.setProcessEnvironment(environment);
+    p.start(OutputDir() + QStringLiteral("/quirectl"), args);
+    p.waitForFinished(timeoutMs);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -15,6 +17,13 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// One run of quirectl from the build's output folder, with extra environment variables.
+struct CtlRun {
+    int code = -1;
+    QString out, err;
+};
+CtlRun RunQuireCtl(const QStringList& args, const QMap<QString, QString>& env = {}, int timeoutMs = 120000);
 
 // The build's output folder (programs, Custom/), from QUIRE_OUTPUT_DIR.
 QString OutputDir();

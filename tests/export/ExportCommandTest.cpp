@@ -5,23 +5,13 @@
 #include "platform/richtext/RtfReader.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
 namespace {
 
-struct CtlRun {
-    int code = -1;
-    QString out, err;
-};
-
 CtlRun quirectl(const QStringList& args) {
-    QProcess p;
-    p.start(OutputDir() + "/quirectl", args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return RunQuireCtl(args);
 }
 
 class ExportCommandTest : public ExportFixture {

@@ -3,10 +3,8 @@
 
 #include "data/DataAccess.h"
 
-#include <QProcess>
-
 namespace {
-struct CtlRun {
+struct ListRun {
     int code;
     QStringList lines; // without the heading
     QString err;
@@ -14,16 +12,14 @@ struct CtlRun {
 
 class QuireCtlList : public LibraryFixture {
 protected:
-    CtlRun list(const QStringList& args) {
-        QProcess p;
-        p.start(OutputDir() + "/quirectl", QStringList{"list", folder.path()} + args);
-        p.waitForFinished(60000);
-        QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ListRun list(const QStringList& args) {
+        const CtlRun r = RunQuireCtl(QStringList{"list", folder.path()} + args);
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         if (!lines.isEmpty())
             lines.removeFirst();
-        return {p.exitCode(), lines, QString::fromUtf8(p.readAllStandardError())};
+        return {r.code, lines, r.err};
     }
-    static QStringList idsOf(const CtlRun& r) {
+    static QStringList idsOf(const ListRun& r) {
         QStringList ids;
         for (const QString& line : r.lines)
             ids << line.section('\t', 1, 1);
@@ -34,7 +30,7 @@ protected:
 
 TEST_F(QuireCtlList, PrintsTheQuestionsInListOrder) {
     ExecSQL("update TiMu set PosID='p0' where TiMuID='q3'");
-    const CtlRun r = list({"--directory", "D1"});
+    const ListRun r = list({"--directory", "D1"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(idsOf(r), QStringList({"q3", "q1", "q2"}));
     EXPECT_EQ(r.lines.first(), QStringLiteral("%1\tq3\t3\t选择\t计算错误\tTom's 单调性").arg(rowidOf("q3")));
@@ -47,7 +43,7 @@ TEST_F(QuireCtlList, PrintsTheQuestionsInListOrder) {
 
 TEST_F(QuireCtlList, APlanHoldingSqlTextListsNothing) {
     addJiHua("PX", "坏计划", "'x') or 1=1 --");
-    const CtlRun r = list({"--plan", "PX"});
+    const ListRun r = list({"--plan", "PX"});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.lines.isEmpty());
     EXPECT_EQ(count("TiMu"), 7);
@@ -57,9 +53,7 @@ TEST_F(QuireCtlList, RefusesWhatItCannotDo) {
     EXPECT_EQ(list({"--everything", "x"}).code, 2);
     EXPECT_EQ(list({}).code, 2);
     TestProgramFolder empty(false);
-    QProcess p;
-    p.start(OutputDir() + "/quirectl", {"list", empty.path(), "--directory", "D1"});
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("no database"));
+    const CtlRun r = RunQuireCtl({"list", empty.path(), "--directory", "D1"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("no database"));
 }

@@ -2,28 +2,15 @@
 #include "TextPicture.h"
 #include "common/TestSupport.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-struct CtlRun {
-    int code;
-    QString out;
-    QString err;
-};
-
 CtlRun quirectl(const QStringList& args, const QString& tessdata = {}) {
-    QProcess p;
-    if (!tessdata.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QMap<QString, QString> env;
+    if (!tessdata.isEmpty())
         env.insert("TESSDATA_PREFIX", tessdata);
-        p.setProcessEnvironment(env);
-    }
-    p.start(OutputDir() + "/quirectl", QStringList{"ocr"} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return RunQuireCtl(QStringList{"ocr"} + args, env);
 }
 
 class QuireCtlOcr : public ::testing::Test {

@@ -16,10 +16,12 @@
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
 
+#include "export/TfraRTFDoc.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -175,8 +177,10 @@ TEST_F(MainWindowTest, TheWorkspaceGetsTheJobAndFreesItsDocumentWhenLeft) {
     EXPECT_EQ(open(), "tileItemExport");
     TfraModuleExportLocal& ws = *window.fraModuleExportLocal;
     ASSERT_EQ(ws.docCount(), 1);
-    EXPECT_EQ(qobject_cast<QLabel*>(ws.pcDocs->currentWidget())->text(), "x1\nx2");
-    EXPECT_TRUE(ws.pcDocs->isVisibleTo(&ws));
+    ASSERT_TRUE(ws.CurrentDoc());
+    // Unknown IDs still get their number lines, with row number 0.
+    EXPECT_TRUE(ws.CurrentDoc()->CurRVEdit()->toPlainText().startsWith("1.(编号：0)"));
+    EXPECT_TRUE(ws.pcExport->isVisibleTo(&ws));
     ASSERT_TRUE(ws.OnDocCleared);
     window.tileCtrlMain->closeDetail();
     EXPECT_EQ(ws.docCount(), 0);

@@ -2,23 +2,8 @@
 #include "BackupFixtures.h"
 #include "data/Consts.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-struct CtlRun {
-    int code;
-    QString out, err;
-};
-CtlRun quirectl(const QStringList& args) {
-    QProcess p;
-    p.start(OutputDir() + "/quirectl", args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
 
 TEST(MergeCtl, BackupThenMergeIntoAnotherNotebook) {
     Notebook other, home;
@@ -27,9 +12,9 @@ TEST(MergeCtl, BackupThenMergeIntoAnotherNotebook) {
     other.addTiMu("TB", "JB", "题", PicturePng(120, 80, 1));
     QTemporaryDir dir;
     const QString archive = dir.filePath("b.zip");
-    CtlRun r = quirectl({"backup", other.path(), archive});
+    CtlRun r = RunQuireCtl({"backup", other.path(), archive});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = quirectl({"merge", home.path(), archive});
+    r = RunQuireCtl({"merge", home.path(), archive});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("导入成功！")) << r.out.toStdString();
     EXPECT_EQ(home.scalarText("select JieGouID from TiMu where TiMuID='TB'"), "JB");
@@ -43,7 +28,7 @@ TEST(MergeCtl, PreviousVersionNeedsTheProgram) {
     const QString archive = dir.filePath("v3.zip");
     WriteZip(archive, {{"Mindora_Quire.db", ReadFile(dir.filePath("Mindora_Quire.db"))}});
     const QStringList before = home.content();
-    const CtlRun r = quirectl({"merge", home.path(), archive});
+    const CtlRun r = RunQuireCtl({"merge", home.path(), archive});
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(r.err.contains("V3")) << r.err.toStdString();
     EXPECT_EQ(home.content(), before);
@@ -54,8 +39,8 @@ TEST(MergeCtl, RefusedArchiveSaysWhy) {
     QTemporaryDir dir;
     const QString archive = dir.filePath("evil.zip");
     WriteZip(archive, {{"../x", "boo"}});
-    const CtlRun r = quirectl({"merge", home.path(), archive});
+    const CtlRun r = RunQuireCtl({"merge", home.path(), archive});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("../x")) << r.err.toStdString();
-    EXPECT_EQ(quirectl({"backup", home.path()}).code, 2);
+    EXPECT_EQ(RunQuireCtl({"backup", home.path()}).code, 2);
 }
