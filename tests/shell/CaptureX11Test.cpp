@@ -1,0 +1,173 @@
+// The capture command on a real X server: F2 pressed with xdotool over a known picture, a rectangle
+// dragged with the mouse and "完成" clicked give the input module a question whose picture is
+// exactly the dragged region.
+#include "capture/TfraCuoTi.h"
+#include "capture/TfraModuleInput.h"
+#include "capture/TfrmCapture.h"
+#include "common/TestSupport.h"
+#include "data/TIniOptions.h"
+#include "platform/imaging/ImageView.h"
+#include "platform/imaging/LayeredImage.h"
+#include "shell/AlertWindow.h"
+#include "shell/CaptureCommands.h"
+#include "shell/DateFormatGuard.h"
+#include "shell/StartUp.h"
+#include "shell/TfrmQuireMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+class SystemFormat : public DateFormatLayer {
+public:
+    QString GetShortDateFormat() override { return "yyyy-MM-dd"; }
+    void SetShortDateFormat(const QString&) override {}
+    void Relaunch(const QString&) override {}
+};
+
+void xdotool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    p.waitForFinished(10000);
+}
+
+// Lets the event loop run until the condition holds.
+bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (condition())
+            return true;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return false;
+}
+
+QImage examPage() {
+    QImage page(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, qRgb((x * 3) % 256, (y * 5) % 256, ((x + y) * 7) % 256));
+    return page;
+}
+} // namespace
+
+TEST(CaptureX11, F2DragAndDoneGiveTheDraggedRegion) {
+    TestProgramFolder folder;
+    SystemFormat format;
+    StartUp program({folder.path(), &format, false, false});
+    ASSERT_EQ(program.create(), StartUp::Outcome::Run);
+    TfrmQuireMain* window = program.mainWindow();
+    window->show();
+    ASSERT_TRUE(program.captureCommands()->hotkeysAvailable());
+
+    // The exam paper another program shows.
+    const QImage page = examPage();
+    QLabel paper;
+    paper.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    paper.setPixmap(QPixmap::fromImage(page));
+    paper.setGeometry(200, 150, page.width(), page.height());
+    paper.show();
+    ASSERT_TRUE(waitFor([&] { return paper.isVisible() && window->isVisible(); }));
+    waitFor([] { return false; }, 800); // the window manager maps both
+
+    bool dragged = false;
+    // Once the capture window is up: drag from (240,180) to (340,260) on screen, then "完成".
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* capture = qobject_cast<TfrmCapture*>(QApplication::activeModalWidget());
+        if (!capture || dragged || !capture->isVisible())
+            return;
+        dragged = true;
+        poll.stop();
+        QTimer::singleShot(500, [capture] {
+            xdotool({"mousemove", "240", "180", "mousedown", "1"});
+            xdotool({"mousemove", "300", "220"});
+            xdotool({"mousemove", "340", "260", "mouseup", "1"});
+            QTimer::singleShot(300, [capture] {
+                const QPoint done = capture->btnOK->mapToGlobal(capture->btnOK->rect().center());
+                xdotool({"mousemove", QString::number(done.x()), QString::number(done.y()), "click", "1"});
+            });
+        });
+    });
+    poll.start();
+    xdotool({"key", "F2"});
+
+    TfraModuleInput* input = window->fraModuleInput;
+    ASSERT_TRUE(waitFor([&] { return input && input->pageCount() == 1; }, 20000)) << "no question page";
+    TfraCuoTi* item = input->CurItem();
+    ASSERT_NE(item, nullptr);
+    const QImage picture = item->imgTiMu->image().flattenedCopy().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(picture, page.copy(QRect(QPoint(40, 30), QPoint(140, 110))))
+        << picture.width() << "x" << picture.height();
+}
+
+// Real key presses that must not end in a capture, and a changed key taking effect at once.
+TEST(CaptureX11, RefusedAndCancelledCapturesChangeNothing) {
+    TestProgramFolder folder;
+    SystemFormat format;
+    StartUp program({folder.path(), &format, false, false});
+    ASSERT_EQ(program.create(), StartUp::Outcome::Run);
+    TfrmQuireMain* window = program.mainWindow();
+    window->show();
+    window->ensureModules();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+    auto lastAlert = [&] {
+        const auto alerts = window->alertWindowMgrMain.openAlerts();
+        return alerts.isEmpty() ? QString() : alerts.last()->text();
+    };
+    int captureWindows = 0;
+    bool pressEsc = true;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* capture = qobject_cast<TfrmCapture*>(QApplication::activeModalWidget());
+        if (!capture || capture->property("seen").toBool())
+            return;
+        capture->setProperty("seen", true);
+        ++captureWindows;
+        QTimer::singleShot(400, [capture, pressEsc] {
+            if (pressEsc) {
+                xdotool({"key", "Escape"});
+            } else {
+                const QPoint p = capture->mapToGlobal(QPoint(50, 50));
+                xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "3"});
+            }
+        });
+    });
+    poll.start();
+
+    // F3 (answer) with no question page: the alert, and no capture window.
+    xdotool({"key", "F3"});
+    EXPECT_TRUE(waitFor([&] { return lastAlert() == "请先抓取题目！"; }, 5000)) << lastAlert().toStdString();
+    waitFor([] { return false; }, 700);
+    EXPECT_EQ(captureWindows, 0);
+
+    // F2, then Esc; F2, then a right click: nothing reaches the input module.
+    for (bool esc : {true, false}) {
+        pressEsc = esc;
+        const int before = captureWindows;
+        xdotool({"key", "F2"});
+        ASSERT_TRUE(waitFor([&] { return captureWindows == before + 1; })) << "no capture window";
+        ASSERT_TRUE(waitFor([&] { return window->mypattern == TPattern::apNormal; }));
+        EXPECT_EQ(window->fraModuleInput->pageCount(), 0);
+    }
+
+    // "截取题目" on Ctrl+Q: F2 no longer captures, Ctrl+Q does.
+    IniOptions().ConstCapture_TiMu = "Ctrl+Q";
+    window->MyHotKeysRegister();
+    const int before = captureWindows;
+    xdotool({"key", "F2"});
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(captureWindows, before);
+    xdotool({"key", "ctrl+q"});
+    EXPECT_TRUE(waitFor([&] { return captureWindows == before + 1; })) << "Ctrl+Q did not capture";
+    waitFor([&] { return window->mypattern == TPattern::apNormal; });
+    IniOptions().ConstCapture_TiMu = "F2";
+}
