@@ -170,4 +170,63 @@ TEST(CaptureX11, RefusedAndCancelledCapturesChangeNothing) {
     EXPECT_TRUE(waitFor([&] { return captureWindows == before + 1; })) << "Ctrl+Q did not capture";
     waitFor([&] { return window->mypattern == TPattern::apNormal; });
     IniOptions().ConstCapture_TiMu = "F2";
+    window->MyHotKeysRegister();
+
+    // While a dialog of the window is open the hotkeys are released: F2 does nothing.
+    window->RunModal([&] {
+        const int open = captureWindows;
+        xdotool({"key", "F2"});
+        waitFor([] { return false; }, 1000);
+        EXPECT_EQ(captureWindows, open);
+    });
+
+    // With 29 question pages F2 still captures; with 30 it is refused.
+    for (int i = 0; i < 29; ++i)
+        window->fraModuleInput->CreateCuoTi();
+    int open = captureWindows;
+    xdotool({"key", "F2"});
+    EXPECT_TRUE(waitFor([&] { return captureWindows == open + 1; })) << "29 pages: no capture";
+    ASSERT_TRUE(waitFor([&] { return window->mypattern == TPattern::apNormal; }));
+    window->fraModuleInput->CreateCuoTi();
+    open = captureWindows;
+    xdotool({"key", "F2"});
+    EXPECT_TRUE(waitFor([&] { return lastAlert().startsWith("请将现有题目处理完毕后再继续采集！"); }, 5000));
+    waitFor([] { return false; }, 700);
+    EXPECT_EQ(captureWindows, open);
+}
+
+// F2 during a capture: the busy alert, and no second capture window.
+TEST(CaptureX11, F2DuringACaptureIsRefused) {
+    TestProgramFolder folder;
+    SystemFormat format;
+    StartUp program({folder.path(), &format, false, false});
+    ASSERT_EQ(program.create(), StartUp::Outcome::Run);
+    TfrmQuireMain* window = program.mainWindow();
+    window->show();
+    window->ensureModules();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+    QList<TfrmCapture*> seen;
+    QString busyAlert;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* capture = qobject_cast<TfrmCapture*>(QApplication::activeModalWidget());
+        if (!capture || seen.contains(capture))
+            return;
+        seen << capture;
+        QTimer::singleShot(400, [&, capture] {
+            xdotool({"key", "F2"});
+            waitFor([&] { return !window->alertWindowMgrMain.openAlerts().isEmpty(); }, 5000);
+            const auto alerts = window->alertWindowMgrMain.openAlerts();
+            busyAlert = alerts.isEmpty() ? QString() : alerts.last()->text();
+            capture->reject();
+        });
+    });
+    poll.start();
+    xdotool({"key", "F2"});
+    ASSERT_TRUE(waitFor([&] { return !busyAlert.isEmpty(); }, 20000)) << "no alert during the capture";
+    EXPECT_EQ(busyAlert, "当前正处于截屏状态，请取消或完成采集动作才能继续！");
+    waitFor([&] { return window->mypattern == TPattern::apNormal; });
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(seen.size(), 1);
 }
