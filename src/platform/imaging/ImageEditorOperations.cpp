@@ -140,17 +140,23 @@ void ImageEditorOperations::armSelectionTool(ImageView* v, TOTState state, int c
     v->setCursorKind(Cursor(cursorKind));
 }
 
-void ImageEditorOperations::PiaoBai_Sel() {
+LayeredImage* ImageEditorOperations::selectionToApply(TOTState tool, int cursorKind) {
     ImageView* v = CurImg();
     if (!v)
-        return;
+        return nullptr;
     LayeredImage& img = v->image();
     if (!img.hasSelection()) {
-        armSelectionTool(v, otSel_PiaoBai, int(Cursor::SelectionArrow));
-        return;
+        armSelectionTool(v, tool, cursorKind);
+        return nullptr;
     }
-    if (m_state != otSel_PiaoBai)
+    return m_state == tool ? &img : nullptr;
+}
+
+void ImageEditorOperations::PiaoBai_Sel() {
+    LayeredImage* selected = selectionToApply(otSel_PiaoBai, int(Cursor::SelectionArrow));
+    if (!selected)
         return;
+    LayeredImage& img = *selected;
     const QImage picture = img.composeLayers(false);
     const QRect r = img.selection().intersected(picture.rect());
     if (r.isEmpty()) {
@@ -165,16 +171,10 @@ void ImageEditorOperations::PiaoBai_Sel() {
 }
 
 void ImageEditorOperations::PiaoBai_Sel_Inverse() {
-    ImageView* v = CurImg();
-    if (!v)
+    LayeredImage* selected = selectionToApply(otSelInverse_PiaoBai, int(Cursor::SelectionArrow));
+    if (!selected)
         return;
-    LayeredImage& img = v->image();
-    if (!img.hasSelection()) {
-        armSelectionTool(v, otSelInverse_PiaoBai, int(Cursor::SelectionArrow));
-        return;
-    }
-    if (m_state != otSelInverse_PiaoBai)
-        return;
+    LayeredImage& img = *selected;
     // Keep the selected pixels as they are, bleach the whole picture, then put them back on top.
     const QImage picture = img.composeLayers(false);
     const QRect r = img.selection().intersected(picture.rect());
@@ -189,16 +189,10 @@ void ImageEditorOperations::PiaoBai_Sel_Inverse() {
 }
 
 void ImageEditorOperations::Crop() {
-    ImageView* v = CurImg();
-    if (!v)
+    LayeredImage* selected = selectionToApply(otSel_Crop, int(Cursor::Crop));
+    if (!selected)
         return;
-    LayeredImage& img = v->image();
-    if (!img.hasSelection()) {
-        armSelectionTool(v, otSel_Crop, int(Cursor::Crop));
-        return;
-    }
-    if (m_state != otSel_Crop)
-        return;
+    LayeredImage& img = *selected;
     const ImageLayer& layer = img.layer(img.currentLayer());
     const QRect r = img.selection().translated(-layer.pos);
     if (!r.intersects(layer.bitmap.rect())) {

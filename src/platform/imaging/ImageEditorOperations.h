@@ -11,6 +11,7 @@
 #include <functional>
 
 class ImageView;
+class LayeredImage;
 class QKeyEvent;
 class QImage;
 
@@ -96,6 +97,9 @@ private:
     void PrepareEraserBrush(int ew);
     // Arms a rectangle tool: state, flatten, rectangle selection, cursor.
     void armSelectionTool(ImageView* view, TOTState state, int cursorKind);
+    // The rectangle tools: without a selection the tool is armed; with one it applies (the image is
+    // returned) only while that tool is the armed one.
+    LayeredImage* selectionToApply(TOTState tool, int cursorKind);
     // Steps shared by the drawing tools; returns the view or nullptr.
     ImageView* beginDrawingTool(TOTState state, int cursorKind, bool placementOffFirst);
     BleachParams bleachParams() const;
