@@ -48,6 +48,20 @@ bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
     return false;
 }
 
+// The program as start-up builds it, on a private folder, with its window shown.
+struct RunningProgram {
+    RunningProgram() {
+        if (program.create() != StartUp::Outcome::Run)
+            throw std::runtime_error("start-up did not run");
+        window()->show();
+        window()->ensureModules();
+    }
+    TfrmQuireMain* window() const { return program.mainWindow(); }
+    TestProgramFolder folder;
+    SystemFormat format;
+    StartUp program{{folder.path(), &format, false, false}};
+};
+
 QImage examPage() {
     QImage page(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < page.height(); ++y)
@@ -58,13 +72,9 @@ QImage examPage() {
 } // namespace
 
 TEST(CaptureX11, F2DragAndDoneGiveTheDraggedRegion) {
-    TestProgramFolder folder;
-    SystemFormat format;
-    StartUp program({folder.path(), &format, false, false});
-    ASSERT_EQ(program.create(), StartUp::Outcome::Run);
-    TfrmQuireMain* window = program.mainWindow();
-    window->show();
-    ASSERT_TRUE(program.captureCommands()->hotkeysAvailable());
+    RunningProgram running;
+    TfrmQuireMain* window = running.window();
+    ASSERT_TRUE(running.program.captureCommands()->hotkeysAvailable());
 
     // The exam paper another program shows.
     const QImage page = examPage();
@@ -110,13 +120,8 @@ TEST(CaptureX11, F2DragAndDoneGiveTheDraggedRegion) {
 
 // Real key presses that must not end in a capture, and a changed key taking effect at once.
 TEST(CaptureX11, RefusedAndCancelledCapturesChangeNothing) {
-    TestProgramFolder folder;
-    SystemFormat format;
-    StartUp program({folder.path(), &format, false, false});
-    ASSERT_EQ(program.create(), StartUp::Outcome::Run);
-    TfrmQuireMain* window = program.mainWindow();
-    window->show();
-    window->ensureModules();
+    RunningProgram running;
+    TfrmQuireMain* window = running.window();
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     auto lastAlert = [&] {
         const auto alerts = window->alertWindowMgrMain.openAlerts();
@@ -197,13 +202,8 @@ TEST(CaptureX11, RefusedAndCancelledCapturesChangeNothing) {
 
 // F2 during a capture: the busy alert, and no second capture window.
 TEST(CaptureX11, F2DuringACaptureIsRefused) {
-    TestProgramFolder folder;
-    SystemFormat format;
-    StartUp program({folder.path(), &format, false, false});
-    ASSERT_EQ(program.create(), StartUp::Outcome::Run);
-    TfrmQuireMain* window = program.mainWindow();
-    window->show();
-    window->ensureModules();
+    RunningProgram running;
+    TfrmQuireMain* window = running.window();
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     QList<TfrmCapture*> seen;
     QString busyAlert;
