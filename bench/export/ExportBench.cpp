@@ -1,6 +1,7 @@
 // The two exports at the sizes a pupil reaches: the workspace filled with 400 questions beside 40
 // (the work must grow in proportion), and a Word document of 400 questions with a 1200 × 800
 // picture each beside PNG-encoding those 400 pictures alone (what the document needs anyway).
+#include "BenchNotebook.h"
 #include "Compare.h"
 #include "ReadyDatabase.h"
 #include "data/Consts.h"
@@ -19,7 +20,7 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<QTemporaryDir> g_folder;
+std::unique_ptr<BenchNotebook> g_folder;
 std::unique_ptr<TdmMain> g_dm;
 QStringList g_workspace400, g_workspace40, g_word400;
 QList<QImage> g_wordPictures;
@@ -54,14 +55,8 @@ QString addQuestion(const QImage& picture, int n) {
 }
 
 void prepareNotebook() {
-    g_folder = std::make_unique<QTemporaryDir>();
-    const QString dir = g_folder->path() + u'/';
-    const QString out =
-        qEnvironmentVariable("QUIRE_OUTPUT_DIR", QCoreApplication::applicationDirPath() + "/../bin");
-    QDir().mkpath(dir + "Custom");
-    for (const QString& name : QDir(out + "/Custom").entryList(QDir::Files))
-        QFile::copy(out + "/Custom/" + name, dir + "Custom/" + name);
-    CreateReadyMadeDatabase(dir + Consts::DatabaseFile, Consts::databaseKey());
+    g_folder = std::make_unique<BenchNotebook>();
+    const QString dir = g_folder->path();
     g_dm = std::make_unique<TdmMain>(dir);
     g_dm->setSaveOnDestroy(false);
     ExecSQL(QStringLiteral("begin"));

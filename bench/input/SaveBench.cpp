@@ -1,5 +1,6 @@
 // Saving a question with three full-screen pictures, beside encoding the same pictures as PNG alone:
 // what the database write, the flattening and the conversion to the stored form add to the encoding.
+#include "BenchNotebook.h"
 #include "Compare.h"
 #include "ReadyDatabase.h"
 #include "capture/TfraCuoTi.h"
@@ -18,7 +19,7 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<QTemporaryDir> g_folder;
+std::unique_ptr<BenchNotebook> g_folder;
 std::unique_ptr<TdmMain> g_dm;
 
 // A captured screen of an exam paper: paper tone, printed lines, a shaded figure.
@@ -50,14 +51,8 @@ const QList<QImage>& pictures() {
 }
 
 void prepareNotebook() {
-    g_folder = std::make_unique<QTemporaryDir>();
-    const QString dir = g_folder->path() + u'/';
-    const QString out =
-        qEnvironmentVariable("QUIRE_OUTPUT_DIR", QCoreApplication::applicationDirPath() + "/../bin");
-    QDir().mkpath(dir + "Custom");
-    for (const QString& name : QDir(out + "/Custom").entryList(QDir::Files))
-        QFile::copy(out + "/Custom/" + name, dir + "Custom/" + name);
-    CreateReadyMadeDatabase(dir + Consts::DatabaseFile, Consts::databaseKey());
+    g_folder = std::make_unique<BenchNotebook>();
+    const QString dir = g_folder->path();
     g_dm = std::make_unique<TdmMain>(dir);
 }
 
