@@ -350,9 +350,9 @@ void TfraCuoTi::LoadTiMu(const QString& iid) {
     setTxt_TiMu(record.Txt_TiMu);
     setTxt_DaAn(record.Txt_DaAn);
     setTxt_Annex(record.Txt_Annex);
-    ShowStoredPicture(imgTiMu, record.pic_TiMu);
-    ShowStoredPicture(imgDaAn, record.pic_DaAn);
-    ShowStoredPicture(imgAnnex, record.pic_Annex);
+    ShowStoredPicture(imgTiMu, record.pic_TiMu.image());
+    ShowStoredPicture(imgDaAn, record.pic_DaAn.image());
+    ShowStoredPicture(imgAnnex, record.pic_Annex.image());
 }
 
 void TfraCuoTi::ShowStoredPicture(ImageView* view, const QImage& picture) {

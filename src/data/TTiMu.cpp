@@ -5,6 +5,7 @@
 #include "data/TRichViewPublic.h"
 #include "data/TdmMain.h"
 #include "platform/imaging/ImageProcessing.h"
+#include "platform/richtext/PictureObjectHandler.h"
 
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -20,12 +21,8 @@ const QString kHeadingFont = QStringLiteral("黑体");
 const QString kValueFont = QStringLiteral("宋体");
 constexpr int kFontSize = 12;
 
-QImage decode(const QVariant& blob) {
-    if (blob.isNull())
-        return {};
-    QImage image;
-    image.loadFromData(blob.toByteArray()); // the format is recognised from the data
-    return image;
+StoredPicture stored(const QVariant& blob) {
+    return blob.isNull() ? StoredPicture() : StoredPicture(blob.toByteArray());
 }
 
 // The font helper of the data module, or a local one when none exists (tools and tests).
@@ -89,9 +86,9 @@ TTiMu::TTiMu(const QString& iid) : TiMuID(iid) {
         Txt_DaAn = q->text(QStringLiteral("NeiRong_DaAn"));
         Txt_Annex = q->text(QStringLiteral("NeiRong_Annex"));
         PaiBan = q->field(QStringLiteral("LeiXing")).toInt();
-        pic_TiMu = decode(q->field(QStringLiteral("Pic_TiMu")));
-        pic_DaAn = decode(q->field(QStringLiteral("Pic_DaAn")));
-        pic_Annex = decode(q->field(QStringLiteral("Pic_Annex")));
+        pic_TiMu = stored(q->field(QStringLiteral("Pic_TiMu")));
+        pic_DaAn = stored(q->field(QStringLiteral("Pic_DaAn")));
+        pic_Annex = stored(q->field(QStringLiteral("Pic_Annex")));
     }
     q.reset();
     LoadDirs();
@@ -122,18 +119,28 @@ QImage TTiMu::PictureForDocument(const QImage& image) {
                                      ImageProcessing::ResampleFilter::Lanczos3);
 }
 
-void TTiMu::InsertImage(QTextEdit* editor, const QImage& image, const QString& name) const {
-    if (image.isNull())
+void TTiMu::InsertImage(QTextEdit* editor, const StoredPicture& picture, const QString& name) const {
+    if (picture.isNull())
         return;
-    const QImage picture = PictureForDocument(image);
     // The picture is kept in the document under its item name; documents with several questions
-    // carry one resource per picture.
+    // carry one resource per picture. One that fits goes in as its stored bytes, decoded only where
+    // it is drawn; a wider one is scaled down once.
+    QVariant resource;
+    QSize shown = picture.size();
+    if (shown.width() <= MaxPictureWidth) {
+        resource = picture.encoded();
+    } else {
+        const QImage scaled = PictureForDocument(picture.image());
+        shown = scaled.size();
+        resource = scaled;
+    }
     const QUrl url(QStringLiteral("quire:") + name);
-    editor->document()->addResource(QTextDocument::ImageResource, url, picture);
+    PictureObjectHandler::install(editor->document());
+    editor->document()->addResource(QTextDocument::ImageResource, url, resource);
     QTextImageFormat format;
     format.setName(url.toString());
-    format.setWidth(picture.width());
-    format.setHeight(picture.height());
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     // The text after a picture keeps the font it had before it, not the picture's format.
     const QTextCharFormat text = editor->currentCharFormat();

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "data/ExportTypes.h"
+#include "data/StoredPicture.h"
 
 #include <QImage>
 #include <QString>
 
 class QTextEdit;
 
-// One stored question in memory: its row with the three pictures decoded and the names of its two
-// directory levels. Lives for one operation.
+// One stored question in memory: its row with the three pictures (decoded when first used) and the
+// names of its two directory levels. Lives for one operation.
 class TTiMu {
 public:
     // Loads the question; an ID with no row gives an empty record, without a message.
@@ -28,9 +29,9 @@ public:
     TExportOptions ExportOptions; // empty after loading; set by the caller
     QString Dir1;
     QString Dir2;
-    QImage pic_TiMu; // null where the column is NULL
-    QImage pic_DaAn;
-    QImage pic_Annex;
+    StoredPicture pic_TiMu; // null where the column is NULL
+    StoredPicture pic_DaAn;
+    StoredPicture pic_Annex;
 
     qint64 rowid() const { return m_rowid; }
 
@@ -60,6 +61,6 @@ public:
 
 private:
     void LoadDirs();
-    void InsertImage(QTextEdit* editor, const QImage& image, const QString& name) const;
+    void InsertImage(QTextEdit* editor, const StoredPicture& picture, const QString& name) const;
     qint64 m_rowid = 0;
 };

@@ -22,18 +22,25 @@ const QString kNativePattern = QStringLiteral("*.rvf");
 const QString kNativeSuffix = QStringLiteral("rvf");
 const QString kNativeDefaultName = QStringLiteral("未命名.rvf");
 
-// Turns the undo stack off while a program fills the document; the user's edits start afterwards.
-class UndoPaused {
+// While a program fills the document the undo stack is off (the user's edits start afterwards) and
+// the editor is not repainted: the progress window's events would otherwise draw the pages again
+// after every question.
+class FillPaused {
 public:
-    explicit UndoPaused(QTextDocument* document) : m_document(document) {
-        m_document->setUndoRedoEnabled(false);
+    explicit FillPaused(QTextEdit* editor) : m_editor(editor), m_updates(editor->updatesEnabled()) {
+        m_editor->document()->setUndoRedoEnabled(false);
+        m_editor->setUpdatesEnabled(false);
     }
-    ~UndoPaused() { m_document->setUndoRedoEnabled(true); }
-    UndoPaused(const UndoPaused&) = delete;
-    UndoPaused& operator=(const UndoPaused&) = delete;
+    ~FillPaused() {
+        m_editor->document()->setUndoRedoEnabled(true);
+        m_editor->setUpdatesEnabled(m_updates);
+    }
+    FillPaused(const FillPaused&) = delete;
+    FillPaused& operator=(const FillPaused&) = delete;
 
 private:
-    QTextDocument* m_document;
+    QTextEdit* m_editor;
+    bool m_updates;
 };
 } // namespace
 
@@ -67,7 +74,7 @@ void TfraRTFDoc::InitLayout() {
 
 void TfraRTFDoc::FillEditor(QTextEdit* editor, const QStringList& ids, TExportOptions options,
                             const std::function<void()>& step) {
-    UndoPaused paused(editor->document());
+    FillPaused paused(editor);
     for (int p = 1; p <= ids.size(); ++p) {
         // Each question's block goes after the ones already written (the block leaves the caret
         // at the start of the document).

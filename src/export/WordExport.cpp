@@ -45,7 +45,7 @@ void WordExport::WriteQuestion(DocxDocument& doc, const TTiMu& t, int number) {
     struct Block {
         TExportAllOptions textOption, pictureOption;
         const QString& text;
-        const QImage& picture;
+        const StoredPicture& picture;
         QString heading; // empty for the question itself
     };
     const Block blocks[] = {
@@ -61,7 +61,7 @@ void WordExport::WriteQuestion(DocxDocument& doc, const TTiMu& t, int number) {
         if (text)
             append(doc, b.text + kBreak);
         if (picture)
-            doc.addPicture(b.picture); // scaled down to the text width, aspect kept
+            doc.addPicture(b.picture.image()); // scaled down to the text width, aspect kept
         // Every block ends with a paragraph break, also when it wrote nothing.
         append(doc, kBreak);
     }

@@ -1,5 +1,7 @@
 #include "platform/richtext/PageTextEdit.h"
 
+#include "platform/richtext/PictureObjectHandler.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +19,7 @@ PageTextEdit::PageTextEdit(QWidget* parent) : QTextEdit(parent) {
     setViewportMargins(0, 0, 0, 0);
     // The document keeps the page width whatever the widget does.
     setLineWrapMode(QTextEdit::FixedPixelWidth);
+    PictureObjectHandler::install(document());
     connect(document(), &QTextDocument::contentsChanged, this, &PageTextEdit::keepDocumentSettings);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &PageTextEdit::fitHeight);
