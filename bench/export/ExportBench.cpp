@@ -106,8 +106,8 @@ void BM_EncodePictures400(benchmark::State& state) {
         }
 }
 
-BENCHMARK(BM_FillWorkspace400)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FillWorkspace40)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FillWorkspace400)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FillWorkspace40)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_WordExport400)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EncodePictures400)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

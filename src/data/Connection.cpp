@@ -84,6 +84,9 @@ void Connection::connectNow(const QString& fileName, const QByteArray& key) {
         closeNow();
         throw DbError(msg, code);
     }
+    // A notebook is mostly pictures, read again as the pupil goes back and forth; every page read
+    // from the file is decrypted again, so the page cache is larger than SQLite's 2 MiB default.
+    sqlite3_exec(m_db, "pragma cache_size=-32768", nullptr, nullptr, nullptr);
 }
 
 void Connection::closeNow() {
