@@ -4,12 +4,13 @@
 #include "capture/ImageSlider.h"
 #include "capture/TfraCuoTi.h"
 #include "capture/TfrmSaveOptions.h"
+#include "data/AppPath.h"
 #include "data/DataAccess.h"
 #include "data/MessageBoxes.h"
+#include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
 #include "data/TTiMu.h"
 #include "data/TfrmPublic_Progress.h"
-#include "data/AppPath.h"
 #include "platform/desktop/ViewerClient.h"
 #include "platform/imaging/ImageProcessing.h"
 #include "platform/imaging/ImageView.h"
@@ -742,8 +743,8 @@ void TfraModuleInput::actOpenFileExecute() {
         const QString filter =
             QStringLiteral("一般图像文件 (%1);;所有文件 (*.*);;").arg(patterns.join(u' ')) +
             perType.join(QStringLiteral(";;"));
-        path = QFileDialog::getOpenFileName(this, QStringLiteral("打开图片"), IniOptions().ConstCurImageDir,
-                                            filter);
+        path = QFileDialog::getOpenFileName(this, QStringLiteral("打开图片"),
+                                            PictureFolderOr(IniOptions().ConstCurImageDir), filter);
     }
     if (path.isEmpty())
         return;

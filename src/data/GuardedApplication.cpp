@@ -1,14 +1,17 @@
 #include "data/GuardedApplication.h"
 
 #include "data/ErrorDisplay.h"
+#include "data/UiProbe.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
 
-GuardedApplication::GuardedApplication(int& argc, char** argv, const QString& name) : QApplication(argc, argv) {
+GuardedApplication::GuardedApplication(int& argc, char** argv, const QString& name)
+    : QApplication(argc, argv) {
     setApplicationName(name);
     setOrganizationName(QStringLiteral("Mindora"));
+    UiProbe::installFromEnvironment(this);
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMap>
@@ -41,6 +42,13 @@ bool hasDefaultApplication(const QString& mimeType) {
 
 void RegisterProgIDCheck(const QString& progId, std::function<bool()> check) {
     checks().insert(progId.toLower(), std::move(check));
+}
+
+QString PictureFolderOr(const QString& configured) {
+    if (!configured.isEmpty() && QFileInfo(configured).isDir())
+        return configured;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 bool IsProgIDRegistered(const QString& progId) {

@@ -14,6 +14,10 @@ void OpenWithShell(const QString& file);
 bool IsProgIDRegistered(const QString& progId);
 void RegisterProgIDCheck(const QString& progId, std::function<bool()> check);
 
+// Where a file dialog for pictures starts: the configured folder when it exists here, otherwise the
+// user's pictures folder, otherwise home (the configured default "C:\" names no folder here).
+QString PictureFolderOr(const QString& configured);
+
 // The image formats of BitmapToStream.
 enum class ImageFormat { Bmp = 0, Png = 1, Jpeg = 2, Gif = 3, Tiff = 4, HdPhoto = 5, Other = 6 };
 // Encodes the picture; throws AppError when it cannot be encoded (an empty picture, for one).

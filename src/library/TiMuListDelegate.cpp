@@ -124,5 +124,13 @@ bool TiMuListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             return true;
         }
     }
+    // A tick box fills its narrow cell: a click anywhere in it ticks, not only on the small box.
+    if ((index.flags() & Qt::ItemIsUserCheckable) && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint())) {
+            const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+    }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

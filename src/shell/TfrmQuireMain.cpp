@@ -218,10 +218,19 @@ QString TfrmQuireMain::tileTitle() const {
 
 void TfrmQuireMain::restoreAndRaise() {
     if (isMinimized())
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        setWindowState((m_restoreMaximized ? Qt::WindowMaximized : Qt::WindowNoState) | Qt::WindowActive);
     show();
     raise();
     activateWindow();
+}
+
+void TfrmQuireMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Only the pupil's own maximize and restore count: a window manager may bring a minimized
+    // window back in a plain state on its own (openbox does while the capture window is up).
+    if (event->type() == QEvent::WindowStateChange &&
+        !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) && !isMinimized())
+        m_restoreMaximized = isMaximized();
 }
 
 void TfrmQuireMain::showEvent(QShowEvent* event) {

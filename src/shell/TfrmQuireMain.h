@@ -100,6 +100,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -119,6 +120,9 @@ private:
     HotkeyControl* m_hotkeys = nullptr;
     QWidget* m_parking; // hidden holder of frames taken out of their pages
     bool m_shownOnce = false;
+    // Whether the window was maximized before it was last minimized; window managers do not all
+    // keep that state through a minimize.
+    bool m_restoreMaximized = false;
     bool m_modulesReady = false;
     bool m_deferModules = false;
 };

@@ -1,6 +1,7 @@
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
 
 #include "data/ErrorDisplay.h"
+#include "data/ShellHelpers.h"
 #include "viewer/AutoHideDockSite.h"
 #include "viewer/ImageView.h"
 #include "viewer/ThumbnailModel.h"
@@ -342,8 +343,8 @@ void TfrmImageViewer_Mindora_Main::actOpenExecute(int tag) {
         const QString filter =
             QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.webp);;"
                            "所有文件 (*)");
-        ShowImage(
-            QFileDialog::getOpenFileName(this, QStringLiteral("打开"), m_options.ConstCurImageDir, filter));
+        ShowImage(QFileDialog::getOpenFileName(this, QStringLiteral("打开"),
+                                               PictureFolderOr(m_options.ConstCurImageDir), filter));
         break;
     }
     case tagPrint:

@@ -317,6 +317,22 @@ TEST_F(LibraryModule, SelectingSeveralRowsTicksThemAndOneRowTicksNothing) {
     EXPECT_EQ(ticked(), QStringList({"q1", "q2", "q3"}));
 }
 
+TEST_F(LibraryModule, AClickAnywhereInTheTickCellTogglesTheTick) {
+    QTableView* view = list->bandViewTiMuList;
+    const QAbstractItemModel* shownRows = view->model();
+    QRect cell;
+    for (int r = 0; r < shownRows->rowCount(); ++r)
+        if (shownRows->index(r, M::colTiMuID).data().toString() == "q2")
+            cell = view->visualRect(shownRows->index(r, M::colSel));
+    ASSERT_TRUE(cell.isValid());
+    // Right of the small box, where a pupil's click lands when aiming at the middle of the cell.
+    const QPoint aside(cell.right() - 3, cell.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, aside);
+    EXPECT_EQ(ticked(), QStringList({"q2"}));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, aside);
+    EXPECT_TRUE(ticked().isEmpty());
+}
+
 TEST_F(LibraryModule, ColumnFiltersHideRowsWithoutRenumberingAndOnlyTheNumberSorts) {
     list->rows().setColumnFilter(M::colTiXing, "选择");
     EXPECT_EQ(shown(), QStringList({"q1", "q3"}));
