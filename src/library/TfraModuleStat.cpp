@@ -92,6 +92,8 @@ void TfraModuleStat::Stat() {
     // The view gives up the chart it showed; it goes with this scope.
     const std::unique_ptr<QChart> previous(chartViewStat->chart());
     chartViewStat->setChart(m_pie ? pieChart() : columnChart());
+    // What the chart says, for screen readers (a chart is only drawn).
+    chartViewStat->setAccessibleName(m_title);
 }
 
 QChart* TfraModuleStat::columnChart() const {

@@ -130,7 +130,9 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
     pcNav->setObjectName(QStringLiteral("pcNav"));
     pcNav->setTabPosition(QTabWidget::South);
     pcNav->setMovable(true);
-    pcNav->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: 28px; min-width: 32px; }"));
+    // Narrow sides keep the five two-character tabs within the narrowest panel, without scrolling.
+    pcNav->setStyleSheet(
+        QStringLiteral("QTabBar::tab { min-height: 28px; min-width: 32px; padding: 5px 4px; }"));
     tsMuLu = page(QStringLiteral("tsMuLu"), 0);
     tsJiHua = page(QStringLiteral("tsJiHua"), 1);
     tsFenLei = page(QStringLiteral("tsFenLei"), 2);

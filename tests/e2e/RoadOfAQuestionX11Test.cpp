@@ -143,8 +143,8 @@ QImage examPage() {
     p.drawText(60, 330, QStringLiteral("2. 解不等式 |x-1| < 2。"));
     return page;
 }
-// Question 1 with its choices on the page above.
-const QRect kQuestionOnPage(40, 118, 860, 130);
+// Question 1 with its choices on the page above; narrow enough to fit the input module's view.
+const QRect kQuestionOnPage(40, 118, 700, 130);
 
 // The picture as a fit-to-window viewer shows it: scaled to fit, centred.
 QRect shownPicture(const QRect& view, QSize picture) {
@@ -320,8 +320,8 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     drag(shown.topLeft() + QPoint(shown.width() * 9 / 10, shown.height() * 5 / 6),
          shown.topLeft() + QPoint(shown.width() * 8 / 10, shown.height() / 2));
     click(probe.waitFor(Q, {.cls = "QToolButton", .text = "绘制挡板"}));
-    drag(shown.topLeft() + QPoint(shown.width() * 17 / 100, shown.height() * 55 / 100),
-         shown.topLeft() + QPoint(shown.width() * 58 / 100, shown.height() * 92 / 100));
+    drag(shown.topLeft() + QPoint(shown.width() * 14 / 100, shown.height() * 55 / 100),
+         shown.topLeft() + QPoint(shown.width() * 42 / 100, shown.height() * 92 / 100));
     screenshot("04-input", "input-module.png");
 
     // Ctrl+S asks where: the starter directory; "保存成功！" follows.
@@ -340,6 +340,13 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     ASSERT_FALSE(row.isEmpty()) << "the library does not list the question";
     EXPECT_FALSE(probe.find(Q, {.cls = "item", .name = "treeLstMuLu", .text = "我的错题"}) == std::nullopt);
     EXPECT_FALSE(probe.find(Q, {.cls = "item", .name = "bandViewTiMuList", .text = "选择"}) == std::nullopt);
+    // Every page of the navigation panel can be reached without scrolling its tabs.
+    const QRect nav = rectOf(probe.waitFor(Q, {.name = "pcNav"}));
+    for (const char* page : {"目录", "计划", "分类", "编号", "查找"}) {
+        const auto tab = probe.find(Q, {.cls = "tab", .text = QString::fromUtf8(page)});
+        ASSERT_TRUE(tab.has_value()) << page;
+        EXPECT_TRUE(nav.contains(rectOf(*tab))) << page;
+    }
     screenshot("06-library", "library.png");
 
     // Ticked (a click in its tick cell) and Ctrl+E: "打印预览" fills the workspace.
@@ -383,7 +390,7 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
 
     // The statistics page counts it.
     click(probe.waitFor(Q, {.cls = "QToolButton", .text = "统计图表"}));
-    ASSERT_FALSE(probe.waitFor(Q, {.cls = "QChartView"}).isEmpty()) << "no chart";
+    EXPECT_FALSE(probe.waitFor(Q, {.name = "chartViewStat", .text = "错题数量：1"}).isEmpty()) << "no count";
     screenshot("08-chart", "chart.png");
 
     // A normal close writes the configuration; the notebook holds the question as saved.
