@@ -4,6 +4,7 @@
 #include "data/UiProbe.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <memory>
 
@@ -24,6 +25,8 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void GuardedApplication::loadChineseTranslations() {
+    // Calendars, day and month names and Qt's own number fields follow the locale, not the texts.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* name : {"qtbase_zh_CN", "qt_zh_CN"}) {
         auto translator = std::make_unique<QTranslator>(this);

@@ -10,6 +10,6 @@ public:
     GuardedApplication(int& argc, char** argv, const QString& name);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Qt's own Chinese texts for standard buttons and dialogs.
+    // Qt's own Chinese texts for standard buttons and dialogs, and the Chinese locale.
     void loadChineseTranslations();
 };

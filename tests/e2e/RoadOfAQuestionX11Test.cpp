@@ -269,6 +269,9 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
                          .also = [](const QJsonObject& w) { return w["focus"].toBool(); }};
     ASSERT_FALSE(probe.waitFor(Q, fileName).isEmpty()) << "no file dialog";
     EXPECT_EQ(probe.modal(Q), "打开图片");
+    // Qt's own dialog speaks Chinese too.
+    EXPECT_FALSE(probe.find(Q, {.cls = "QPushButton", .text = "打开(&O)"}) == std::nullopt);
+    EXPECT_FALSE(probe.find(Q, {.cls = "QLabel", .text = "查找范围："}) == std::nullopt);
     xdotool({"type", "--delay", "20", examFile});
     EXPECT_FALSE(probe.waitFor(Q, {.name = "fileNameEdit", .text = examFile}).isEmpty());
     key("Return");
