@@ -7,10 +7,12 @@
 #include "data/TfrmPublic_Progress.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -125,6 +127,23 @@ TEST(ShellHelpers, ProgIdChecks) {
     RegisterProgIDCheck("Test.Throws", []() -> bool { throw std::runtime_error("x"); });
     EXPECT_TRUE(IsProgIDRegistered("test.present"));
     EXPECT_FALSE(IsProgIDRegistered("Test.Throws"));
+}
+
+TEST(ShellHelpers, PictureDialogsStartInAFolderThatExists) {
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // Without a pictures folder, home; with one, that folder.
+    for (const bool withPictures : {false, true}) {
+        if (withPictures)
+            QDir().mkpath(pictures);
+        const QString fallback = withPictures ? pictures : QDir::homePath();
+        for (const QString& configured : {QStringLiteral("C:\\"), QString(), home.filePath("gone")})
+            EXPECT_EQ(PictureFolderOr(configured), fallback) << configured.toStdString();
+        EXPECT_EQ(PictureFolderOr(home.path()), home.path()); // the configured folder when it exists
+    }
+    qputenv("HOME", realHome);
 }
 
 TEST(ShellHelpers, BitmapToStreamEncodesPngLosslessly) {
