@@ -1,0 +1,102 @@
+// The install step of scripts/run: the programs, the shipped folders and the notebook in one
+// folder, a valid menu entry with its icon, a notebook that a second install leaves alone, and the
+// menu entry's command starting quiredesk on a real X server.
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+struct Outcome {
+    int code = -1;
+    QString out;
+};
+
+Outcome run(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+class Install : public ::testing::Test {
+protected:
+    Install() {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", data.path());
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("QUIREDESK_HOME", prefix());
+        env.remove("QT_QPA_PLATFORM");
+    }
+    QString prefix() const { return data.filePath("quiredesk"); }
+    Outcome install() const { return run("sh", {SourceDir() + "/scripts/install.sh", OutputDir()}, env); }
+
+    QTemporaryDir data, runtime;
+    QProcessEnvironment env;
+};
+} // namespace
+
+TEST_F(Install, PutsEverythingInOneFolderWithAMenuEntryAndKeepsTheNotebook) {
+    const Outcome first = install();
+    ASSERT_EQ(first.code, 0) << first.out.toStdString();
+    for (const char* file : {"quiredesk", "lumiscope", "quirectl", "Mindora_Quire_V4.db", "Custom/Help.html",
+                             "Custom/help/input-module.png", "Custom/Metropolis.skinres"})
+        EXPECT_TRUE(QFile::exists(prefix() + u'/' + QString::fromLatin1(file))) << file;
+    for (const char* folder : {"backup", "Import"})
+        EXPECT_TRUE(QDir(prefix() + u'/' + QString::fromLatin1(folder)).exists()) << folder;
+
+    const QString entry = data.filePath("applications/quiredesk.desktop");
+    ASSERT_TRUE(QFile::exists(entry));
+    const Outcome valid = run("desktop-file-validate", {entry}, env);
+    EXPECT_EQ(valid.code, 0) << valid.out.toStdString();
+    EXPECT_TRUE(QFile::exists(data.filePath("icons/hicolor/scalable/apps/quiredesk.svg")));
+
+    // A notebook in use is never replaced by the ready-made one.
+    QFile notebook(prefix() + "/Mindora_Quire_V4.db");
+    ASSERT_TRUE(notebook.open(QIODevice::Append));
+    notebook.write("pupil's questions");
+    notebook.close();
+    const qint64 size = QFileInfo(notebook).size();
+    ASSERT_EQ(install().code, 0);
+    EXPECT_EQ(QFileInfo(notebook).size(), size);
+}
+
+TEST_F(Install, TheMenuEntryStartsQuiredesk) {
+    ASSERT_EQ(install().code, 0);
+    QFile entry(data.filePath("applications/quiredesk.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    const QRegularExpressionMatch exec =
+        QRegularExpression("^Exec=\"?([^\"\\n]+)\"?$", QRegularExpression::MultilineOption).match(text);
+    ASSERT_TRUE(exec.hasMatch()) << text.toStdString();
+    const QRegularExpressionMatch path =
+        QRegularExpression("^Path=(.+)$", QRegularExpression::MultilineOption).match(text);
+    ASSERT_TRUE(path.hasMatch());
+
+    QProcess quiredesk;
+    quiredesk.setProcessEnvironment(env);
+    quiredesk.setWorkingDirectory(path.captured(1));
+    quiredesk.start(exec.captured(1), {});
+    ASSERT_TRUE(quiredesk.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    QString windows;
+    while (windows.isEmpty() && t.elapsed() < 20000) {
+        QThread::msleep(200);
+        windows =
+            run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(quiredesk.processId())}, env)
+                .out.trimmed();
+    }
+    EXPECT_FALSE(windows.isEmpty()) << "no window";
+    quiredesk.kill();
+    quiredesk.waitForFinished(5000);
+}
