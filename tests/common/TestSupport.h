@@ -33,3 +33,9 @@ QString SourceDir();
 void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 // Presses the button with the given text (or standard role) on the active modal widget.
 void ClickButtonWhenModal(const QString& buttonText, int timeoutMs = 5000);
+
+// For tests that drive other programs: runs a program to its end (at most timeoutMs) and returns
+// what it printed, trimmed; and polls a condition every 100 ms until it holds or ms pass, without
+// processing this program's events.
+QString ProgramOutput(const QString& program, const QStringList& args, int timeoutMs = 20000);
+bool PollUntil(const std::function<bool()>& condition, int ms = 20000);

@@ -30,10 +30,7 @@
 namespace {
 
 QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return ProgramOutput(program, args);
 }
 
 void xdotool(const QStringList& args) {
@@ -41,14 +38,7 @@ void xdotool(const QStringList& args) {
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
+    return PollUntil(condition, ms);
 }
 
 // What a widget entry of the probe must have; empty fields match anything.

@@ -4,13 +4,11 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,16 +85,10 @@ TEST_F(Install, TheMenuEntryStartsQuiredesk) {
     quiredesk.setWorkingDirectory(path.captured(1));
     quiredesk.start(exec.captured(1), {});
     ASSERT_TRUE(quiredesk.waitForStarted());
-    QElapsedTimer t;
-    t.start();
-    QString windows;
-    while (windows.isEmpty() && t.elapsed() < 20000) {
-        QThread::msleep(200);
-        windows =
-            run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(quiredesk.processId())}, env)
-                .out.trimmed();
-    }
-    EXPECT_FALSE(windows.isEmpty()) << "no window";
+    const QString pid = QString::number(quiredesk.processId());
+    EXPECT_TRUE(PollUntil([&] {
+        return !ProgramOutput("xdotool", {"search", "--onlyvisible", "--pid", pid}).isEmpty();
+    })) << "no window";
     quiredesk.kill();
     quiredesk.waitForFinished(5000);
 }

@@ -11,10 +11,7 @@
 
 namespace {
 QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return ProgramOutput(program, args);
 }
 
 // The ids of the program's top-level windows that are mapped.
@@ -23,15 +20,8 @@ QStringList visibleWindows(qint64 pid) {
         .split('\n', Qt::SkipEmptyParts);
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
+bool waitFor(const std::function<bool()>& condition) {
+    return PollUntil(condition, 15000);
 }
 
 bool isHidden(const QString& window) {
