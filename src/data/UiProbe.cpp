@@ -51,6 +51,9 @@ void addItems(QJsonArray& out, const QAbstractItemView* view, const QModelIndex&
     const QAbstractItemModel* model = view->model();
     const QRect viewport = view->viewport()->rect();
     for (int row = 0; row < model->rowCount(parent) && budget > 0; ++row) {
+        // Rows are laid out downwards: past the viewport's bottom nothing more is shown.
+        if (view->visualRect(model->index(row, 0, parent)).top() > viewport.bottom())
+            break;
         for (int column = 0; column < model->columnCount(parent) && budget > 0; ++column) {
             const QModelIndex index = model->index(row, column, parent);
             const QRect rect = view->visualRect(index);

@@ -294,7 +294,8 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     })) << "F4 did not bring the window back maximized";
     EXPECT_FALSE(probe.find(Q, {.cls = "tab", .text = "题目1"}) == std::nullopt);
 
-    // Key 1 bleaches; a type and a reason from their lists.
+    // Key 1 bleaches (once the window has the keyboard); a type and a reason from their lists.
+    ASSERT_TRUE(waitFor([&] { return probe.root(Q)["active"].toString().startsWith("翠岚思笺错题本"); }));
     key("1");
     const QRect combo = rectOf(probe.waitFor(Q, {.name = "cbbTiXing"}));
     clickAt({combo.right() - 8, combo.center().y()});

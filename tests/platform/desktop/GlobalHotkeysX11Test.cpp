@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "platform/desktop/GlobalHotkeys.h"
 
 #include <QProcess>
@@ -104,8 +105,9 @@ TEST_F(GlobalHotkeysX11, KeyHeldByAnotherProgramIsNotRegistered) {
     xcb_key_symbols_free(symbols);
 
     EXPECT_EQ(hotkeys.registerHotkey(QStringLiteral("F7")), 0);
-    xcb_disconnect(other); // its grabs go with it
-    EXPECT_GT(hotkeys.registerHotkey(QStringLiteral("F7")), 0);
+    xcb_disconnect(other);
+    // Its grabs go with it, once the server has seen the connection close.
+    EXPECT_TRUE(PollUntil([&] { return hotkeys.registerHotkey(QStringLiteral("F7")) > 0; }, 5000));
 }
 
 TEST_F(GlobalHotkeysX11, UnregisterAllReleasesEveryKey) {
