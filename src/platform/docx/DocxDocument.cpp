@@ -468,6 +468,20 @@ QByteArray DocxDocument::stylesXml() const {
             if (!isDefault)
                 x.empty(QStringLiteral("w:basedOn"), {{QStringLiteral("w:val"), QStringLiteral("Normal")}});
         };
+        // Header and footer: a centre and a right tab stop, 9 pt text.
+        const auto tabStops = [&] {
+            x.start(QStringLiteral("w:tabs"));
+            x.empty(QStringLiteral("w:tab"), {{QStringLiteral("w:val"), QStringLiteral("center")},
+                                              {QStringLiteral("w:pos"), QStringLiteral("4153")}});
+            x.empty(QStringLiteral("w:tab"), {{QStringLiteral("w:val"), QStringLiteral("right")},
+                                              {QStringLiteral("w:pos"), QStringLiteral("8306")}});
+            x.end();
+        };
+        const auto smallText = [&] {
+            x.start(QStringLiteral("w:rPr"));
+            x.empty(QStringLiteral("w:sz"), {{QStringLiteral("w:val"), QStringLiteral("18")}});
+            x.end();
+        };
         style(QStringLiteral("Normal"), QStringLiteral("Normal"), true);
         x.empty(QStringLiteral("w:qFormat"));
         x.start(QStringLiteral("w:pPr"));
@@ -488,31 +502,17 @@ QByteArray DocxDocument::stylesXml() const {
                      {QStringLiteral("w:color"), QStringLiteral("auto")}});
         }
         x.end();
-        x.start(QStringLiteral("w:tabs"));
-        x.empty(QStringLiteral("w:tab"), {{QStringLiteral("w:val"), QStringLiteral("center")},
-                                          {QStringLiteral("w:pos"), QStringLiteral("4153")}});
-        x.empty(QStringLiteral("w:tab"), {{QStringLiteral("w:val"), QStringLiteral("right")},
-                                          {QStringLiteral("w:pos"), QStringLiteral("8306")}});
-        x.end();
+        tabStops();
         x.empty(QStringLiteral("w:jc"), {{QStringLiteral("w:val"), QStringLiteral("center")}});
         x.end();
-        x.start(QStringLiteral("w:rPr"));
-        x.empty(QStringLiteral("w:sz"), {{QStringLiteral("w:val"), QStringLiteral("18")}});
-        x.end();
+        smallText();
         x.end();
 
         style(QStringLiteral("Footer"), QStringLiteral("footer"), false);
         x.start(QStringLiteral("w:pPr"));
-        x.start(QStringLiteral("w:tabs"));
-        x.empty(QStringLiteral("w:tab"), {{QStringLiteral("w:val"), QStringLiteral("center")},
-                                          {QStringLiteral("w:pos"), QStringLiteral("4153")}});
-        x.empty(QStringLiteral("w:tab"), {{QStringLiteral("w:val"), QStringLiteral("right")},
-                                          {QStringLiteral("w:pos"), QStringLiteral("8306")}});
+        tabStops();
         x.end();
-        x.end();
-        x.start(QStringLiteral("w:rPr"));
-        x.empty(QStringLiteral("w:sz"), {{QStringLiteral("w:val"), QStringLiteral("18")}});
-        x.end();
+        smallText();
         x.end();
         x.end(); // styles
     }
