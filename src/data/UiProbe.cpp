@@ -26,6 +26,10 @@ QJsonObject entry(const QString& kind, const QString& name, const QString& text,
             {QStringLiteral("h"), screen.height()}};
 }
 
+QString windowName(const QWidget* window) {
+    return window->windowTitle().isEmpty() ? window->objectName() : window->windowTitle();
+}
+
 QRect onScreen(const QWidget* widget, const QRect& local) {
     return QRect(widget->mapToGlobal(local.topLeft()), local.size());
 }
@@ -124,19 +128,17 @@ void UiProbe::installFromEnvironment(QObject* application) {
 QJsonArray UiProbe::snapshot() {
     QJsonArray out;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible())
-            addWidget(out, top, top->windowTitle().isEmpty() ? top->objectName() : top->windowTitle());
+        if (top->isVisible() && !top->isMinimized())
+            addWidget(out, top, windowName(top));
     return out;
 }
 
 void UiProbe::write() {
     QJsonObject root{{QStringLiteral("widgets"), snapshot()}};
     if (QWidget* active = QApplication::activeWindow())
-        root[QStringLiteral("active")] =
-            active->windowTitle().isEmpty() ? active->objectName() : active->windowTitle();
+        root[QStringLiteral("active")] = windowName(active);
     if (QWidget* modal = QApplication::activeModalWidget())
-        root[QStringLiteral("modal")] =
-            modal->windowTitle().isEmpty() ? modal->objectName() : modal->windowTitle();
+        root[QStringLiteral("modal")] = windowName(modal);
     const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Compact);
     if (json == m_last)
         return;
