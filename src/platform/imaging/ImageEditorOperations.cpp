@@ -314,6 +314,15 @@ ImageView* ImageEditorOperations::beginDrawingTool(TOTState state, int cursorKin
     return v;
 }
 
+// The view places objects of the kind with the next drag (the mouse no longer selects); returns the
+// style the next object takes.
+VectorObject::Style& ImageEditorOperations::placeObjects(ImageView* v, VectorObject::Kind kind) {
+    v->setMouseMode(ImageView::MouseMode::Scroll);
+    v->setObjectMode(ImageView::ObjectMode::Place);
+    v->setPlaceKind(kind);
+    return v->image().nextObjectStyle();
+}
+
 void ImageEditorOperations::Draw_Line(int w) {
     ImageView* v = beginDrawingTool(otDraw_Line, int(Cursor::Brush), true);
     if (!v)
@@ -334,10 +343,7 @@ void ImageEditorOperations::Draw_Arrow(int w) {
     if (!v)
         return;
     v->image().saveUndo();
-    v->setMouseMode(ImageView::MouseMode::Scroll);
-    v->setObjectMode(ImageView::ObjectMode::Place);
-    v->setPlaceKind(VectorObject::Kind::LabelLine);
-    VectorObject::Style& s = v->image().nextObjectStyle();
+    VectorObject::Style& s = placeObjects(v, VectorObject::Kind::LabelLine);
     s.endShape = VectorObject::EndShape::OutArrow;
     s.brushColor = m_penColor;
     s.brushStyle = Qt::SolidPattern;
@@ -352,10 +358,7 @@ void ImageEditorOperations::Draw_PolyLine(int w) {
     if (!v)
         return;
     v->image().saveUndo();
-    v->setMouseMode(ImageView::MouseMode::Scroll);
-    v->setObjectMode(ImageView::ObjectMode::Place);
-    v->setPlaceKind(VectorObject::Kind::Polyline);
-    VectorObject::Style& s = v->image().nextObjectStyle();
+    VectorObject::Style& s = placeObjects(v, VectorObject::Kind::Polyline);
     s.penStyle = Qt::SolidLine;
     s.penColor = m_penColor;
     s.penWidth = w;
@@ -367,10 +370,7 @@ void ImageEditorOperations::Draw_Ractangle() {
     ImageView* v = beginDrawingTool(otDraw_Ractangle, int(Cursor::SelectionArrow), false);
     if (!v)
         return;
-    v->setMouseMode(ImageView::MouseMode::Scroll);
-    v->setObjectMode(ImageView::ObjectMode::Place);
-    v->setPlaceKind(VectorObject::Kind::Box);
-    VectorObject::Style& s = v->image().nextObjectStyle();
+    VectorObject::Style& s = placeObjects(v, VectorObject::Kind::Box);
     s.penStyle = Qt::NoPen; // no outline: a white cover
     s.boxHighlight = false;
     s.brushColor = Qt::white;
@@ -383,10 +383,7 @@ void ImageEditorOperations::Draw_Text(int fs) {
     if (!v)
         return;
     v->image().saveUndo();
-    v->setMouseMode(ImageView::MouseMode::Scroll);
-    v->setObjectMode(ImageView::ObjectMode::Place);
-    v->setPlaceKind(VectorObject::Kind::Text);
-    VectorObject::Style& s = v->image().nextObjectStyle();
+    VectorObject::Style& s = placeObjects(v, VectorObject::Kind::Text);
     s.penStyle = Qt::NoPen;
     s.brushColor = Qt::white;
     s.brushStyle = Qt::SolidPattern;

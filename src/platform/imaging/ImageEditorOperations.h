@@ -2,6 +2,7 @@
 
 #include "platform/imaging/TOTState.h"
 #include "platform/imaging/TZoomEvent.h"
+#include "platform/imaging/VectorObject.h"
 
 #include <QColor>
 #include <QList>
@@ -101,6 +102,7 @@ private:
     // returned) only while that tool is the armed one.
     LayeredImage* selectionToApply(TOTState tool, int cursorKind);
     // Steps shared by the drawing tools; returns the view or nullptr.
+    static VectorObject::Style& placeObjects(ImageView* v, VectorObject::Kind kind);
     ImageView* beginDrawingTool(TOTState state, int cursorKind, bool placementOffFirst);
     BleachParams bleachParams() const;
 
