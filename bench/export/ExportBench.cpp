@@ -1,6 +1,7 @@
 // The two exports at the sizes a pupil reaches: the workspace filled with 400 questions beside 40
 // (the work must grow in proportion), and a Word document of 400 questions with a 1200 × 800
-// picture each beside PNG-encoding those 400 pictures alone (what the document needs anyway).
+// picture each beside PNG-encoding those 400 pictures alone (what writing them anew would cost; the
+// stored PNGs go into the document as they are).
 #include "BenchNotebook.h"
 #include "Compare.h"
 #include "ReadyDatabase.h"

@@ -18,6 +18,14 @@ const QString kBreak = QStringLiteral("\r\n");
 void append(DocxDocument& doc, const QString& text) {
     doc.insertAfter(text);
 }
+
+// A stored PNG goes into the document as it is; a picture of another format is encoded first.
+void addPicture(DocxDocument& doc, const StoredPicture& picture) {
+    if (picture.isPng())
+        doc.addPng(picture.encoded(), picture.size(), picture.dotsPerMeter());
+    else
+        doc.addPicture(picture.image());
+}
 } // namespace
 
 QString WordExport::Title(const QDate& today) {
@@ -61,7 +69,7 @@ void WordExport::WriteQuestion(DocxDocument& doc, const TTiMu& t, int number) {
         if (text)
             append(doc, b.text + kBreak);
         if (picture)
-            doc.addPicture(b.picture.image()); // scaled down to the text width, aspect kept
+            addPicture(doc, b.picture); // scaled down to the text width, aspect kept
         // Every block ends with a paragraph break, also when it wrote nothing.
         append(doc, kBreak);
     }

@@ -28,6 +28,23 @@ TEST(StoredPicture, SizeAndPixelsOfEveryStoredFormat) {
     }
 }
 
+TEST(StoredPicture, PngResolutionFromItsHeader) {
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(5669);
+    image.setDotsPerMeterY(2835);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const StoredPicture stored(png);
+    EXPECT_TRUE(stored.isPng());
+    EXPECT_EQ(stored.dotsPerMeter(), QSize(5669, 2835));
+    EXPECT_FALSE(StoredPicture(encoded("BMP", {10, 10})).isPng());
+    // Cut inside its chunks: still a PNG by its signature, no resolution, no reading past the end.
+    EXPECT_EQ(StoredPicture(png.left(40)).dotsPerMeter(), QSize());
+}
+
 TEST(StoredPicture, NothingOrGarbageIsNull) {
     const QByteArray png = encoded("PNG", {10, 10});
     for (const QByteArray& bytes : {QByteArray(), QByteArray("hello"), png.left(8)}) {

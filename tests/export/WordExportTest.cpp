@@ -2,6 +2,8 @@
 // temporary file, opening it).
 #include "ExportFixture.h"
 
+#include "data/DataAccess.h"
+#include "data/ShellHelpers.h"
 #include "data/TTiMu.h"
 #include "export/WordExport.h"
 
@@ -129,6 +131,33 @@ TEST_F(WordExportTest, PicturesFitTheTextWidthWithTheirAspect) {
     // 300 × 120 fits: its own size.
     EXPECT_EQ(pictures[1].widthEmu, 225 * DocxDocument::EmuPerPoint);
     EXPECT_EQ(pictures[1].heightEmu, 90 * DocxDocument::EmuPerPoint);
+}
+
+TEST_F(WordExportTest, StoredPngGoesInAsItIsAndOtherFormatsAsPng) {
+    // A PNG at 144 dpi: its stored bytes, shown at its own resolution.
+    QImage sharp = picture(288, 96, "清晰");
+    sharp.setDotsPerMeterX(5669);
+    sharp.setDotsPerMeterY(5669);
+    add({"qPng", "D1a", 1, "", "", "", "", "", "", sharp, {}, {}});
+    // A picture kept as BMP, as older notebooks may hold.
+    add({"qBmp", "D1a", 1, "", "", "", "", "", "", {}, {}, {}});
+    ExecSQL("update TiMu set Pic_TiMu = ? where TiMuID = 'qBmp'",
+            {BitmapToStream(picture(200, 50, "旧图"), ImageFormat::Bmp)});
+
+    const DocxDocument doc = WordExport::BuildDocument({"qPng", "qBmp"}, {oTiMu_Img}, day);
+    std::vector<DocxPicture> pictures;
+    for (int i = 0; i < doc.paragraphCount(); ++i)
+        for (const auto& item : doc.paragraph(i).items)
+            if (const auto* p = std::get_if<DocxPicture>(&item))
+                pictures.push_back(*p);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].png,
+              dmMain->conMain.scalar("select Pic_TiMu from TiMu where TiMuID = 'qPng'").toByteArray());
+    EXPECT_EQ(pictures[0].widthEmu, 144 * DocxDocument::EmuPerPoint);
+    EXPECT_EQ(pictures[0].heightEmu, 48 * DocxDocument::EmuPerPoint);
+    EXPECT_TRUE(pictures[1].png.startsWith("\x89PNG"));
+    EXPECT_EQ(QImage::fromData(pictures[1].png).size(), QSize(200, 50));
+    EXPECT_EQ(pictures[1].widthEmu, 150 * DocxDocument::EmuPerPoint);
 }
 
 TEST_F(WordExportTest, AnUnknownIdGivesAnEmptyNumberLine) {

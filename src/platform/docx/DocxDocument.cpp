@@ -336,17 +336,25 @@ void DocxDocument::insertAfter(const QString& text, const RunFormat& format) {
 void DocxDocument::addPicture(const QImage& image, QSizeF displaySizePt) {
     if (image.isNull())
         return;
-    Picture picture;
-    QBuffer buffer(&picture.png);
+    QByteArray png;
+    QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    picture.pixels = image.size();
+    addPng(png, image.size(), QSize(image.dotsPerMeterX(), image.dotsPerMeterY()), displaySizePt);
+}
+
+void DocxDocument::addPng(const QByteArray& png, QSize pixels, QSize dotsPerMeter, QSizeF displaySizePt) {
+    if (png.isEmpty() || pixels.isEmpty())
+        return;
+    Picture picture;
+    picture.png = png;
+    picture.pixels = pixels;
     QSizeF size = displaySizePt;
     if (size.width() <= 0 || size.height() <= 0) {
         // Whole dots per inch: Qt stores 96 dpi as 3780 dots per metre.
-        const double dpiX = image.dotsPerMeterX() > 0 ? std::round(image.dotsPerMeterX() * 0.0254) : 96.0;
-        const double dpiY = image.dotsPerMeterY() > 0 ? std::round(image.dotsPerMeterY() * 0.0254) : 96.0;
-        size = QSizeF(image.width() * 72.0 / dpiX, image.height() * 72.0 / dpiY);
+        const double dpiX = dotsPerMeter.width() > 0 ? std::round(dotsPerMeter.width() * 0.0254) : 96.0;
+        const double dpiY = dotsPerMeter.height() > 0 ? std::round(dotsPerMeter.height() * 0.0254) : 96.0;
+        size = QSizeF(pixels.width() * 72.0 / dpiX, pixels.height() * 72.0 / dpiY);
     }
     if (size.width() > textWidthPt() && textWidthPt() > 0)
         size = QSizeF(textWidthPt(), size.height() * textWidthPt() / size.width());

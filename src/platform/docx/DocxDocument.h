@@ -95,6 +95,9 @@ public:
     // when the image has none), scaled down to the text width when wider, aspect kept; a
     // positive displaySizePt is used instead, also limited to the text width.
     void addPicture(const QImage& image, QSizeF displaySizePt = QSizeF());
+    // The same for a picture already encoded as PNG, which goes into the document as it is: its
+    // size in pixels and its resolution in dots per metre (0: 96 dpi).
+    void addPng(const QByteArray& png, QSize pixels, QSize dotsPerMeter, QSizeF displaySizePt = QSizeF());
 
     int paragraphCount() const { return int(m_paragraphs.size()); }
     Paragraph& paragraph(int index) { return m_paragraphs.at(size_t(index)); }
