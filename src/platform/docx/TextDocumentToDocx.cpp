@@ -78,11 +78,12 @@ DocxDocument TextDocumentToDocx::convert(const QTextDocument& document, const Pa
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
             if (format.isImageFormat()) {
-                const QImage image = DocumentFormats::image(document, format.toImageFormat().name());
+                const DocumentFormats::Png png =
+                    DocumentFormats::png(document, format.toImageFormat().name());
                 const QSizeF shown =
-                    DocumentFormats::displaySize(format.toImageFormat(), image) * PointsPerPixel;
+                    DocumentFormats::displaySize(format.toImageFormat(), png.pixels) * PointsPerPixel;
                 for (qsizetype i = 0; i < fragment.text().size(); ++i)
-                    docx.addPicture(image, shown);
+                    docx.addPng(png.bytes, png.pixels, {}, shown);
                 continue;
             }
             // Paragraph separators cannot occur inside a block; line separators become breaks.

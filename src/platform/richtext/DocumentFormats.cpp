@@ -1,5 +1,7 @@
 #include "platform/richtext/DocumentFormats.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -50,8 +52,29 @@ QImage DocumentFormats::image(const QTextDocument& document, const QString& name
     }
 }
 
-QSizeF DocumentFormats::displaySize(const QTextImageFormat& format, const QImage& image) {
-    const QSizeF natural = image.isNull() ? QSizeF(0, 0) : QSizeF(image.size());
+DocumentFormats::Png DocumentFormats::png(const QTextDocument& document, const QString& name) {
+    const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
+    if (resource.typeId() == QMetaType::QByteArray) {
+        QByteArray bytes = resource.toByteArray();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize pixels = reader.size();
+        if (reader.format() == "png" && !pixels.isEmpty())
+            return {bytes, pixels};
+    }
+    const QImage picture = image(document, name);
+    if (picture.isNull())
+        return {};
+    Png png{{}, picture.size()};
+    QBuffer buffer(&png.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+QSizeF DocumentFormats::displaySize(const QTextImageFormat& format, QSize naturalSize) {
+    const QSizeF natural = naturalSize.isValid() ? QSizeF(naturalSize) : QSizeF(0, 0);
     const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth) && format.width() > 0;
     const bool hasHeight = format.hasProperty(QTextFormat::ImageHeight) && format.height() > 0;
     if (hasWidth && hasHeight)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -21,9 +23,19 @@ public:
     static bool isCjkFontName(const QString& family);
     // The picture behind an image format (resource of any image kind); null when missing.
     static QImage image(const QTextDocument& document, const QString& name);
+    // The same picture as PNG bytes with its size in pixels, for the writers: a resource kept as
+    // PNG bytes is taken as it is, any other picture is encoded. Empty when missing.
+    struct Png {
+        QByteArray bytes;
+        QSize pixels;
+    };
+    static Png png(const QTextDocument& document, const QString& name);
     // The size the picture is shown at, in pixels: the format's width/height where set (one of
     // them alone keeps the aspect ratio), otherwise the picture's own size.
-    static QSizeF displaySize(const QTextImageFormat& format, const QImage& image);
+    static QSizeF displaySize(const QTextImageFormat& format, QSize natural);
+    static QSizeF displaySize(const QTextImageFormat& format, const QImage& image) {
+        return displaySize(format, image.size());
+    }
     // The marker a list item shows ("•", "1.", "a." ...); empty outside lists. Writers without
     // list support put it in front of the item's text.
     static QString listMarker(const QTextBlock& block);

@@ -5,7 +5,6 @@
 #include "platform/richtext/DocumentFormats.h"
 #include "platform/richtext/RichTextError.h"
 
-#include <QBuffer>
 #include <QObject>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -253,19 +252,15 @@ private:
     }
 
     void picture(const QTextImageFormat& format) {
-        const QImage image = DocumentFormats::image(m_doc, format.name());
-        if (image.isNull())
+        const DocumentFormats::Png png = DocumentFormats::png(m_doc, format.name());
+        if (png.bytes.isEmpty())
             return;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        const QSizeF shown = DocumentFormats::displaySize(format, image);
-        m_out += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
-                 QByteArray::number(image.height()) + "\\picwgoal" +
+        const QSizeF shown = DocumentFormats::displaySize(format, png.pixels);
+        m_out += "{\\pict\\pngblip\\picw" + QByteArray::number(png.pixels.width()) + "\\pich" +
+                 QByteArray::number(png.pixels.height()) + "\\picwgoal" +
                  QByteArray::number(twips(shown.width())) + "\\pichgoal" +
                  QByteArray::number(twips(shown.height())) + "\n";
-        const QByteArray hex = png.toHex();
+        const QByteArray hex = png.bytes.toHex();
         for (qsizetype i = 0; i < hex.size(); i += 128)
             m_out += hex.mid(i, 128) + '\n';
         m_out += '}';

@@ -299,14 +299,7 @@ QByteArray RvfFormat::save(const QTextDocument& document, const PageSetup& page)
         }
         out << quint32(names.size());
         for (const QString& name : names) {
-            QByteArray png;
-            const QImage image = DocumentFormats::image(document, name);
-            if (!image.isNull()) {
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                image.save(&buffer, "PNG");
-            }
-            out << name << png;
+            out << name << DocumentFormats::png(document, name).bytes;
         }
         out << quint32(listOrder.size());
         for (QTextList* list : listOrder)

@@ -158,6 +158,34 @@ TEST(RtfWriter, WritesPageSetupLineSpacingAndPictures) {
     EXPECT_TRUE(rtf.contains("{\\pict\\pngblip\\picw120\\pich80\\picwgoal1800\\pichgoal1200\n89504e47"));
 }
 
+TEST(DocumentFormats, PicturesReachTheWritersAsPngWithTheirSize) {
+    const QImage picture = SampleDocument::Picture(40, 30, Qt::red);
+    const auto encoded = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    const QByteArray png = encoded("PNG");
+    QTextDocument doc;
+    doc.addResource(QTextDocument::ImageResource, QUrl("png"), png);
+    doc.addResource(QTextDocument::ImageResource, QUrl("bmp"), encoded("BMP"));
+    doc.addResource(QTextDocument::ImageResource, QUrl("image"), picture);
+    doc.addResource(QTextDocument::ImageResource, QUrl("broken"), QByteArray("not a picture"));
+
+    // PNG bytes are taken as they are; any other picture is encoded as PNG.
+    EXPECT_EQ(DocumentFormats::png(doc, "png").bytes, png);
+    for (const char* name : {"png", "bmp", "image"}) {
+        const DocumentFormats::Png result = DocumentFormats::png(doc, QString::fromLatin1(name));
+        EXPECT_EQ(result.pixels, QSize(40, 30)) << name;
+        EXPECT_TRUE(result.bytes.startsWith("\x89PNG")) << name;
+        EXPECT_EQ(QImage::fromData(result.bytes).pixelColor(5, 5), QColor(Qt::red)) << name;
+    }
+    for (const char* name : {"broken", "missing"})
+        EXPECT_TRUE(DocumentFormats::png(doc, QString::fromLatin1(name)).bytes.isEmpty()) << name;
+}
+
 TEST(RtfWriter, UnwritablePathThrowsAndLeavesNothing) {
     QTemporaryDir dir;
     QTextDocument doc;
