@@ -114,14 +114,20 @@ TEST_F(WordExportTest, QuestionsComeInListOrderNumberedFromOne) {
                                         QStringLiteral("3.(编号：%1)层级：0；").arg(rowB)}));
 }
 
-TEST_F(WordExportTest, PicturesFitTheTextWidthWithTheirAspect) {
-    addABC();
-    const DocxDocument doc = WordExport::BuildDocument({"qC", "qA"}, {oTiMu_Img}, day);
+// The document's pictures in order.
+std::vector<DocxPicture> Pictures(const DocxDocument& doc) {
     std::vector<DocxPicture> pictures;
     for (int i = 0; i < doc.paragraphCount(); ++i)
         for (const auto& item : doc.paragraph(i).items)
             if (const auto* p = std::get_if<DocxPicture>(&item))
                 pictures.push_back(*p);
+    return pictures;
+}
+
+TEST_F(WordExportTest, PicturesFitTheTextWidthWithTheirAspect) {
+    addABC();
+    const DocxDocument doc = WordExport::BuildDocument({"qC", "qA"}, {oTiMu_Img}, day);
+    const std::vector<DocxPicture> pictures = Pictures(doc);
     ASSERT_EQ(pictures.size(), 2u);
     const qint64 textWidth = qint64(doc.textWidthPt() * DocxDocument::EmuPerPoint);
     // 900 × 300 at 96 dpi is 675 pt: down to the text width, a third as high.
@@ -145,11 +151,7 @@ TEST_F(WordExportTest, StoredPngGoesInAsItIsAndOtherFormatsAsPng) {
             {BitmapToStream(picture(200, 50, "旧图"), ImageFormat::Bmp)});
 
     const DocxDocument doc = WordExport::BuildDocument({"qPng", "qBmp"}, {oTiMu_Img}, day);
-    std::vector<DocxPicture> pictures;
-    for (int i = 0; i < doc.paragraphCount(); ++i)
-        for (const auto& item : doc.paragraph(i).items)
-            if (const auto* p = std::get_if<DocxPicture>(&item))
-                pictures.push_back(*p);
+    const std::vector<DocxPicture> pictures = Pictures(doc);
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[0].png,
               dmMain->conMain.scalar("select Pic_TiMu from TiMu where TiMuID = 'qPng'").toByteArray());
