@@ -6,12 +6,12 @@
 #include "data/Connection.h"
 #include "data/Consts.h"
 #include "data/DataAccess.h"
+#include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
 #include "shell/DataBackup.h"
 #include "shell/DataImport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,11 +39,7 @@ QByteArray picture(int seed) {
                    QStringLiteral("第%1题 已知函数 f(x)=x²+%2x+1，求 f(x) 的最小值。").arg(seed).arg(line));
     p.drawEllipse(800 + seed % 50, 500, 200, 150);
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return BitmapToStream(image, ImageFormat::Png);
 }
 
 QString freshFolder(const QString& name) {

@@ -2,6 +2,7 @@
 
 #include "capture/TfrmSysParams.h"
 #include "data/DataAccess.h"
+#include "data/ListHelpers.h"
 #include "data/Query.h"
 #include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
@@ -42,16 +43,6 @@ QWidget* fillPage(QTabWidget* tabs, const QString& caption, QWidget* content) {
     layout->addWidget(content);
     tabs->addTab(page, caption);
     return page;
-}
-
-QComboBox* sharedListCombo(QWidget* parent, QStringListModel* model) {
-    auto* box = new QComboBox(parent);
-    box->setEditable(true);
-    // The shared list changes only through the constant lists editor, never by typing here.
-    box->setInsertPolicy(QComboBox::NoInsert);
-    if (model)
-        box->setModel(model);
-    return box;
 }
 } // namespace
 
@@ -103,10 +94,10 @@ void TfraCuoTi::buildControls() {
     spinEdtLevel->setRange(1, 1000);
     spinEdtLevel->setValue(1);
     addCaptioned(QStringLiteral("层级"), spinEdtLevel, 0);
-    cbbTiXing = sharedListCombo(tsCuoTi, dmMain ? &dmMain->cbbItemTiXing : nullptr);
+    cbbTiXing = SharedListCombo(tsCuoTi, dmMain ? &dmMain->cbbItemTiXing : nullptr);
     cbbTiXing->setObjectName(QStringLiteral("cbbTiXing"));
     addCaptioned(QStringLiteral("题型"), cbbTiXing, 1);
-    cbbYuanYin = sharedListCombo(tsCuoTi, dmMain ? &dmMain->cbbItemYuanYin : nullptr);
+    cbbYuanYin = SharedListCombo(tsCuoTi, dmMain ? &dmMain->cbbItemYuanYin : nullptr);
     cbbYuanYin->setObjectName(QStringLiteral("cbbYuanYin"));
     addCaptioned(QStringLiteral("原因"), cbbYuanYin, 1);
     spinEdtFenShu = new QDoubleSpinBox(tsCuoTi);

@@ -23,17 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QComboBox* listCombo(QWidget* parent, QStringListModel* model) {
-    auto* box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    if (model)
-        box->setModel(model);
-    return box;
-}
-} // namespace
-
 TfrmSaveOptions::TfrmSaveOptions(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSaveOptions"));
     setWindowTitle(QStringLiteral("保存选项"));
@@ -45,7 +34,7 @@ TfrmSaveOptions::TfrmSaveOptions(QWidget* parent) : QDialog(parent) {
     auto* rangeGrid = new QGridLayout(range);
     auto addRow = [&](int row, const QString& caption, QComboBox*& box, QPushButton*& button,
                       QStringListModel* model, const char* boxName, const char* buttonName) {
-        box = listCombo(range, model);
+        box = SharedListCombo(range, model);
         box->setObjectName(QString::fromLatin1(boxName));
         button = new QPushButton(QStringLiteral("新增"), range);
         button->setObjectName(QString::fromLatin1(buttonName));

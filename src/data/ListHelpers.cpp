@@ -9,8 +9,10 @@
 #include "data/SmallImages.h"
 
 #include <QAbstractProxyModel>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QSet>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTreeView>
 #include <functional>
@@ -57,6 +59,17 @@ QModelIndex toSource(QModelIndex index) {
     return index;
 }
 } // namespace
+
+// --- combo boxes ---
+
+QComboBox* SharedListCombo(QWidget* parent, QStringListModel* model) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    if (model)
+        box->setModel(model);
+    return box;
+}
 
 // --- check groups ---
 

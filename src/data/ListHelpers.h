@@ -6,12 +6,20 @@
 
 class CheckGroup;
 class QAbstractItemModel;
+class QComboBox;
 class QModelIndex;
+class QStringListModel;
+class QWidget;
 class QTableView;
 class QTreeView;
 
 // Stateless helpers over check groups, grids with a check column and directory trees. The comma
 // lists they read and write use the strict form (only commas separate items).
+
+// --- combo boxes ---
+// An editable drop-down over one of the shared lists (null: none yet). Typing picks or enters a
+// value; the list itself changes only through the constant lists editor.
+QComboBox* SharedListCombo(QWidget* parent, QStringListModel* model);
 
 // --- check groups ---
 void SetAllCheckStates(CheckGroup& group, Qt::CheckState state);

@@ -55,6 +55,19 @@ void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs) {
     timer->start();
 }
 
+void AnswerBox(QMessageBox::StandardButton button, QString* text) {
+    WhenModalOpens([button, text](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
+}
+
 void ClickButtonWhenModal(const QString& buttonText, int timeoutMs) {
     WhenModalOpens(
         [buttonText](QWidget* modal) {

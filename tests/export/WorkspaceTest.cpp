@@ -68,18 +68,6 @@ protected:
             QMetaObject::invokeMethod(dialog, "accept");
         });
     }
-    static void answerBox(QMessageBox::StandardButton button, QString* text = nullptr) {
-        WhenModalOpens([=](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box) {
-                w->close();
-                return;
-            }
-            if (text)
-                *text = box->text();
-            box->button(button)->click();
-        });
-    }
 
     TfraModuleExportLocal module;
     int cleared = 0;
@@ -183,12 +171,12 @@ TEST_F(WorkspaceTest, ASecondExportReplacesTheFirstDocumentWithoutAsking) {
 TEST_F(WorkspaceTest, ClosingAsksAndOnlyYesClosesThenTheWorkspaceReportsItIsEmpty) {
     module.CreateRTFDoc();
     QString question;
-    answerBox(QMessageBox::No, &question);
+    AnswerBox(QMessageBox::No, &question);
     EXPECT_FALSE(module.CloseCurrentDoc());
     EXPECT_EQ(question, "是否要关闭当前文档？");
     EXPECT_EQ(module.docCount(), 1);
     EXPECT_EQ(cleared, 0);
-    answerBox(QMessageBox::Yes);
+    AnswerBox(QMessageBox::Yes);
     EXPECT_TRUE(module.CloseCurrentDoc());
     EXPECT_EQ(module.docCount(), 0);
     EXPECT_EQ(cleared, 1);

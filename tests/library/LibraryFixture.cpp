@@ -85,19 +85,6 @@ qint64 LibraryFixture::rowidOf(const QString& tiMuID) {
     return scalar("select rowid from TiMu where TiMuID = ?", {tiMuID}).toLongLong();
 }
 
-void AnswerBox(QMessageBox::StandardButton button, QString* text) {
-    WhenModalOpens([button, text](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box) {
-            w->close();
-            return;
-        }
-        if (text)
-            *text = box->text();
-        box->button(button)->click();
-    });
-}
-
 void AnswerInput(const QString& text, QString* defaultText) {
     WhenModalOpens([text, defaultText](QWidget* w) {
         auto* input = qobject_cast<TfrmMyInputBox*>(w);

@@ -41,8 +41,6 @@ protected:
     TdmMain dm{folder.path()};
 };
 
-// Answers the next message box with the button; its text goes to *text when given.
-void AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr);
 // Types the text into the next input box and presses OK (or cancels with empty text); its default
 // goes to *defaultText when given.
 void AnswerInput(const QString& text, QString* defaultText = nullptr);

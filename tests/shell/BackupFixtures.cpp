@@ -2,9 +2,9 @@
 
 #include "data/Consts.h"
 #include "data/DataAccess.h"
+#include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -105,11 +105,7 @@ QByteArray PicturePng(int width, int height, int seed) {
     }
     p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, QStringLiteral("题目 %1").arg(seed));
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return BitmapToStream(image, ImageFormat::Png);
 }
 
 void CreateEncryptedDatabase(const QString& fileName, const char* schema, const QByteArray& key) {

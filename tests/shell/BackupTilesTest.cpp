@@ -1,13 +1,13 @@
 // The two data tiles wired as the main window wires them: dialogs, messages, and what comes back.
 #include "shell/BackupTiles.h"
 #include "BackupFixtures.h"
+#include "HotkeyLog.h"
 #include "data/Consts.h"
 #include "data/DataAccess.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "shell/ArchiveError.h"
 #include "shell/DataBackup.h"
-#include "shell/HotkeyControl.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
 
@@ -17,13 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class HotkeyLog : public HotkeyControl {
-public:
-    void MyHotKeysRegister() override { calls << "register"; }
-    void MyHotKeysUnRegister() override { calls << "unregister"; }
-    QStringList calls;
-};
-
 // The file the next dialog answers with (empty: cancelled), and the message box that follows.
 struct Answers {
     QString message;

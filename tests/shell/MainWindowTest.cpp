@@ -1,5 +1,6 @@
 // The main window as the pupil meets it: skin switch, details and Esc, the requests between modules,
 // the frame around its dialogs, alerts and the key filter in front of the focused control.
+#include "HotkeyLog.h"
 #include "capture/TfraCuoTi.h"
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmSysParams.h"
@@ -12,7 +13,6 @@
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
 #include "ocr/TfraModuleOCR.h"
-#include "shell/HotkeyControl.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
 
@@ -35,14 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Records what the window asks of the global hotkeys.
-class HotkeyLog : public HotkeyControl {
-public:
-    void MyHotKeysRegister() override { calls << "register"; }
-    void MyHotKeysUnRegister() override { calls << "unregister"; }
-    QStringList calls;
-};
-
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { window.setHotkeyControl(&hotkeys); }
