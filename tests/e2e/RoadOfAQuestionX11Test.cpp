@@ -29,16 +29,8 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    return ProgramOutput(program, args);
-}
-
 void xdotool(const QStringList& args) {
-    run(QStringLiteral("xdotool"), args);
-}
-
-bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
-    return PollUntil(condition, ms);
+    ProgramOutput(QStringLiteral("xdotool"), args);
 }
 
 // What a widget entry of the probe must have; empty fields match anything.
@@ -78,7 +70,7 @@ public:
     }
     QJsonObject waitFor(const QString& app, const Match& m, int ms = 20000) const {
         std::optional<QJsonObject> found;
-        ::waitFor([&] { return (found = find(app, m)).has_value(); }, ms);
+        PollUntil([&] { return (found = find(app, m)).has_value(); }, ms);
         return found.value_or(QJsonObject());
     }
     QString modal(const QString& app) const { return root(app)["modal"].toString(); }
@@ -188,7 +180,7 @@ protected:
             quiredesk.kill();
             quiredesk.waitForFinished(5000);
         }
-        run("pkill", {"-f", folder.file("lumiscope")});
+        ProgramOutput("pkill", {"-f", folder.file("lumiscope")});
     }
 
     // The default application for Word documents is a script that keeps a copy of what it is given.
@@ -216,7 +208,7 @@ protected:
     void screenshot(const QString& name, const QString& published = {}) {
         QThread::msleep(500); // the last repaint
         const QString file = shots + u'/' + name + QStringLiteral(".png");
-        run("import", {"-window", "root", file});
+        ProgramOutput("import", {"-window", "root", file});
         const QString target = qEnvironmentVariable("QUIRE_SCREENSHOT_DIR");
         if (!published.isEmpty() && !target.isEmpty()) {
             QFile::remove(target + u'/' + published);
@@ -225,7 +217,8 @@ protected:
     }
 
     QString mainWindowId() const {
-        return run("xdotool", {"search", "--onlyvisible", "--name", "^翠岚思笺错题本"}).section('\n', 0, 0);
+        return ProgramOutput("xdotool", {"search", "--onlyvisible", "--name", "^翠岚思笺错题本"})
+            .section('\n', 0, 0);
     }
 
     TestProgramFolder folder;
@@ -272,7 +265,7 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
 
     // F2 freezes the screen; the question is dragged out and "完成" pressed.
     key("F2");
-    ASSERT_TRUE(waitFor([&] { return probe.modal(Q) == "frmCapture"; })) << "no capture window";
+    ASSERT_TRUE(PollUntil([&] { return probe.modal(Q) == "frmCapture"; })) << "no capture window";
     QThread::msleep(500);
     const QRect page = shownPicture(rectOf(view), QSize(1000, 700));
     const double scale = double(page.width()) / 1000;
@@ -282,20 +275,20 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     ASSERT_FALSE(done.isEmpty());
     screenshot("03-capture", "capture.png");
     click(done);
-    ASSERT_TRUE(waitFor([&] { return probe.modal(Q).isEmpty(); }));
+    ASSERT_TRUE(PollUntil([&] { return probe.modal(Q).isEmpty(); }));
 
     // F4 brings the program back, maximized as it was, on the new question.
     key("F4");
     const QJsonObject picture = probe.waitFor(Q, {.name = "imgTiMu"});
     ASSERT_FALSE(picture.isEmpty()) << "F4 shows no question";
-    ASSERT_TRUE(waitFor([&] {
-        return run("xprop", {"-id", mainWindowId(), "_NET_WM_STATE"})
+    ASSERT_TRUE(PollUntil([&] {
+        return ProgramOutput("xprop", {"-id", mainWindowId(), "_NET_WM_STATE"})
             .contains("_NET_WM_STATE_MAXIMIZED_VERT");
     })) << "F4 did not bring the window back maximized";
     EXPECT_FALSE(probe.find(Q, {.cls = "tab", .text = "题目1"}) == std::nullopt);
 
     // Key 1 bleaches (once the window has the keyboard); a type and a reason from their lists.
-    ASSERT_TRUE(waitFor([&] { return probe.root(Q)["active"].toString().startsWith("翠岚思笺错题本"); }));
+    ASSERT_TRUE(PollUntil([&] { return probe.root(Q)["active"].toString().startsWith("翠岚思笺错题本"); }));
     key("1");
     const QRect combo = rectOf(probe.waitFor(Q, {.name = "cbbTiXing"}));
     clickAt({combo.right() - 8, combo.center().y()});
@@ -320,13 +313,13 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
 
     // Ctrl+S asks where: the starter directory; "保存成功！" follows.
     key("ctrl+s");
-    ASSERT_TRUE(waitFor([&] { return probe.modal(Q) == "保存选项"; })) << "no save dialog";
+    ASSERT_TRUE(PollUntil([&] { return probe.modal(Q) == "保存选项"; })) << "no save dialog";
     click(probe.waitFor(Q, {.cls = "item", .text = "我的错题"}));
     screenshot("05-save", "save-dialog.png");
     click(probe.waitFor(Q, {.name = "btnOK"}));
     ASSERT_FALSE(probe.waitFor(Q, {.cls = "QLabel", .text = "保存成功！"}).isEmpty()) << "not saved";
     click(probe.waitFor(Q, {.cls = "QPushButton", .text = "确定"}));
-    ASSERT_TRUE(waitFor([&] { return probe.modal(Q).isEmpty(); }));
+    ASSERT_TRUE(PollUntil([&] { return probe.modal(Q).isEmpty(); }));
 
     // The library lists it in that directory and previews it.
     click(probe.waitFor(Q, {.cls = "tab", .text = "错题库"}));
@@ -355,7 +348,7 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
                      .isEmpty())
         << "not ticked";
     key("ctrl+e");
-    ASSERT_TRUE(waitFor([&] { return probe.modal(Q) == "输出选项"; })) << "no export options";
+    ASSERT_TRUE(PollUntil([&] { return probe.modal(Q) == "输出选项"; })) << "no export options";
     for (const char* block : {"层级", "错误原因", "题型"}) {
         const QJsonObject box = probe.waitFor(Q, {.cls = "QCheckBox", .text = QString::fromUtf8(block)});
         if (!box["checked"].toBool())
@@ -372,9 +365,9 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     ASSERT_FALSE(probe.waitFor(Q, {.cls = "item", .name = "bandViewTiMuList", .text = "计算错误"}).isEmpty());
     click(probe.waitFor(Q, tick)); // opening the library again starts without ticks
     key("ctrl+e");
-    ASSERT_TRUE(waitFor([&] { return probe.modal(Q) == "输出选项"; }));
+    ASSERT_TRUE(PollUntil([&] { return probe.modal(Q) == "输出选项"; }));
     click(probe.waitFor(Q, {.cls = "QPushButton", .text = "输出到Word"}));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(wordCopy); })) << "Word was not given a document";
+    ASSERT_TRUE(PollUntil([&] { return QFile::exists(wordCopy); })) << "Word was not given a document";
     const QString text = documentText(wordCopy);
     EXPECT_TRUE(text.contains(QStringLiteral("思札题目") + QDate::currentDate().toString("yyyy-MM-dd")))
         << text.toStdString();
@@ -388,7 +381,7 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     screenshot("08-chart", "chart.png");
 
     // A normal close writes the configuration; the notebook holds the question as saved.
-    run("wmctrl", {"-i", "-c", mainWindowId()});
+    ProgramOutput("wmctrl", {"-i", "-c", mainWindowId()});
     ASSERT_TRUE(quiredesk.waitForFinished(20000)) << "quiredesk did not close";
     TdmMain dm(folder.path());
     dm.setSaveOnDestroy(false);
