@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDate>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -29,8 +31,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kImagePages = 3; // pages 0 to 2 are pictures, 3 to 5 texts
@@ -65,9 +69,66 @@ TfraCuoTi::TfraCuoTi(QWidget* parent) : QWidget(parent), m_ops(this) {
     });
     for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex})
         m_ops.attachView(v);
+
+    // Comparing pictures costs a flatten each, so the caption follows a burst of edits once.
+    m_modifiedCheck = new QTimer(this);
+    m_modifiedCheck->setSingleShot(true);
+    m_modifiedCheck->setInterval(250);
+    connect(m_modifiedCheck, &QTimer::timeout, this, &TfraCuoTi::refreshModified);
+    auto check = [this] { m_modifiedCheck->start(); };
+    for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex})
+        connect(&v->image(), &LayeredImage::changed, this, check);
+    for (QTextEdit* t : {richEdtTiMu, richEdtDaAn, richEdtAnnex})
+        connect(t, &QTextEdit::textChanged, this, check);
+    for (QComboBox* box : {cbbTiXing, cbbYuanYin})
+        connect(box, &QComboBox::currentTextChanged, this, check);
+    connect(spinEdtLevel, &QSpinBox::valueChanged, this, check);
+    connect(spinEdtFenShu, &QDoubleSpinBox::valueChanged, this, check);
+    connect(txtEdtDescription, &QLineEdit::textChanged, this, check);
+    markClean();
 }
 
 TfraCuoTi::~TfraCuoTi() = default;
+
+QByteArray TfraCuoTi::contentKey() const {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << Level() << TiXing() << YuanYin() << Description() << FenShu() << Txt_TiMu() << Txt_DaAn()
+        << Txt_Annex();
+    for (const ImageView* v : {imgTiMu, imgDaAn, imgAnnex}) {
+        const LayeredImage& img = v->image();
+        if (img.isEmpty()) {
+            out << QByteArray();
+            continue;
+        }
+        const QImage flat = img.flattenedCopy().convertToFormat(QImage::Format_ARGB32);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(flat.constBits()), flat.sizeInBytes()));
+        out << flat.size() << hash.result();
+    }
+    return key;
+}
+
+bool TfraCuoTi::isModified() const {
+    return contentKey() != m_cleanKey;
+}
+
+void TfraCuoTi::markClean() {
+    m_modifiedCheck->stop();
+    m_cleanKey = contentKey();
+    if (m_modified) {
+        m_modified = false;
+        Q_EMIT modifiedChanged(false);
+    }
+}
+
+void TfraCuoTi::refreshModified() {
+    const bool modified = isModified();
+    if (modified != m_modified) {
+        m_modified = modified;
+        Q_EMIT modifiedChanged(modified);
+    }
+}
 
 void TfraCuoTi::buildControls() {
     setObjectName(QStringLiteral("fraCuoTi"));
@@ -211,6 +272,7 @@ void TfraCuoTi::InitLayout() {
     cbbYuanYin->setEditText(QString());
     for (QTextEdit* t : {richEdtTiMu, richEdtDaAn, richEdtAnnex})
         InitRichEdit(t);
+    markClean();
 }
 
 void TfraCuoTi::InitRichEdit(QTextEdit* edit) {
@@ -227,6 +289,8 @@ int TfraCuoTi::Level() const {
     return spinEdtLevel->value();
 }
 void TfraCuoTi::setLevel(int level) {
+    // Older questions may keep level 0: shown and saved as 0 until the pupil picks a level.
+    spinEdtLevel->setMinimum(std::clamp(level, 0, 1));
     spinEdtLevel->setValue(level);
 }
 QString TfraCuoTi::TiXing() const {
@@ -344,6 +408,7 @@ void TfraCuoTi::LoadTiMu(const QString& iid) {
     ShowStoredPicture(imgTiMu, record.pic_TiMu.image());
     ShowStoredPicture(imgDaAn, record.pic_DaAn.image());
     ShowStoredPicture(imgAnnex, record.pic_Annex.image());
+    markClean();
 }
 
 void TfraCuoTi::ShowStoredPicture(ImageView* view, const QImage& picture) {
@@ -401,6 +466,7 @@ void TfraCuoTi::Save(const QString& iMuLuID) {
     StoreImageField(*q, imgDaAn, QStringLiteral("Pic_DaAn"));
     StoreImageField(*q, imgAnnex, QStringLiteral("Pic_Annex"));
     q->post();
+    markClean();
 }
 
 // ---------------------------------------------------------------- preview

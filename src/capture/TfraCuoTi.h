@@ -37,6 +37,9 @@ public:
     // Flattens the three pictures.
     void Save(const QString& iMuLuID);
     bool Exist() const { return m_muLuID != QStringLiteral("-1"); }
+    // True when the texts, properties or pictures differ from what was loaded or last saved (a
+    // new page: from its blank start). Checked afresh on every call.
+    bool isModified() const;
     void ClearAll() { m_ops.ClearAll(); }
     void Preview();
     void ImgMergeAll(ImageView* iimg = nullptr) { m_ops.ImgMergeAll(iimg); }
@@ -114,6 +117,11 @@ public:
     QAction* actUndo;
     QAction* actRedo;
 
+Q_SIGNALS:
+    // Follows edits shortly after they happen (for the page caption).
+    void modifiedChanged(bool modified);
+
+public:
     void btnClearClick();
     void btnEditParamClick();
     void btnPreviewClick();
@@ -131,7 +139,15 @@ private:
     ImageView* viewOfPage(int index) const;
     QTextEdit* textOfPage(int index) const;
 
+    // What the editor holds, pictures as digests: equal keys mean nothing to save.
+    QByteArray contentKey() const;
+    void markClean();
+    void refreshModified();
+
     ImageEditorOperations m_ops;
+    QByteArray m_cleanKey;
+    bool m_modified = false;
+    class QTimer* m_modifiedCheck = nullptr;
     QString m_tiMuID;
     QString m_muLuID = QStringLiteral("-1");
     int m_page = 0;       // the page the tool state belongs to, until a change has been handled

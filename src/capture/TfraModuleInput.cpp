@@ -383,6 +383,7 @@ TfraCuoTi* TfraModuleInput::CreateCuoTi() {
     item->setMuLuID(QStringLiteral("-1"));
     layout->addWidget(item);
     item->OnZoom = [this](double zoom) { updateZoom(zoom); };
+    connect(item, &TfraCuoTi::modifiedChanged, this, &TfraModuleInput::ResortItem);
     item->InitLayout();
     const int index = pcInput->addTab(sheet, QStringLiteral("错题%1").arg(pcInput->count() + 1));
     pcInput->setCurrentIndex(index);
@@ -420,15 +421,34 @@ bool TfraModuleInput::FindTiMu(const QString& iid) {
 }
 
 void TfraModuleInput::ResortItem() {
-    for (int i = 0; i < pcInput->count(); ++i)
-        pcInput->setTabText(i, QStringLiteral("题目%1").arg(i + 1));
+    for (int i = 0; i < pcInput->count(); ++i) {
+        const TfraCuoTi* item = GetItem(i);
+        // A page with unsaved changes says so, as editors do.
+        const bool modified = item && item->isModified();
+        pcInput->setTabText(
+            i, QStringLiteral("题目%1%2").arg(i + 1).arg(modified ? QStringLiteral(" *") : QString()));
+    }
 }
 
 void TfraModuleInput::pcInputCanClose(int index) {
     if (!m_pageHandlers || index < 0 || index >= pcInput->count())
         return;
-    if (!AskYesNo(QStringLiteral("是否确认要删除当前题目？")))
+    PopupGuard guard(*this);
+    TfraCuoTi* item = GetItem(index);
+    if (item && item->isModified()) {
+        switch (AskSaveDiscardCancel(QStringLiteral("关闭本题？未保存的修改将丢失。"))) {
+        case SaveChoice::Save:
+            if (!SaveItem(item))
+                return;
+            break;
+        case SaveChoice::Discard:
+            break;
+        case SaveChoice::Cancel:
+            return;
+        }
+    } else if (!AskYesNo(QStringLiteral("关闭本题？"))) {
         return;
+    }
     std::unique_ptr<QWidget> sheet(pcInput->widget(index));
     pcInput->removeTab(index);
     pcInputChange();
@@ -681,9 +701,9 @@ void TfraModuleInput::UpdateContrastBrightness() {
 
 // ---------------------------------------------------------------- saving
 
-void TfraModuleInput::SaveAll() {
+bool TfraModuleInput::SaveAll() {
     if (pcInput->count() == 0)
-        return;
+        return true;
     bool anyNew = false;
     for (int i = 0; i < pcInput->count(); ++i)
         if (TfraCuoTi* item = GetItem(i); item && !item->Exist())
@@ -693,13 +713,46 @@ void TfraModuleInput::SaveAll() {
         destination = SelectSaveDestination(this);
         if (destination.isEmpty()) {
             ShowWarning(QStringLiteral("保存没有成功！\n请指定要保存的目录！"));
-            return;
+            return false;
         }
     }
     for (int i = 0; i < pcInput->count(); ++i)
         if (TfraCuoTi* item = GetItem(i))
             item->Save(destination);
     ShowInfo(QStringLiteral("保存成功！"));
+    return true;
+}
+
+bool TfraModuleInput::SaveItem(TfraCuoTi* item) {
+    QString destination = item->MuLuID();
+    if (!item->Exist()) {
+        destination = SelectSaveDestination(this);
+        if (destination.isEmpty()) {
+            ShowWarning(QStringLiteral("保存没有成功！\n请指定要保存的目录！"));
+            return false;
+        }
+    }
+    item->Save(destination);
+    return true;
+}
+
+bool TfraModuleInput::ConfirmCloseAll() {
+    bool anyModified = false;
+    for (int i = 0; i < pcInput->count(); ++i)
+        if (const TfraCuoTi* item = GetItem(i); item && item->isModified())
+            anyModified = true;
+    if (!anyModified)
+        return true;
+    PopupGuard guard(*this);
+    switch (AskSaveDiscardCancel(QStringLiteral("有题目还没有保存，是否保存？"))) {
+    case SaveChoice::Save:
+        return SaveAll();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TfraModuleInput::SaveAsItem() {

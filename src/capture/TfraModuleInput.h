@@ -48,7 +48,11 @@ public:
     // Tag 0 opens a new question first. Captures below 10 x 10 are dropped.
     void CaptureBMP(const QImage& ibmp, int tag);
     void ResortItem();
-    void SaveAll();
+    // True when every page was saved; false when the pupil gave no directory for a new question.
+    bool SaveAll();
+    // Asks about pages with unsaved changes before they all go (the program closing): true when
+    // they may go (saved, or the pupil chose not to save), false to keep them.
+    bool ConfirmCloseAll();
     void SaveAsItem();
     void ClearAll();
     void ResizeImage(int index, int myzoom);
@@ -123,6 +127,8 @@ public:
     void actOCRExecute();
     void actClearAllExecute();
     void pcInputCanClose(int index);
+    // Saves one page, asking where a new question goes; false when it was not saved.
+    bool SaveItem(TfraCuoTi* item);
     void pcInputChange();
 
 private:

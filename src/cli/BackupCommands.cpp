@@ -48,43 +48,43 @@ int merge(const QStringList& args, QTextStream& out, QTextStream& err) {
     Connection conImport(QStringLiteral("conImport"));
     conMain.setDatabase(folder + Consts::DatabaseFile);
     conMain.setKey(Consts::databaseKey());
-    DataImport import(conMain, conImport, options, folder);
+    DataImport dataImport(conMain, conImport, options, folder);
     bool listsMerged = false;
-    import.onConstsMerged = [&listsMerged] { listsMerged = true;
-};
-import.progress.phase = [&out](const QString& hint, int steps) { out << hint << ' ' << steps << '\n';
-}; // namespace
-DataImport::Result result = DataImport::Result::NotOpened;
-QString failure;
-try {
-    result = import.ImportData(args[1]);
-} catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-}
-if (listsMerged) {
-    QString error;
-    if (!options.SaveToFile(configFile, &error))
-        err << "quirectl merge: the configuration could not be written: " << error << '\n';
-}
-if (!failure.isEmpty()) {
-    err << "quirectl merge: " << failure << '\n';
+    dataImport.onConstsMerged = [&listsMerged] { listsMerged = true; };
+    dataImport.progress.phase = [&out](const QString& hint, int steps) {
+        out << hint << ' ' << steps << '\n';
+    }; // namespace
+    DataImport::Result result = DataImport::Result::NotOpened;
+    QString failure;
+    try {
+        result = dataImport.ImportData(args[1]);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (listsMerged) {
+        QString error;
+        if (!options.SaveToFile(configFile, &error))
+            err << "quirectl merge: the configuration could not be written: " << error << '\n';
+    }
+    if (!failure.isEmpty()) {
+        err << "quirectl merge: " << failure << '\n';
+        return 1;
+    }
+    switch (result) {
+    case DataImport::Result::Merged:
+        out << DataImport::SuccessMessage << '\n';
+        return 0;
+    case DataImport::Result::NotOpened:
+        err << "quirectl merge: " << DataImport::NotOpenedMessage << '\n';
+        return 1;
+    case DataImport::Result::NotCompleted:
+        err << "quirectl merge: " << DataImport::NotCompletedMessage << '\n';
+        return 1;
+    case DataImport::Result::NeedsCompletion:
+        err << "quirectl merge: " << DataImport::NeedsCompletionMessage << '\n';
+        return 3;
+    }
     return 1;
-}
-switch (result) {
-case DataImport::Result::Merged:
-    out << DataImport::SuccessMessage << '\n';
-    return 0;
-case DataImport::Result::NotOpened:
-    err << "quirectl merge: " << DataImport::NotOpenedMessage << '\n';
-    return 1;
-case DataImport::Result::NotCompleted:
-    err << "quirectl merge: " << DataImport::NotCompletedMessage << '\n';
-    return 1;
-case DataImport::Result::NeedsCompletion:
-    err << "quirectl merge: " << DataImport::NeedsCompletionMessage << '\n';
-    return 3;
-}
-return 1;
 }
 
 const CliCommand::Registration backupRegistration(

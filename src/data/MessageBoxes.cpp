@@ -1,5 +1,6 @@
 #include "data/MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -31,4 +32,26 @@ void ShowInfo(const QString& text) {
 bool AskYesNo(const QString& text) {
     return showBox(QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+SaveChoice AskSaveDiscardCancel(const QString& text) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return SaveChoice::Cancel;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
 }

@@ -7,3 +7,7 @@ void ShowError(const QString& text);   // "错误", error icon, OK
 void ShowWarning(const QString& text); // "提示", warning icon, OK
 void ShowInfo(const QString& text);    // "提示", information icon, OK
 bool AskYesNo(const QString& text);    // "提示", warning icon, Yes/No; true for Yes
+
+// Unsaved work about to go: "提示", warning icon, "保存", "不保存" and "取消" (also Esc).
+enum class SaveChoice { Save, Discard, Cancel };
+SaveChoice AskSaveDiscardCancel(const QString& text);

@@ -136,15 +136,23 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
         }
     }
     if (role == Qt::DisplayRole && section >= 0 && section < fieldCount())
-        return fields().at(section);
+        return m_captions.value(section, fields().at(section));
     return {};
 }
 
 bool QueryTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                                     int role) {
-    const int c = checkIndex(section);
-    if (orientation != Qt::Horizontal || c < 0)
+    if (orientation != Qt::Horizontal)
         return false;
+    const int c = checkIndex(section);
+    if (c < 0) {
+        // A field column's caption: the pupil reads "分类名称", never the column's name.
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 || section >= fieldCount())
+            return false;
+        m_captions.insert(section, value.toString());
+        Q_EMIT headerDataChanged(Qt::Horizontal, section, section);
+        return true;
+    }
     if (role == CheckHeaderIconRole)
         m_checks[c].headerIcon = value.toInt();
     else if (role == Qt::DisplayRole || role == Qt::EditRole)

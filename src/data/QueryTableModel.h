@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -48,4 +49,5 @@ private:
     Query& m_query;
     QStringList m_fields;
     QVector<CheckColumn> m_checks;
+    QHash<int, QString> m_captions; // field columns captioned by setHeaderData
 };

@@ -38,7 +38,30 @@ bool hasDefaultApplication(const QString& mimeType) {
         return false;
     return p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty();
 }
+
+const QString kDocxType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+const QString kWordProgId = QStringLiteral("word.application");
 } // namespace
+
+QString WordProcessorProgram() {
+    for (const char* name : {"lowriter", "libreoffice", "soffice", "wps"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!program.isEmpty())
+            return program;
+    }
+    return {};
+}
+
+void OpenWithWordProcessor(const QString& file) {
+    if (checks().contains(kWordProgId) || hasDefaultApplication(kDocxType)) {
+        OpenWithShell(file);
+        return;
+    }
+    const QString program = WordProcessorProgram();
+    if (!program.isEmpty())
+        QProcess::startDetached(program, {QFileInfo(file).absoluteFilePath()});
+}
 
 void RegisterProgIDCheck(const QString& progId, std::function<bool()> check) {
     checks().insert(progId.toLower(), std::move(check));
@@ -58,9 +81,8 @@ bool IsProgIDRegistered(const QString& progId) {
         const auto it = checks().constFind(progId.toLower());
         if (it != checks().constEnd())
             return it.value() && it.value()();
-        if (progId.compare(QStringLiteral("Word.Application"), Qt::CaseInsensitive) == 0)
-            return hasDefaultApplication(
-                QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
+        if (progId.compare(kWordProgId, Qt::CaseInsensitive) == 0)
+            return hasDefaultApplication(kDocxType) || !WordProcessorProgram().isEmpty();
     } catch (...) {
     }
     return false;

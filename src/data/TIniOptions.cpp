@@ -127,6 +127,14 @@ bool TIniOptions::SaveToFile(const QString& fileName, QString* error) const {
     return ini.save(fileName, error);
 }
 
+QByteArray TIniOptions::ToFileBytes(const QString& fileName) const {
+    IniFile ini;
+    if (!ini.load(fileName))
+        return {};
+    SaveSettings(&ini);
+    return ini.serialize();
+}
+
 void TIniOptions::LoadSettings(const IniFile* ini) {
     if (!ini)
         return;

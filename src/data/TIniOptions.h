@@ -78,6 +78,9 @@ public:
     void LoadFromFile(const QString& fileName);
     // False, with the reason, when the file cannot be written; the old file is then left whole.
     bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
+    // The file's text as SaveToFile would write it (keys of others kept), without touching the file;
+    // a missing file gives just these settings. Empty when the file exists but cannot be read.
+    QByteArray ToFileBytes(const QString& fileName) const;
     void LoadSettings(const IniFile* ini);
     void SaveSettings(IniFile* ini) const;
     void resetToDefaults();

@@ -144,9 +144,18 @@ void TTiMu::InsertImage(QTextEdit* editor, const StoredPicture& picture, const Q
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     // The text after a picture keeps the font it had before it, not the picture's format.
     const QTextCharFormat text = editor->currentCharFormat();
+    const QTextBlockFormat paragraph = editor->textCursor().blockFormat();
     editor->textCursor().insertImage(format);
+    // Proportional spacing would stretch the picture's line by the same factor, as no word
+    // processor does: a line holding a picture keeps single spacing, the text after it its own.
+    if (paragraph.lineHeightType() == QTextBlockFormat::ProportionalHeight) {
+        QTextBlockFormat single = paragraph;
+        single.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+        editor->textCursor().setBlockFormat(single);
+    }
     editor->setCurrentCharFormat(text);
     editor->insertPlainText(QStringLiteral("\n"));
+    editor->textCursor().setBlockFormat(paragraph);
 }
 
 void TTiMu::Preview(QTextEdit* editor) const {

@@ -4,6 +4,7 @@
 #include "data/ShellHelpers.h"
 #include "data/TTiMu.h"
 #include "data/TfrmPublic_Progress.h"
+#include "platform/docx/DocxError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,10 +99,16 @@ DocxDocument WordExport::BuildDocument(const QStringList& ids, TExportOptions op
     return doc;
 }
 
-QString WordExport::TemporaryFileName(const QDateTime& now) {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/quiredesk-export");
-    QDir().mkpath(folder);
+QString WordExport::ExportFolder() {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return documents + QStringLiteral("/思札题目");
+}
+
+QString WordExport::ExportFileName(const QDateTime& now, const QString& folder) {
+    if (!QDir().mkpath(folder))
+        throw DocxError(QStringLiteral("无法创建文件夹：%1").arg(folder));
     const QString base = folder + u'/' + Title(now.date()) + now.toString(QStringLiteral("_hhmmss"));
     // A document still open from an earlier export keeps its file.
     QString name = base + QStringLiteral(".docx");
@@ -112,7 +119,7 @@ QString WordExport::TemporaryFileName(const QDateTime& now) {
 
 QString WordExport::Export2Word(std::unique_ptr<TExportContent> job) {
     if (!IsProgIDRegistered(QStringLiteral("Word.Application"))) {
-        ShowWarning(QStringLiteral("您的机器上需要安装Microsoft Word后才能输出！"));
+        ShowWarning(NoWordProcessorMessage);
         return {};
     }
     ProgressSession progress(QStringLiteral("开始启动Word"), double(job->Items.size() + 2));
@@ -121,8 +128,8 @@ QString WordExport::Export2Word(std::unique_ptr<TExportContent> job) {
     const DocxDocument doc =
         BuildDocument(job->Items, job->Options, QDate::currentDate(), [&progress] { progress.step(); });
     job.reset();
-    const QString file = TemporaryFileName(QDateTime::currentDateTime());
+    const QString file = ExportFileName(QDateTime::currentDateTime());
     doc.save(file);
-    OpenWithShell(file);
+    OpenWithWordProcessor(file);
     return file;
 }

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,11 +98,20 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
     lblFooter = new QLabel(pnlgrd);
     lblFooter->setObjectName(QStringLiteral("lblFooter"));
     lblFooter->setAlignment(Qt::AlignCenter);
+    btnClearFilters = new QToolButton(pnlgrd);
+    btnClearFilters->setObjectName(QStringLiteral("btnClearFilters"));
+    btnClearFilters->setText(QStringLiteral("清除筛选"));
+    btnClearFilters->setToolTip(QStringLiteral("显示全部题目"));
+    btnClearFilters->hide();
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->addWidget(lblFooter, 1);
+    footer->addWidget(btnClearFilters);
     auto* gridLayout = new QVBoxLayout(pnlgrd);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
     gridLayout->addWidget(bandViewTiMuList, 1);
-    gridLayout->addWidget(lblFooter);
+    gridLayout->addLayout(footer);
 
     richEdtSingleContent = new QTextEdit(pnlPreview);
     richEdtSingleContent->setObjectName(QStringLiteral("richEdtSingleContent"));
@@ -158,6 +169,11 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &TfraList::updateFooter);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &TfraList::updateFooter);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &TfraList::updateFooter);
+    connect(m_proxy, &ColumnFilterProxy::filtersChanged, this, &TfraList::updateFooter);
+    connect(btnClearFilters, &QToolButton::clicked, this, [this] {
+        PostPendingEdit();
+        m_proxy->clearColumnFilters();
+    });
     connect(splitterList, &QSplitter::splitterMoved, this,
             [this] { IniOptions().FraListListHeight = listHeight(); });
     bandViewTiMuList->installEventFilter(this);
@@ -305,7 +321,7 @@ void TfraList::actRecord_UpExecute(int tag) {
     if (!m_query.active() || m_query.isEmpty())
         return;
     // Pending edits would be lost with the reload.
-    PostIfEditing(m_query);
+    PostPendingEdit();
     bool moved = false;
     BeginUpdate();
     DetachFocusedRecordHandler();
@@ -330,6 +346,12 @@ void TfraList::CommitEditor() {
         QMetaObject::invokeMethod(bandViewTiMuList, "closeEditor", Q_ARG(QWidget*, editor),
                                   Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     }
+}
+
+void TfraList::PostPendingEdit() {
+    CommitEditor();
+    if (m_query.active())
+        PostIfEditing(m_query);
 }
 
 void TfraList::DeleteCurrentTiMu() {
@@ -395,14 +417,17 @@ void TfraList::ShowColumnFilter(int column, const QPoint& globalPos) {
     QAction* chosen = menu.exec(globalPos);
     if (!chosen)
         return;
-    PostIfEditing(m_query);
+    PostPendingEdit();
     if (chosen == all)
         m_proxy->clearColumnFilter(column);
     else
         m_proxy->setColumnFilter(column, chosen->data().toString());
-    updateFooter();
 }
 
 void TfraList::updateFooter() {
-    lblFooter->setText(QStringLiteral("%1题").arg(m_proxy->rowCount()));
+    const bool filtered = m_proxy->hasColumnFilters();
+    lblFooter->setText(QStringLiteral("%1题%2")
+                           .arg(m_proxy->rowCount())
+                           .arg(filtered ? QStringLiteral("（已筛选）") : QString()));
+    btnClearFilters->setVisible(filtered);
 }

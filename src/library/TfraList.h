@@ -11,6 +11,7 @@ class QMenu;
 class QSplitter;
 class QTableView;
 class QTextEdit;
+class QToolButton;
 class TiMuListDelegate;
 class TiMuListModel;
 
@@ -34,7 +35,8 @@ public:
     QSplitter* splitterList;
     QWidget* pnlPreview;
     QTableView* bandViewTiMuList;
-    QLabel* lblFooter; // "N题" under the keyword column
+    QLabel* lblFooter; // "N题" under the keyword column, "N题（已筛选）" while a column filter holds
+    QToolButton* btnClearFilters; // shown while a column filter holds
     QTextEdit* richEdtSingleContent;
     QMenu* pm1;
     QAction* actRecord_Up;
@@ -73,6 +75,9 @@ public:
 
     // An open cell editor hands its value to the dataset (the row is not posted yet).
     void CommitEditor();
+    // Writes what the pupil typed into the list: the open cell editor's value and the edited row.
+    // Everything that reloads or reads the list calls this first, so no edit is lost.
+    void PostPendingEdit();
 
     void actRecord_UpExecute(int tag);
     void DeleteCurrentTiMu();

@@ -62,10 +62,12 @@ TfraModuleList::TfraModuleList(QWidget* parent) : TfraModuleBase(parent) {
     connect(actList_Save, &QAction::triggered, this, &TfraModuleList::actList_SaveExecute);
     connect(actList_Select, &QAction::triggered, this, &TfraModuleList::actList_SelectExecute);
     connect(actList_Stat, &QAction::triggered, this, [this] {
+        PostPendingEdit();
         if (OnStat)
             OnStat();
     });
     connect(actList_Export, &QAction::triggered, this, [this] {
+        PostPendingEdit();
         if (OnExportAction)
             OnExportAction(*this);
     });
@@ -197,10 +199,12 @@ QStringList TfraModuleList::ExportItems(int range) const {
 }
 
 void TfraModuleList::actList_SaveExecute() {
-    if (!fraList)
-        return;
-    fraList->CommitEditor();
-    PostIfEditing(fraList->query());
+    PostPendingEdit();
+}
+
+void TfraModuleList::PostPendingEdit() {
+    if (fraList)
+        fraList->PostPendingEdit();
 }
 
 void TfraModuleList::actList_SelectExecute() {
@@ -231,7 +235,7 @@ void TfraModuleList::actBatch_EditExecute(int tag) {
         return;
     }
     PopupGuard popup(*this);
-    PostIfEditing(fraList->query());
+    fraList->PostPendingEdit();
     switch (tag) {
     case 0:
         if (OnBatchProcess)
@@ -362,7 +366,7 @@ void TfraModuleList::DetachNavigation() {
     if (!fraNav || m_navDetached)
         return;
     m_navDetached = true;
-    PostIfEditing(fraList->query());
+    fraList->PostPendingEdit();
     fraNav->DetachHandlers();
     fraList->DetachFocusedRecordHandler();
 }

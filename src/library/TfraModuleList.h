@@ -83,6 +83,8 @@ public:
 
     void actBatch_EditExecute(int tag);
     void actList_SaveExecute();
+    // Writes an in-place edit of the list before anything reloads or reads it.
+    void PostPendingEdit();
     void actList_SelectExecute();
 
     // Convenience for the main window.

@@ -10,6 +10,7 @@
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "data/TfrmMyInputBox.h"
+#include "library/ColumnFilterProxy.h"
 #include "library/LibraryEdits.h"
 #include "library/MuLuTreeProxy.h"
 #include "library/TfraList.h"
@@ -188,6 +189,8 @@ void TfraNav::buildMuLuPage() {
     lookupFenLei->setModel(m_fenLeiModel);
     lookupFenLei->setModelColumn(1);
     lookupFenLei->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The whole name, never clipped: "高一上学期数学" and "高一下学期数学" differ only inside.
+    lookupFenLei->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     chkAllFenLei = new QCheckBox(QStringLiteral("全部"), tsMuLu);
     chkAllFenLei->setObjectName(QStringLiteral("chkAllFenLei"));
     btnMergeFenLei = new QPushButton(QStringLiteral("合并"), tsMuLu);
@@ -212,14 +215,16 @@ void TfraNav::buildMuLuPage() {
     for (int c = 1; c < m_muLuModel->columnCount(); ++c)
         treeLstMuLu->setColumnHidden(c, true);
 
+    // The category box has a row of its own: beside the two buttons a narrow panel clips the name.
     auto* top = new QHBoxLayout;
-    top->addWidget(lookupFenLei, 1);
     top->addWidget(chkAllFenLei);
     top->addWidget(btnMergeFenLei);
+    top->addStretch(1);
     auto* find = new QHBoxLayout;
     find->addWidget(new QLabel(QStringLiteral("检索目录"), tsMuLu));
     find->addWidget(btnEdtFindMuLu, 1);
     auto* layout = new QVBoxLayout(tsMuLu);
+    layout->addWidget(lookupFenLei);
     layout->addLayout(top);
     layout->addLayout(find);
     layout->addWidget(treeLstMuLu, 1);
@@ -357,6 +362,7 @@ void TfraNav::buildCustomFindPage() {
     lookupCbbRange->setObjectName(QStringLiteral("lookupCbbRange"));
     lookupCbbRange->setModel(m_fenLeiModel);
     lookupCbbRange->setModelColumn(1);
+    lookupCbbRange->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     btnOK = new QPushButton(QStringLiteral("检索"), p);
 
     auto* grid = new QGridLayout(p);
@@ -512,6 +518,8 @@ NavSelection TfraNav::CurrentSelection() const {
 }
 
 void TfraNav::GetTiMuData() {
+    // Reopening the list would drop an edit the pupil has typed but not yet written.
+    m_list.PostPendingEdit();
     m_list.BeginUpdate();
     m_list.DetachFocusedRecordHandler();
     auto finish = [this] {
@@ -522,6 +530,9 @@ void TfraNav::GetTiMuData() {
     };
     try {
         const SqlStatement statement = NavQuery::TiMuList(CurrentSelection());
+        // Column filters belong to the rows they were chosen on, not to another selection's.
+        if (statement.sql != m_module.sql() || statement.params != m_module.params())
+            m_list.rows().clearColumnFilters();
         ReopenQuery(m_module, statement.sql, statement.params);
     } catch (...) {
         finish();
@@ -673,6 +684,9 @@ void TfraNav::actFenLei_RenameExecute(int tag) {
         m_fenLei.remove();
         m_fenLei.close();
         m_fenLei.open();
+        // The current category is gone: the boxes name none until the pupil picks another.
+        lookupFenLei->setCurrentIndex(-1);
+        lookupCbbRange->setCurrentIndex(-1);
     }
     LibraryEdits::DeleteFenLeiContent(id);
     GetMuLuData(); // ends with GetTiMuData

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
+#include <algorithm>
 
 QString TiMuListDelegate::buttonText(int button) {
     switch (button) {
@@ -51,9 +52,12 @@ QWidget* TiMuListDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 
 void TiMuListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     const QVariant value = index.data(Qt::EditRole);
-    if (auto* spin = qobject_cast<QSpinBox*>(editor))
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        // A stored level below the range (older data keeps 0) is shown as it is, so that opening
+        // the editor and leaving it changes nothing.
+        spin->setMinimum(std::min(TiMuListModel::MinLevel, std::max(0, value.toInt())));
         spin->setValue(value.toInt());
-    else if (auto* box = qobject_cast<QComboBox*>(editor))
+    } else if (auto* box = qobject_cast<QComboBox*>(editor))
         box->setCurrentIndex(box->findText(value.toString()));
     else if (auto* line = qobject_cast<QLineEdit*>(editor))
         line->setText(value.toString());

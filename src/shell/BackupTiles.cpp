@@ -19,10 +19,14 @@
 namespace {
 const QString Filter = QStringLiteral("备份文件 (*.zip)");
 
-// The main data closed for one operation; the connections come back (or go) at its end.
+// The main data closed for one operation; the connections come back (or go) at its end, and a
+// library that showed questions shows the same category, directory and page again.
 class MainDataClosed {
 public:
-    explicit MainDataClosed(TfrmQuireMain* window) { BackupTiles::CloseMainData(window); }
+    explicit MainDataClosed(TfrmQuireMain* window)
+        : m_library(window && dmMain && dmMain->qryModule.active() ? window->fraModuleList : nullptr) {
+        BackupTiles::CloseMainData(window);
+    }
     ~MainDataClosed() {
         if (!dmMain)
             return;
@@ -30,12 +34,17 @@ public:
         dmMain->conImport.disconnect();
         try {
             dmMain->conMain.ensureConnected();
+            if (m_library)
+                m_library->ReloadFenLei();
         } catch (...) {
             // The next query reports it; an error must not leave a destructor.
         }
     }
     MainDataClosed(const MainDataClosed&) = delete;
     MainDataClosed& operator=(const MainDataClosed&) = delete;
+
+private:
+    TfraModuleList* m_library;
 };
 } // namespace
 
@@ -63,16 +72,16 @@ void BackupTiles::CloseMainData(TfrmQuireMain* window) {
         window->InputInitialized = false; // the input module's tool settings apply again
     if (!dmMain)
         return;
+    // The navigation's handlers stay detached until every list is closed: a category box emptied
+    // by its closing list must not be taken for the pupil's choice (and stored as no category).
     TfraModuleList* list = window ? window->fraModuleList : nullptr;
     if (list)
         list->DetachNavigation();
-    dmMain->qryModule.close();
-    dmMain->qryJieGou.close();
+    for (Query* q :
+         {&dmMain->qryModule, &dmMain->qryJieGou, &dmMain->qryFenLei, &dmMain->qryJiHua, &dmMain->qryStat})
+        q->close();
     if (list)
         list->AttachNavigation();
-    dmMain->qryFenLei.close();
-    dmMain->qryJiHua.close();
-    dmMain->qryStat.close();
     dmMain->conMain.disconnect();
 }
 
@@ -81,7 +90,7 @@ void BackupTiles::BackupTileClicked(TfrmQuireMain& window) {
     if (file.isEmpty())
         return;
     const MainDataClosed closed(&window);
-    if (DataBackup::BackupToZip(AppPath(), file))
+    if (DataBackup::BackupToZip(AppPath(), file, IniOptions()))
         ShowInfo(QStringLiteral("备份完成！"));
 }
 
@@ -90,43 +99,45 @@ void BackupTiles::MergeTileClicked(TfrmQuireMain& window) {
     if (file.isEmpty() || !dmMain)
         return;
     const MainDataClosed closed(&window);
-    DataImport import(dmMain->conMain, dmMain->conImport, IniOptions(), AppPath());
-    import.onConstsMerged = [] { dmMain->InitConsts();
-};
-import.completeV3 = [&window](Connection&) { Query& fenLei = dmMain->qryImport_FenLei;
-ReopenQuery(fenLei, QStringLiteral("select * from FenLei order by MingCheng"));
-TfrmHandleV3Data dialog(fenLei, dmMain->conMain, &dmMain->cbbItemNianJi, &dmMain->cbbItemXueQi,
-                        &dmMain->cbbItemXueKe, &window);
-const bool completed = dialog.exec() == QDialog::Accepted;
-fenLei.close();
-return completed;
-}
-;
-DataImport::Result result;
-{
-    // The progress window goes away however the merge ends.
-    std::optional<ProgressSession> progress;
-    import.progress.phase = [&progress](const QString& hint, int steps) {
-        if (progress) progress->restart(hint, steps);
-    else progress.emplace(hint, steps);
-};
-import.progress.step = [&progress] { if (progress) progress->step();
-}
-;
-result = import.ImportData(file);
-}
-switch (result) {
-case DataImport::Result::Merged:
-    ShowInfo(DataImport::SuccessMessage);
-    break;
-case DataImport::Result::NotOpened:
-    ShowError(DataImport::NotOpenedMessage);
-    break;
-case DataImport::Result::NotCompleted:
-    ShowWarning(DataImport::NotCompletedMessage);
-    break;
-case DataImport::Result::NeedsCompletion:
-    ShowWarning(DataImport::NeedsCompletionMessage);
-    break;
-}
+    DataImport dataImport(dmMain->conMain, dmMain->conImport, IniOptions(), AppPath());
+    dataImport.onConstsMerged = [] { dmMain->InitConsts(); };
+    dataImport.completeV3 = [&window](Connection&) {
+        Query& fenLei = dmMain->qryImport_FenLei;
+        ReopenQuery(fenLei, QStringLiteral("select * from FenLei order by MingCheng"));
+        TfrmHandleV3Data dialog(fenLei, dmMain->conMain, &dmMain->cbbItemNianJi, &dmMain->cbbItemXueQi,
+                                &dmMain->cbbItemXueKe, &window);
+        const bool completed = dialog.exec() == QDialog::Accepted;
+        fenLei.close();
+        return completed;
+    };
+    DataImport::Result result;
+    {
+        // The progress window goes away however the merge ends.
+        std::optional<ProgressSession> progress;
+        dataImport.progress.phase = [&progress](const QString& hint, int steps) {
+            if (progress)
+                progress->restart(hint, steps);
+            else
+                progress.emplace(hint, steps);
+        };
+        dataImport.progress.step = [&progress] {
+            if (progress)
+                progress->step();
+        };
+        result = dataImport.ImportData(file);
+    }
+    switch (result) {
+    case DataImport::Result::Merged:
+        ShowInfo(DataImport::SuccessMessage);
+        break;
+    case DataImport::Result::NotOpened:
+        ShowError(DataImport::NotOpenedMessage);
+        break;
+    case DataImport::Result::NotCompleted:
+        ShowWarning(DataImport::NotCompletedMessage);
+        break;
+    case DataImport::Result::NeedsCompletion:
+        ShowWarning(DataImport::NeedsCompletionMessage);
+        break;
+    }
 }

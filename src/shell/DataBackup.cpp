@@ -1,6 +1,8 @@
 #include "shell/DataBackup.h"
 
 #include "data/Consts.h"
+#include "data/TIniOptions.h"
+#include "shell/ArchiveError.h"
 #include "shell/ZipFileWriter.h"
 
 #include <QFileInfo>
@@ -14,12 +16,23 @@ QString DataBackup::SafetyCopyName(const QString& appPath, const QDate& day) {
            QStringLiteral(".zip");
 }
 
-bool DataBackup::BackupToZip(const QString& appPath, const QString& archiveName) {
+bool DataBackup::BackupToZip(const QString& appPath, const QString& archiveName,
+                             const TIniOptions& configuration) {
+    const QString configFile = appPath + Consts::ConfigFile;
+    const QByteArray config = configuration.ToFileBytes(configFile);
+    if (config.isEmpty())
+        throw ArchiveError(QStringLiteral("无法读取文件：%1").arg(configFile));
     ZipFileWriter zip(archiveName);
     zip.addFile(appPath + Consts::DatabaseFile, Consts::DatabaseFile);
-    zip.addFile(appPath + Consts::ConfigFile, Consts::ConfigFile);
+    zip.addData(config, Consts::ConfigFile);
     zip.commit();
     return true;
+}
+
+bool DataBackup::BackupToZip(const QString& appPath, const QString& archiveName) {
+    TIniOptions stored;
+    stored.LoadFromFile(appPath + Consts::ConfigFile);
+    return BackupToZip(appPath, archiveName, stored);
 }
 
 bool DataBackup::ZipOneFile(const QString& fileName, const QString& archiveName) {

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+class TIniOptions;
+
 // Writing backups: the archive of the backup tile and the daily safety copy made before a merge.
 // Runs without a display; file dialogs and messages stay with the callers.
 class DataBackup {
@@ -12,9 +14,14 @@ public:
     // appPath + "backup/V4数据备份yyyyMMdd.zip".
     static QString SafetyCopyName(const QString& appPath, const QDate& day);
 
-    // The database and the configuration file of the program folder, deflated under their own
-    // names, into the archive (replacing it). Throws ArchiveError when a file cannot be read or the
+    // The database of the program folder and the configuration, deflated under their own names,
+    // into the archive (replacing it). The configuration is the one given, as it would be written
+    // to the folder's file now: a new install has no file until its first exit, and the archive
+    // must hold the settings in use. Throws ArchiveError when the database cannot be read or the
     // archive cannot be written; the previous archive of that name then stays as it was.
+    static bool BackupToZip(const QString& appPath, const QString& archiveName,
+                            const TIniOptions& configuration);
+    // The same with the folder's stored configuration (its defaults where there is no file yet).
     static bool BackupToZip(const QString& appPath, const QString& archiveName);
     // A new archive holding only the file, under its own name. Throws ArchiveError.
     static bool ZipOneFile(const QString& fileName, const QString& archiveName);

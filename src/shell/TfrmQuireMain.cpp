@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScreen>
@@ -134,6 +135,14 @@ TfrmQuireMain::~TfrmQuireMain() {
     FinalizeModule();
     if (frmQuireMain == this)
         frmQuireMain = nullptr;
+}
+
+void TfrmQuireMain::closeEvent(QCloseEvent* event) {
+    if (fraModuleInput && !fraModuleInput->ConfirmCloseAll()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmQuireMain::InitModules() {

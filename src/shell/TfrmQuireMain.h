@@ -99,6 +99,8 @@ Q_SIGNALS:
     void firstShown();
 
 protected:
+    // Questions with unsaved changes are never dropped without asking.
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -36,6 +36,18 @@ void ZipFileWriter::addFile(const QString& fileName, const QString& entryName) {
     zip_source_t* source = zip_source_file(m_zip, QFile::encodeName(fileName).constData(), 0, -1);
     if (!source)
         throw ArchiveError(QStringLiteral("无法读取文件 %1：%2").arg(fileName, zipMessage(m_zip)));
+    addSource(source, entryName);
+}
+
+void ZipFileWriter::addData(const QByteArray& bytes, const QString& entryName) {
+    const QByteArray& kept = m_buffers.emplace_back(bytes);
+    zip_source_t* source = zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0);
+    if (!source)
+        throw ArchiveError(QStringLiteral("无法加入压缩文件 %1：%2").arg(entryName, zipMessage(m_zip)));
+    addSource(source, entryName);
+}
+
+void ZipFileWriter::addSource(zip_source* source, const QString& entryName) {
     const zip_int64_t index =
         zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <list>
 
 struct zip;
+struct zip_source;
 
 // Writes a zip archive on disk with libzip: files are streamed from disk with deflate compression
 // under the entry names given. The archive replaces a file of the same name only when commit()
@@ -17,10 +20,15 @@ public:
 
     // Throws ArchiveError when the file cannot be read.
     void addFile(const QString& fileName, const QString& entryName);
+    // An entry holding the bytes (kept until the archive is written). Throws ArchiveError.
+    void addData(const QByteArray& bytes, const QString& entryName);
     // Writes the archive; throws ArchiveError on failure.
     void commit();
 
 private:
+    void addSource(zip_source* source, const QString& entryName);
+
     QString m_name;
     zip* m_zip = nullptr;
+    std::list<QByteArray> m_buffers; // libzip reads them only in commit()
 };

@@ -159,7 +159,7 @@ TEST_F(ModuleTest, CapturesOpenQuestionsAndDropOnlyTinyPieces) {
     module.pcInput->setCurrentIndex(1);
     EXPECT_EQ(module.pageCount(), 2);
     EXPECT_EQ(module.CurItem()->imgDaAn->image().isEmpty(), true);
-    EXPECT_EQ(tabTexts(), QStringList({"题目1", "题目2"}));
+    EXPECT_EQ(tabTexts(), QStringList({"题目1 *", "题目2 *"})); // captured, not yet saved
 }
 
 TEST_F(ModuleTest, ClosingTheMiddleTabRenumbersAndTheLastShowsThePictureShow) {
@@ -168,19 +168,20 @@ TEST_F(ModuleTest, ClosingTheMiddleTabRenumbersAndTheLastShowsThePictureShow) {
     const QString first = module.GetItem(0)->TiMuID(), third = module.GetItem(2)->TiMuID();
     EXPECT_EQ(module.GetItem(3), nullptr);
 
-    modals.answerBoxes(QMessageBox::No);
+    modals.answerBoxes(QMessageBox::Cancel);
     module.pcInputCanClose(1);
-    EXPECT_EQ(module.pageCount(), 3); // "No" keeps it
-    modals.answerBoxes(QMessageBox::Yes);
+    EXPECT_EQ(module.pageCount(), 3); // "取消" keeps it
+    modals.answerBoxes(QMessageBox::Discard);
     module.pcInputCanClose(1);
-    EXPECT_EQ(modals.texts, QStringList({"是否确认要删除当前题目？", "是否确认要删除当前题目？"}));
-    EXPECT_EQ(tabTexts(), QStringList({"题目1", "题目2"}));
+    EXPECT_EQ(modals.texts,
+              QStringList({"关闭本题？未保存的修改将丢失。", "关闭本题？未保存的修改将丢失。"}));
+    EXPECT_EQ(tabTexts(), QStringList({"题目1 *", "题目2 *"}));
     EXPECT_EQ(module.GetItem(0)->TiMuID(), first);
     EXPECT_EQ(module.GetItem(1)->TiMuID(), third);
 
     // Dragging tabs renumbers them too.
     module.pcInput->tabBar()->moveTab(0, 1);
-    EXPECT_EQ(tabTexts(), QStringList({"题目1", "题目2"}));
+    EXPECT_EQ(tabTexts(), QStringList({"题目1 *", "题目2 *"}));
     EXPECT_EQ(module.GetItem(0)->TiMuID(), third);
 
     EXPECT_TRUE(module.FindTiMu(first));
@@ -275,6 +276,44 @@ TEST_F(ModuleTest, PastePrefersAPictureThenTextThenObjects) {
     module.RunTool(18);
     ASSERT_EQ(item->imgTiMu->image().objectCount(), 1);
     EXPECT_EQ(item->imgTiMu->image().objects()[0].text, "贴上的文字");
+}
+
+TEST_F(ModuleTest, APageSaysWhenItHasUnsavedChangesAndClosingItOffersToSave) {
+    module.CaptureBMP(piece(40, 40, Qt::red), 0);
+    TfraCuoTi* item = module.CurItem();
+    EXPECT_TRUE(item->isModified());
+    item->Save(IniOptions().ConstCurMuLuID);
+    EXPECT_FALSE(item->isModified());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return tabTexts() == QStringList({"题目1"}); }));
+
+    // Typing marks the page; typing the old text back leaves nothing to save.
+    item->txtEdtDescription->setText(QStringLiteral("改过的描述"));
+    EXPECT_TRUE(item->isModified());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return tabTexts() == QStringList({"题目1 *"}); }));
+    const QString before =
+        OpenQuery("select Description from TiMu where TiMuID=?", {item->TiMuID()})->text("Description");
+    item->txtEdtDescription->setText(before);
+    EXPECT_FALSE(item->isModified());
+    item->txtEdtDescription->setText(QStringLiteral("改过的描述"));
+
+    // "保存" on closing writes the stored question in place, without asking where it goes.
+    const QString id = item->TiMuID();
+    modals.answerBoxes(QMessageBox::Save);
+    module.pcInputCanClose(0);
+    EXPECT_EQ(modals.texts, QStringList({"关闭本题？未保存的修改将丢失。"}));
+    EXPECT_EQ(module.pageCount(), 0);
+    EXPECT_EQ(OpenQuery("select Description from TiMu where TiMuID=?", {id})->text("Description"),
+              "改过的描述");
+
+    // A page without changes asks only whether to close it.
+    modals.texts.clear();
+    module.CreateCuoTi(id);
+    EXPECT_FALSE(module.CurItem()->isModified());
+    EXPECT_EQ(tabTexts(), QStringList({"题目1"}));
+    modals.answerBoxes(QMessageBox::No);
+    module.pcInputCanClose(0);
+    EXPECT_EQ(modals.texts, QStringList({"关闭本题？"}));
+    EXPECT_EQ(module.pageCount(), 1);
 }
 
 TEST_F(ModuleTest, SaveAllOfStoredQuestionsAsksNoDestination) {

@@ -7,6 +7,7 @@
 #include "data/ShellHelpers.h"
 #include "export/ExportAction.h"
 #include "export/TfrmExportOptions.h"
+#include "export/WordExport.h"
 #include "library/ColumnFilterProxy.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
@@ -66,6 +67,7 @@ protected:
     }
 
     TfraModuleList module;
+    PrivateHome home; // the Word document goes to its documents folder
     OpenedFiles opened;
     bool wordRegistered = true;
     int popupStarts = 0, popupEnds = 0, exports = 0;
@@ -122,7 +124,7 @@ TEST_F(ExportActionTest, WithoutAWordApplicationOnlyTheWarningAppears) {
     wordRegistered = false;
     QString text;
     exportWith(0, TfrmExportOptions::ResultWord, &text);
-    EXPECT_EQ(text, "您的机器上需要安装Microsoft Word后才能输出！");
+    EXPECT_EQ(text, WordExport::NoWordProcessorMessage);
     EXPECT_TRUE(opened.files.isEmpty());
     EXPECT_EQ(popupEnds, 1);
 }

@@ -21,6 +21,19 @@ void OpenedFiles::open(const QUrl& url) {
     files << url.toLocalFile();
 }
 
+PrivateHome::PrivateHome() : m_home(qgetenv("HOME")), m_config(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("HOME", m_dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral(".config")).toUtf8());
+}
+
+PrivateHome::~PrivateHome() {
+    qputenv("HOME", m_home);
+    if (m_config.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", m_config);
+}
+
 ExportFixture::ExportFixture() {
     ExecSQL("delete from JieGou");
     ExecSQL("insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('D1','-1','F1','第一章')");

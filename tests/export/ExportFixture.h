@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,18 @@ public:
     Q_INVOKABLE void open(const QUrl& url);
 };
 
+// A home folder of the test's own (documents written by exports land there), for its lifetime.
+class PrivateHome {
+public:
+    PrivateHome();
+    ~PrivateHome();
+    QString documents() const { return m_dir.filePath(QStringLiteral("Documents")); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_home, m_config;
+};
+
 // A fresh notebook with directories 第一章 (D1) > 1.1 函数 (D1a) and helpers for questions with
 // texts and pictures.
 class ExportFixture : public ::testing::Test {
@@ -50,6 +63,7 @@ protected:
     QStringList addABC();
     qint64 rowA = 0, rowB = 0, rowC = 0;
 
+    PrivateHome home;
     TestProgramFolder folder;
     TdmMain dm{folder.path()};
     OpenedFiles opened;

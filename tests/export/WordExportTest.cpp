@@ -167,7 +167,7 @@ TEST_F(WordExportTest, AnUnknownIdGivesAnEmptyNumberLine) {
     EXPECT_EQ(Texts(doc), QStringList({"思札题目2026-03-07", "1.(编号：0)层级：0；", "", "", "", ""}));
 }
 
-TEST_F(WordExportTest, ExportWritesADatedTemporaryFileOpensItAndLeavesNoPictureFiles) {
+TEST_F(WordExportTest, ExportWritesADatedFileIntoTheDocumentsFolderOpensItAndLeavesNoPictureFiles) {
     addABC();
     QDir(folder.path()).mkpath("import");
     auto job = std::make_unique<TExportContent>();
@@ -180,6 +180,7 @@ TEST_F(WordExportTest, ExportWritesADatedTemporaryFileOpensItAndLeavesNoPictureF
     EXPECT_TRUE(info.isFile());
     EXPECT_TRUE(info.fileName().startsWith("思札题目" + QDate::currentDate().toString("yyyy-MM-dd")));
     EXPECT_EQ(info.suffix(), "docx");
+    EXPECT_EQ(info.absolutePath(), home.documents() + "/思札题目");
     EXPECT_TRUE(QDir(folder.path() + "import").isEmpty());
     EXPECT_TRUE(QDir(info.absolutePath()).entryList({"*.png"}, QDir::Files).isEmpty());
     // A second export the same second does not overwrite the first (it may still be open).
@@ -187,8 +188,7 @@ TEST_F(WordExportTest, ExportWritesADatedTemporaryFileOpensItAndLeavesNoPictureF
     again->Items = {"qA"};
     const QString second = WordExport::Export2Word(std::move(again));
     EXPECT_NE(second, file);
-    QFile::remove(file);
-    QFile::remove(second);
+    EXPECT_TRUE(QFileInfo::exists(file)); // both kept: the pupil's documents
 }
 
 TEST_F(WordExportTest, WithoutAnApplicationForWordDocumentsOnlyTheWarningAppears) {
@@ -205,20 +205,20 @@ TEST_F(WordExportTest, WithoutAnApplicationForWordDocumentsOnlyTheWarningAppears
     auto job = std::make_unique<TExportContent>();
     job->Items = {"qA"};
     EXPECT_TRUE(WordExport::Export2Word(std::move(job)).isEmpty());
-    EXPECT_EQ(text, "您的机器上需要安装Microsoft Word后才能输出！");
+    EXPECT_EQ(text, WordExport::NoWordProcessorMessage);
     EXPECT_EQ(title, "提示");
     EXPECT_TRUE(opened.files.isEmpty());
 }
 
-TEST_F(WordExportTest, TemporaryNamesAreDatedAndDistinct) {
+TEST_F(WordExportTest, FileNamesAreDatedAndDistinct) {
     const QDateTime now(QDate(2026, 3, 7), QTime(9, 5, 1));
-    const QString name = WordExport::TemporaryFileName(now);
-    EXPECT_TRUE(name.endsWith("/思札题目2026-03-07_090501.docx")) << name.toStdString();
+    EXPECT_EQ(WordExport::ExportFolder(), home.documents() + "/思札题目");
+    const QString name = WordExport::ExportFileName(now);
+    EXPECT_EQ(name, home.documents() + "/思札题目/思札题目2026-03-07_090501.docx");
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_TRUE(WordExport::TemporaryFileName(now).endsWith("/思札题目2026-03-07_090501-2.docx"));
-    QFile::remove(name);
+    EXPECT_TRUE(WordExport::ExportFileName(now).endsWith("/思札题目2026-03-07_090501-2.docx"));
 }
 
 } // namespace

@@ -144,6 +144,31 @@ TEST_F(WorkspaceTest, TheDocumentHasA4PagesTheMarginsRulersZoomAndLineSpacing) {
     EXPECT_EQ(f.lineHeight(), 150);
 }
 
+// Six questions with pictures take the pages they take in the RTF and DOCX files: a picture's
+// line is not stretched by the document's 150 % spacing.
+TEST_F(WorkspaceTest, LinesHoldingAPictureKeepSingleSpacingTextLinesTheirOwn) {
+    const QStringList ids = addABC();
+    TfraRTFDoc* doc = module.CreateRTFDoc();
+    doc->LoadTiMu(ids, TExportOptions::all());
+    int pictures = 0, texts = 0;
+    for (QTextBlock b = doc->CurRVEdit()->document()->begin(); b.isValid(); b = b.next()) {
+        bool picture = false;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            picture = picture || it.fragment().charFormat().isImageFormat();
+        const QTextBlockFormat f = b.blockFormat();
+        EXPECT_EQ(f.lineHeightType(), QTextBlockFormat::ProportionalHeight) << b.text().toStdString();
+        if (picture) {
+            ++pictures;
+            EXPECT_EQ(f.lineHeight(), 100);
+        } else if (!b.text().isEmpty()) {
+            ++texts;
+            EXPECT_EQ(f.lineHeight(), 150) << b.text().toStdString();
+        }
+    }
+    EXPECT_EQ(pictures, 4);
+    EXPECT_GT(texts, 6);
+}
+
 TEST_F(WorkspaceTest, ASecondExportReplacesTheFirstDocumentWithoutAsking) {
     const QStringList ids = addABC();
     QPointer<TfraRTFDoc> first = module.CreateRTFDoc();

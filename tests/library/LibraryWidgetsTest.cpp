@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -35,6 +36,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -307,6 +309,40 @@ TEST_F(LibraryModule, InPlaceEditsAreWrittenWhenTheRowIsLeftOrSaved) {
     EXPECT_EQ(spin->maximum(), 1000);
 }
 
+// A keyword typed into the list and confirmed with Enter is written by whatever the pupil does next,
+// never dropped by a reload of the list.
+TEST_F(LibraryModule, AConfirmedKeywordEditSurvivesEveryWayOfLeavingTheList) {
+    struct Leave {
+        const char* name;
+        std::function<void()> act;
+    };
+    const QList<Leave> ways = {
+        {"another directory", [this] { clickNode("D2"); }},
+        {"another navigation page", [this] { nav->pcNav->setCurrentWidget(nav->tsBianHao); }},
+        {"the library opened again", [this] { module.PrepareOnOpen(); }},
+        {"statistics", [this] { module.actList_Stat->trigger(); }},
+        {"export", [this] { module.actList_Export->trigger(); }},
+    };
+    int n = 0;
+    for (const Leave& way : ways) {
+        SCOPED_TRACE(way.name);
+        nav->pcNav->setCurrentWidget(nav->tsMuLu);
+        clickNode("D1");
+        const QString typed = QStringLiteral("keyword %1").arg(++n);
+        QTableView* grid = list->bandViewTiMuList;
+        const QModelIndex cell = list->rows().index(rowOf("q2"), M::colDescription);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        way.act();
+        EXPECT_EQ(scalar("select Description from TiMu where TiMuID='q2'").toString(), typed);
+    }
+}
+
 TEST_F(LibraryModule, SelectingSeveralRowsTicksThemAndOneRowTicksNothing) {
     QItemSelectionModel* selection = list->bandViewTiMuList->selectionModel();
     selection->select(list->rows().index(1, 0),
@@ -337,9 +373,10 @@ TEST_F(LibraryModule, ColumnFiltersHideRowsWithoutRenumberingAndOnlyTheNumberSor
     list->rows().setColumnFilter(M::colTiXing, "选择");
     EXPECT_EQ(shown(), QStringList({"q1", "q3"}));
     EXPECT_EQ(list->rows().index(1, M::colXH).data().toInt(), 3);
-    EXPECT_EQ(list->lblFooter->text(), "2题");
+    EXPECT_EQ(list->lblFooter->text(), "2题（已筛选）");
     EXPECT_EQ(list->rows().distinctValues(M::colTiXing), QStringList({"填空", "选择"}));
     list->rows().clearColumnFilters();
+    EXPECT_EQ(list->lblFooter->text(), "3题");
     QHeaderView* header = list->bandViewTiMuList->horizontalHeader();
     auto clickHeader = [header](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -352,6 +389,86 @@ TEST_F(LibraryModule, ColumnFiltersHideRowsWithoutRenumberingAndOnlyTheNumberSor
     focus("q2");
     list->actRecord_Up->trigger();
     EXPECT_EQ(scalar("select PosID from TiMu where TiMuID='q2'").toString(), "p1");
+}
+
+TEST_F(LibraryModule, AColumnFilterShowsItselfClearsInOneClickAndGoesWithAnotherSelection) {
+    ColumnFilterProxy& rows = list->rows();
+    auto header = [&rows](int role) { return rows.headerData(M::colTiXing, Qt::Horizontal, role); };
+    EXPECT_FALSE(header(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(list->btnClearFilters->isVisible());
+
+    rows.setColumnFilter(M::colTiXing, "选择");
+    EXPECT_FALSE(header(Qt::DecorationRole).value<QIcon>().isNull()); // the funnel mark
+    EXPECT_EQ(header(Qt::DisplayRole).toString(), "题型");
+    EXPECT_EQ(list->lblFooter->text(), "2题（已筛选）");
+    ASSERT_TRUE(list->btnClearFilters->isVisible());
+    QTest::mouseClick(list->btnClearFilters, Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringList({"q1", "q2", "q3"}));
+    EXPECT_EQ(list->lblFooter->text(), "3题");
+    EXPECT_FALSE(header(Qt::DecorationRole).isValid());
+
+    // Reloading the same rows keeps the filter; another directory's rows start unfiltered.
+    rows.setColumnFilter(M::colTiXing, "选择");
+    nav->GetTiMuData();
+    EXPECT_EQ(shown(), QStringList({"q1", "q3"}));
+    clickNode("D2");
+    EXPECT_EQ(shown(), QStringList({"q6"}));
+    EXPECT_FALSE(rows.hasColumnFilters());
+    EXPECT_EQ(list->lblFooter->text(), "1题");
+}
+
+TEST_F(LibraryModule, TheLevelEditorKeepsAStoredZeroUntilThePupilChangesIt) {
+    ExecSQL("update TiMu set ChuCuo=0 where TiMuID='q2'");
+    nav->GetTiMuData();
+    QTableView* grid = list->bandViewTiMuList;
+    const QModelIndex cell = list->rows().index(rowOf("q2"), M::colChuCuo);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* spin = qobject_cast<QSpinBox*>(grid->indexWidget(cell));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->value(), 0);
+    QTest::keyClick(spin, Qt::Key_Return); // left as it is
+    focus("q3");
+    EXPECT_EQ(level("q2"), 0);
+
+    grid->setCurrentIndex(list->rows().index(rowOf("q2"), M::colChuCuo));
+    grid->edit(grid->currentIndex());
+    spin = qobject_cast<QSpinBox*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(spin, nullptr);
+    spin->setValue(4);
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_EQ(level("q2"), 4);
+}
+
+TEST_F(LibraryModule, GridsAndTheCategoryBoxShowNamesAPupilReads) {
+    for (QTableView* grid : {nav->tbViewJiHua, nav->tbViewFenLei}) {
+        QStringList captions;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                captions << grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_FALSE(captions.contains("MingCheng")) << captions.join(',').toStdString();
+        EXPECT_TRUE(captions.contains(grid == nav->tbViewJiHua ? "计划名称" : "分类名称"))
+            << captions.join(',').toStdString();
+    }
+    // The narrowest library still shows the whole category name.
+    module.resize(module.minimumSizeHint().width(), 600);
+    QApplication::processEvents();
+    QComboBox* box = nav->lookupFenLei;
+    const int text = box->fontMetrics().horizontalAdvance(box->currentText());
+    EXPECT_EQ(box->currentText(), "高二下学期数学");
+    EXPECT_GE(box->width(), text + 20);
+}
+
+TEST_F(LibraryModule, AfterDeletingACategoryNoCategoryIsNamedUntilOneIsPicked) {
+    AnswerBox(QMessageBox::Yes);
+    nav->actFenLei_Del->trigger();
+    EXPECT_EQ(nav->lookupFenLei->currentText(), QString());
+    EXPECT_EQ(nav->lookupValue(nav->lookupCbbRange), QString());
+    EXPECT_EQ(nav->muLuModel().rowCount(), 0);
+    EXPECT_EQ(shown(), QStringList());
+    nav->setLookupValue(nav->lookupFenLei, "F2");
+    EXPECT_EQ(nav->lookupFenLei->currentText(), "高一上学期物理");
+    EXPECT_EQ(shown(), QStringList({"q7"}));
 }
 
 // --- batch operations ---

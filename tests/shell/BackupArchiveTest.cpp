@@ -1,6 +1,7 @@
 // Backups as written, and archives from outside refused before anything changes.
 #include "BackupFixtures.h"
 #include "data/Consts.h"
+#include "data/IniFile.h"
 #include "data/TIniOptions.h"
 #include "shell/ArchiveError.h"
 #include "shell/BackupArchiveReader.h"
@@ -60,14 +61,33 @@ TEST(BackupToZip, HoldsDatabaseAndConfigurationDeflatedAndPassesUnzip) {
     EXPECT_EQ(DatabaseContent(db.fileName()), before);
 }
 
-TEST(BackupToZip, MissingConfigurationFailsAndKeepsTheEarlierArchive) {
+TEST(BackupToZip, AMissingDatabaseFailsAndKeepsTheEarlierArchive) {
     Notebook nb;
     const QString archive = nb.file("out.zip");
     ASSERT_TRUE(DataBackup::BackupToZip(nb.path(), archive));
     const QByteArray earlier = ReadFile(archive);
-    QFile::remove(nb.file(Consts::ConfigFile));
+    QFile::rename(nb.database(), nb.file("elsewhere.db"));
     EXPECT_THROW(DataBackup::BackupToZip(nb.path(), archive), ArchiveError);
     EXPECT_EQ(ReadFile(archive), earlier);
+}
+
+// A new install writes its configuration file only when it first closes.
+TEST(BackupToZip, WithoutAConfigurationFileTheArchiveHoldsTheSettingsInUse) {
+    Notebook nb;
+    QFile::remove(nb.file(Consts::ConfigFile));
+    TIniOptions inUse;
+    inUse.resetToDefaults();
+    inUse.ConstXueKe = "语文,数学,书法";
+    const QString archive = nb.file("out.zip");
+    ASSERT_TRUE(DataBackup::BackupToZip(nb.path(), archive, inUse));
+    IniFile ini;
+    for (const auto& [name, data] : ReadZip(archive))
+        if (name == Consts::ConfigFile)
+            ini.parse(data);
+    TIniOptions restored;
+    restored.LoadSettings(&ini);
+    EXPECT_EQ(restored.ConstXueKe, "语文,数学,书法");
+    EXPECT_FALSE(QFile::exists(nb.file(Consts::ConfigFile)));
 }
 
 TEST(BackupToZip, UnwritableTargetFails) {

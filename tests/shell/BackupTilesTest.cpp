@@ -4,14 +4,21 @@
 #include "HotkeyLog.h"
 #include "data/Consts.h"
 #include "data/DataAccess.h"
+#include "data/IniFile.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
+#include "library/TfraList.h"
+#include "library/TfraModuleList.h"
+#include "library/TfraNav.h"
 #include "shell/ArchiveError.h"
 #include "shell/DataBackup.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -90,6 +97,56 @@ TEST_F(BackupTilesTest, BackupTileWritesTheArchive) {
     ASSERT_EQ(ReadZip(archive).size(), 2u);
     EXPECT_FALSE(window.InputInitialized);
     expectBack();
+}
+
+TEST_F(BackupTilesTest, ABackupLeavesTheLibraryShowingWhatItShowed) {
+    dm.conMain.exec("insert into FenLei (FenLeiID, MingCheng, NianJi, XueQi, XueKe) "
+                    "values ('F2', '高一上学期物理', '高一', '上学期', '物理')");
+    dm.conMain.exec(
+        "insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('E1', '-1', 'F2', '力学')");
+    dm.conMain.exec("insert into TiMu (TiMuID, JieGouID, PosID, ChuCuo) values ('q7', 'E1', 'p7', 1)");
+    IniOptions().ConstCurFenLeiID = "F2";
+    IniOptions().ConstCurMuLuID = "E1";
+    click("tileItemList");
+    TfraModuleList& library = *window.fraModuleList;
+    auto shows = [&library](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(library.fraNav->lookupFenLei->currentText(), QStringLiteral("高一上学期物理"));
+        EXPECT_EQ(library.fraList->ShownIDs(), QStringList({"q7"}));
+        EXPECT_EQ(library.fraList->lblFooter->text(), QStringLiteral("1题"));
+        EXPECT_EQ(IniOptions().ConstCurFenLeiID, "F2");
+        EXPECT_EQ(IniOptions().ConstCurMuLuID, "E1");
+    };
+    shows("before");
+    window.tileCtrlMain->closeDetail();
+
+    answers.fileThenMessage(out.filePath("mine.zip"));
+    click("tileItemBackup");
+    ASSERT_EQ(answers.message, QStringLiteral("备份完成！"));
+    shows("right after the backup");
+    click("tileItemList");
+    shows("the library opened again");
+}
+
+// A new install writes its configuration file only when it first closes; its first backup still
+// holds the configuration in use.
+TEST_F(BackupTilesTest, TheFirstBackupOfANewInstallHoldsTheConfigurationInUse) {
+    QFile::remove(folder.file(Consts::ConfigFile));
+    IniOptions().ConstTiXing = "选择,填空,新题型";
+    const QString archive = out.filePath("first.zip");
+    answers.fileThenMessage(archive);
+    click("tileItemBackup");
+    EXPECT_EQ(answers.message, QStringLiteral("备份完成！"));
+    QByteArray config;
+    for (const auto& [name, data] : ReadZip(archive))
+        if (name == Consts::ConfigFile)
+            config = data;
+    TIniOptions restored;
+    IniFile ini;
+    ini.parse(config);
+    restored.LoadSettings(&ini);
+    EXPECT_EQ(restored.ConstTiXing, "选择,填空,新题型");
+    EXPECT_FALSE(QFile::exists(folder.file(Consts::ConfigFile))); // written only at exit, as before
 }
 
 TEST_F(BackupTilesTest, CancelledDialogChangesNothing) {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -117,10 +118,22 @@ TEST(Progress, EachUseStartsWithAnEmptyBarAndHidesAfterwards) {
 
 TEST(ShellHelpers, ProgIdChecks) {
     QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
     qputenv("XDG_DATA_HOME", empty.path().toUtf8());
     qputenv("XDG_DATA_DIRS", empty.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", empty.path().toUtf8());
-    EXPECT_FALSE(IsProgIDRegistered("Word.Application")); // no application for DOCX here
+    qputenv("PATH", empty.path().toUtf8());
+    EXPECT_FALSE(IsProgIDRegistered("Word.Application")); // nothing opens DOCX here
+    EXPECT_EQ(WordProcessorProgram(), QString());
+    // LibreOffice without a desktop default for DOCX still counts.
+    QFile soffice(empty.filePath("soffice"));
+    ASSERT_TRUE(soffice.open(QIODevice::WriteOnly));
+    soffice.write("#!/bin/sh\n");
+    soffice.close();
+    soffice.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(IsProgIDRegistered("Word.Application"));
+    EXPECT_EQ(WordProcessorProgram(), empty.filePath("soffice"));
+    qputenv("PATH", path);
     EXPECT_FALSE(IsProgIDRegistered(""));
     EXPECT_FALSE(IsProgIDRegistered("No.Such.Thing"));
     RegisterProgIDCheck("Test.Present", [] { return true; });

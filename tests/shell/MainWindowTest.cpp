@@ -68,6 +68,37 @@ protected:
 };
 } // namespace
 
+TEST_F(MainWindowTest, ClosingWithAnUnsavedCaptureAsksFirst) {
+    window.show();
+    QImage capture(120, 60, QImage::Format_RGB32);
+    capture.fill(Qt::darkBlue);
+    window.fraModuleInput->CaptureBMP(capture, 0);
+    QString asked;
+    AnswerBox(QMessageBox::Cancel, &asked);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(asked, QStringLiteral("有题目还没有保存，是否保存？"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.fraModuleInput->pageCount(), 1);
+
+    AnswerBox(QMessageBox::Discard);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingWithEverythingSavedAsksNothing) {
+    window.show();
+    bool asked = false;
+    WhenModalOpens(
+        [&asked](QWidget* w) {
+            asked = true;
+            w->close();
+        },
+        500);
+    EXPECT_TRUE(window.close());
+    QTest::qWait(600);
+    EXPECT_FALSE(asked);
+}
+
 TEST_F(MainWindowTest, SkinSwitchCyclesThroughTheDarkAndLightSkins) {
     ASSERT_EQ(IniOptions().SystemSkin, "MetroWhite.skinres");
     EXPECT_EQ(window.tileActionItemBlackSkin->text(), "黑色皮肤");

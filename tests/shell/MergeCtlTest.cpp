@@ -2,6 +2,7 @@
 #include "BackupFixtures.h"
 #include "data/Consts.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,23 @@ TEST(MergeCtl, BackupThenMergeIntoAnotherNotebook) {
     EXPECT_TRUE(r.out.contains("导入成功！")) << r.out.toStdString();
     EXPECT_EQ(home.scalarText("select JieGouID from TiMu where TiMuID='TB'"), "JB");
     EXPECT_FALSE(QDir(home.file("backup")).entryList(QDir::Files).isEmpty());
+}
+
+TEST(MergeCtl, AFolderWithoutAConfigurationFileYetBacksUpWithTheDefaults) {
+    Notebook fresh;
+    QFile::remove(fresh.file(Consts::ConfigFile));
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("first.zip");
+    const CtlRun r = RunQuireCtl({"backup", fresh.path(), archive});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList names;
+    for (const auto& [name, data] : ReadZip(archive)) {
+        names << name;
+        if (name == Consts::ConfigFile) {
+            EXPECT_TRUE(data.contains("[Const]")) << data.constData();
+        }
+    }
+    EXPECT_EQ(names, QStringList({Consts::DatabaseFile, Consts::ConfigFile}));
 }
 
 TEST(MergeCtl, PreviousVersionNeedsTheProgram) {

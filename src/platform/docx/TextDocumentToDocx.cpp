@@ -64,6 +64,8 @@ DocxDocument::ParagraphFormat paragraphFormat(const QTextBlockFormat& f, const Q
 
 DocxDocument TextDocumentToDocx::convert(const QTextDocument& document, const PageSetup& page) {
     DocxDocument docx;
+    // No rule under the header, as in the Word export: the workspace's pages have none either.
+    docx.setHeaderStyleBorders(false);
     docx.setPageSize(page.paperWidthMm * PointsPerMm, page.paperHeightMm * PointsPerMm);
     docx.setPageMargins(page.topMm * PointsPerMm, page.bottomMm * PointsPerMm, page.leftMm * PointsPerMm,
                         page.rightMm * PointsPerMm);

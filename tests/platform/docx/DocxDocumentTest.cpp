@@ -346,6 +346,7 @@ TEST(DocxDocument, SaveFailureThrowsAndLeavesNoFile) {
 TEST(TextDocumentToDocx, ConvertsParagraphsRunsAndPictures) {
     auto source = SampleDocument::Full();
     const DocxDocument docx = TextDocumentToDocx::convert(*source, PageSetup());
+    EXPECT_FALSE(docx.headerStyleBorders()); // no rule under the header
     const auto entries = ZipEntries(docx.toBytes());
     QMap<QString, QString> margins;
     const auto paragraphs = Paragraphs(entries.value(QStringLiteral("word/document.xml")), &margins);
