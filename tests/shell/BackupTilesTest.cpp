@@ -102,8 +102,7 @@ TEST_F(BackupTilesTest, BackupTileWritesTheArchive) {
 TEST_F(BackupTilesTest, ABackupLeavesTheLibraryShowingWhatItShowed) {
     dm.conMain.exec("insert into FenLei (FenLeiID, MingCheng, NianJi, XueQi, XueKe) "
                     "values ('F2', '高一上学期物理', '高一', '上学期', '物理')");
-    dm.conMain.exec(
-        "insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('E1', '-1', 'F2', '力学')");
+    dm.conMain.exec("insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('E1', '-1', 'F2', '力学')");
     dm.conMain.exec("insert into TiMu (TiMuID, JieGouID, PosID, ChuCuo) values ('q7', 'E1', 'p7', 1)");
     IniOptions().ConstCurFenLeiID = "F2";
     IniOptions().ConstCurMuLuID = "E1";
