@@ -285,7 +285,8 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
         return ProgramOutput("xprop", {"-id", mainWindowId(), "_NET_WM_STATE"})
             .contains("_NET_WM_STATE_MAXIMIZED_VERT");
     })) << "F4 did not bring the window back maximized";
-    EXPECT_FALSE(probe.find(Q, {.cls = "tab", .text = "题目1"}) == std::nullopt);
+    // The captured question is not saved yet, and its page says so.
+    EXPECT_FALSE(probe.waitFor(Q, {.cls = "tab", .text = "题目1 *"}).isEmpty());
 
     // Key 1 bleaches (once the window has the keyboard); a type and a reason from their lists.
     ASSERT_TRUE(PollUntil([&] { return probe.root(Q)["active"].toString().startsWith("翠岚思笺错题本"); }));
@@ -320,6 +321,8 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     ASSERT_FALSE(probe.waitFor(Q, {.cls = "QLabel", .text = "保存成功！"}).isEmpty()) << "not saved";
     click(probe.waitFor(Q, {.cls = "QPushButton", .text = "确定"}));
     ASSERT_TRUE(PollUntil([&] { return probe.modal(Q).isEmpty(); }));
+    EXPECT_FALSE(probe.waitFor(Q, {.cls = "tab", .text = "题目1"}).isEmpty())
+        << "the saved page still has its mark";
 
     // The library lists it in that directory and previews it.
     click(probe.waitFor(Q, {.cls = "tab", .text = "错题库"}));
