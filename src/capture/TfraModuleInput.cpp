@@ -436,9 +436,9 @@ void TfraModuleInput::pcInputCanClose(int index) {
     PopupGuard guard(*this);
     TfraCuoTi* item = GetItem(index);
     if (item && item->isModified()) {
-        switch (AskSaveDiscardCancel(QStringLiteral("关闭本题？未保存的修改将丢失。"))) {
+        switch (askSaveDiscardCancel(QStringLiteral("关闭本题？未保存的修改将丢失。"))) {
         case SaveChoice::Save:
-            if (!SaveItem(item))
+            if (!saveItem(item))
                 return;
             break;
         case SaveChoice::Discard:
@@ -723,7 +723,7 @@ bool TfraModuleInput::SaveAll() {
     return true;
 }
 
-bool TfraModuleInput::SaveItem(TfraCuoTi* item) {
+bool TfraModuleInput::saveItem(TfraCuoTi* item) {
     QString destination = item->MuLuID();
     if (!item->Exist()) {
         destination = SelectSaveDestination(this);
@@ -736,7 +736,7 @@ bool TfraModuleInput::SaveItem(TfraCuoTi* item) {
     return true;
 }
 
-bool TfraModuleInput::ConfirmCloseAll() {
+bool TfraModuleInput::confirmCloseAll() {
     bool anyModified = false;
     for (int i = 0; i < pcInput->count(); ++i)
         if (const TfraCuoTi* item = GetItem(i); item && item->isModified())
@@ -744,7 +744,7 @@ bool TfraModuleInput::ConfirmCloseAll() {
     if (!anyModified)
         return true;
     PopupGuard guard(*this);
-    switch (AskSaveDiscardCancel(QStringLiteral("有题目还没有保存，是否保存？"))) {
+    switch (askSaveDiscardCancel(QStringLiteral("有题目还没有保存，是否保存？"))) {
     case SaveChoice::Save:
         return SaveAll();
     case SaveChoice::Discard:

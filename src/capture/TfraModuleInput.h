@@ -52,7 +52,7 @@ public:
     bool SaveAll();
     // Asks about pages with unsaved changes before they all go (the program closing): true when
     // they may go (saved, or the pupil chose not to save), false to keep them.
-    bool ConfirmCloseAll();
+    bool confirmCloseAll();
     void SaveAsItem();
     void ClearAll();
     void ResizeImage(int index, int myzoom);
@@ -128,7 +128,7 @@ public:
     void actClearAllExecute();
     void pcInputCanClose(int index);
     // Saves one page, asking where a new question goes; false when it was not saved.
-    bool SaveItem(TfraCuoTi* item);
+    bool saveItem(TfraCuoTi* item);
     void pcInputChange();
 
 private:

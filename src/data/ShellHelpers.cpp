@@ -44,7 +44,7 @@ const QString kDocxType =
 const QString kWordProgId = QStringLiteral("word.application");
 } // namespace
 
-QString WordProcessorProgram() {
+QString wordProcessorProgram() {
     for (const char* name : {"lowriter", "libreoffice", "soffice", "wps"}) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!program.isEmpty())
@@ -53,12 +53,12 @@ QString WordProcessorProgram() {
     return {};
 }
 
-void OpenWithWordProcessor(const QString& file) {
+void openWithWordProcessor(const QString& file) {
     if (checks().contains(kWordProgId) || hasDefaultApplication(kDocxType)) {
         OpenWithShell(file);
         return;
     }
-    const QString program = WordProcessorProgram();
+    const QString program = wordProcessorProgram();
     if (!program.isEmpty())
         QProcess::startDetached(program, {QFileInfo(file).absoluteFilePath()});
 }
@@ -82,7 +82,7 @@ bool IsProgIDRegistered(const QString& progId) {
         if (it != checks().constEnd())
             return it.value() && it.value()();
         if (progId.compare(kWordProgId, Qt::CaseInsensitive) == 0)
-            return hasDefaultApplication(kDocxType) || !WordProcessorProgram().isEmpty();
+            return hasDefaultApplication(kDocxType) || !wordProcessorProgram().isEmpty();
     } catch (...) {
     }
     return false;

@@ -127,7 +127,7 @@ bool TIniOptions::SaveToFile(const QString& fileName, QString* error) const {
     return ini.save(fileName, error);
 }
 
-QByteArray TIniOptions::ToFileBytes(const QString& fileName) const {
+QByteArray TIniOptions::toFileBytes(const QString& fileName) const {
     IniFile ini;
     if (!ini.load(fileName))
         return {};

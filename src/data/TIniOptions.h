@@ -80,7 +80,7 @@ public:
     bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
     // The file's text as SaveToFile would write it (keys of others kept), without touching the file;
     // a missing file gives just these settings. Empty when the file exists but cannot be read.
-    QByteArray ToFileBytes(const QString& fileName) const;
+    QByteArray toFileBytes(const QString& fileName) const;
     void LoadSettings(const IniFile* ini);
     void SaveSettings(IniFile* ini) const;
     void resetToDefaults();

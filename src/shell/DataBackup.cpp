@@ -19,7 +19,7 @@ QString DataBackup::SafetyCopyName(const QString& appPath, const QDate& day) {
 bool DataBackup::BackupToZip(const QString& appPath, const QString& archiveName,
                              const TIniOptions& configuration) {
     const QString configFile = appPath + Consts::ConfigFile;
-    const QByteArray config = configuration.ToFileBytes(configFile);
+    const QByteArray config = configuration.toFileBytes(configFile);
     if (config.isEmpty())
         throw ArchiveError(QStringLiteral("无法读取文件：%1").arg(configFile));
     ZipFileWriter zip(archiveName);

@@ -138,7 +138,7 @@ TfrmQuireMain::~TfrmQuireMain() {
 }
 
 void TfrmQuireMain::closeEvent(QCloseEvent* event) {
-    if (fraModuleInput && !fraModuleInput->ConfirmCloseAll()) {
+    if (fraModuleInput && !fraModuleInput->confirmCloseAll()) {
         event->ignore();
         return;
     }

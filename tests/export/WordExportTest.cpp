@@ -212,13 +212,13 @@ TEST_F(WordExportTest, WithoutAnApplicationForWordDocumentsOnlyTheWarningAppears
 
 TEST_F(WordExportTest, FileNamesAreDatedAndDistinct) {
     const QDateTime now(QDate(2026, 3, 7), QTime(9, 5, 1));
-    EXPECT_EQ(WordExport::ExportFolder(), home.documents() + "/思札题目");
-    const QString name = WordExport::ExportFileName(now);
+    EXPECT_EQ(WordExport::exportFolder(), home.documents() + "/思札题目");
+    const QString name = WordExport::exportFileName(now);
     EXPECT_EQ(name, home.documents() + "/思札题目/思札题目2026-03-07_090501.docx");
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_TRUE(WordExport::ExportFileName(now).endsWith("/思札题目2026-03-07_090501-2.docx"));
+    EXPECT_TRUE(WordExport::exportFileName(now).endsWith("/思札题目2026-03-07_090501-2.docx"));
 }
 
 } // namespace
