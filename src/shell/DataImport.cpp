@@ -151,8 +151,7 @@ DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive,
         return Result::NotOpened;
     // The day's safety copy, before anything of the running notebook changes. A refused archive
     // leaves no trace outside "Import/".
-    m_safetyCopy = DataBackup::SafetyCopyName(m_appPath, today);
-    DataBackup::ZipOneFile(m_appPath + Consts::DatabaseFile, m_safetyCopy);
+    m_safetyCopy = DataBackup::MakeSafetyCopy(m_appPath, today);
     // The lists are merged once the imported database has proven readable.
     if (hasConfig)
         MergeConstLists(base + QStringLiteral(".ini"));
