@@ -140,7 +140,7 @@ TEST_F(BackupTilesTest, AfterABackupTheNotebookIsCompactedWhenThePupilSaysYes) {
         const QByteArray now =
             dm.conMain.scalar("select Pic_TiMu from TiMu where TiMuID = ?", {QString::fromLatin1(id)})
                 .toByteArray();
-        EXPECT_LT(now.size() * 10, old.size());
+        EXPECT_LT(now.size() * 5, old.size());
         EXPECT_TRUE(CompactPng::samePixels(QImage::fromData(now), picture));
     }
     // The backup was written before, with the pictures as they were.

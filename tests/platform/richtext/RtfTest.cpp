@@ -200,7 +200,7 @@ TEST(DocumentFormats, PicturesReachTheWritersAsPngWithTheirSize) {
     bleached.addResource(QTextDocument::ImageResource, QUrl("mono"), monoPng);
     EXPECT_EQ(DocumentFormats::png(bleached, "mono").bytes, monoPng);
     QTextCursor(&bleached).insertImage(QStringLiteral("mono"));
-    EXPECT_TRUE(RtfWriter::write(bleached).contains(monoPng.toHex().left(128)));
+    EXPECT_TRUE(RtfWriter::write(bleached).replace("\n", "").contains(monoPng.toHex()));
     DocumentComparison::ExpectSameVisible(bleached, *RoundTrip(bleached));
 }
 
