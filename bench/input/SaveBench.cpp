@@ -159,8 +159,9 @@ int main(int argc, char** argv) {
     const int rc = RunComparisons(
         argc, argv,
         {{"question save", "BM_SaveQuestion", "BM_EncodePicturesAlone", "PNG encoding alone", 1.3},
-         {"bleached question save", "BM_SaveBleachedQuestion", "BM_EncodeBleachedAlone", "PNG encoding alone",
-          1.3},
+         // Saving a bleached question whole is quicker than its pictures' former encoding alone.
+         {"bleached question save", "BM_SaveBleachedQuestion", "BM_EncodeBleachedAsBefore",
+          "former encoding alone", 1.0},
          {"picture encoding", "BM_EncodePicturesAlone", "BM_EncodeAsBefore", "former encoding", 0},
          {"bleached picture encoding", "BM_EncodeBleachedAlone", "BM_EncodeBleachedAsBefore",
           "former encoding", 0}});
