@@ -3,6 +3,7 @@
 #include "data/CompactPng.h"
 #include "data/Connection.h"
 #include "data/Consts.h"
+#include "data/Transaction.h"
 #include "shell/DataBackup.h"
 
 #include <QFileInfo>
@@ -17,31 +18,6 @@ const char* const PictureColumns[] = {"Pic_TiMu", "Pic_DaAn", "Pic_Annex"};
 // first: few commits keep it quick, small ones keep the journal and the work lost to a kill small.
 constexpr int BatchRows = 50;
 constexpr qint64 BatchBytes = 32 * 1024 * 1024;
-
-// A transaction that is rolled back unless committed.
-class Transaction {
-public:
-    explicit Transaction(Connection& con) : m_con(con) { m_con.exec(QStringLiteral("begin immediate")); }
-    ~Transaction() {
-        if (m_open) {
-            try {
-                m_con.exec(QStringLiteral("rollback"));
-            } catch (...) {
-                // The error on its way out already ended the transaction.
-            }
-        }
-    }
-    void commit() {
-        m_con.exec(QStringLiteral("commit"));
-        m_open = false;
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-private:
-    Connection& m_con;
-    bool m_open = true;
-};
 
 // The smaller exact form of stored bytes, or nothing when they are already as small, hold no
 // readable picture, or the new form would not give back the same pixels and resolution.
@@ -81,7 +57,7 @@ NotebookCompaction::Result NotebookCompaction::Compact() {
 
     size_t next = 0;
     while (next < rows.size()) {
-        Transaction transaction(m_con);
+        Transaction transaction(m_con, Transaction::Unfinished::Rollback);
         qint64 bytesRead = 0;
         for (int n = 0; n < BatchRows && next < rows.size() && bytesRead < BatchBytes; ++n, ++next) {
             bytesRead += CompactRow(rows[next], result.pictures);
