@@ -185,13 +185,18 @@ TEST(CompactCtl, AKillAtAnyMomentLeavesAWorkingNotebook) {
     // How long a whole run takes here, so that the kills land anywhere in it.
     QElapsedTimer timer;
     timer.start();
-    ASSERT_EQ(RunQuireCtl({"compact", folderWithCopy(dir, "whole", nb.database())}).code, 0);
+    const QString whole = folderWithCopy(dir, "whole", nb.database());
+    ASSERT_EQ(RunQuireCtl({"compact", whole}).code, 0);
     const int wholeMs = int(timer.elapsed());
+    const qint64 compactSize = QFileInfo(whole + '/' + Consts::DatabaseFile).size();
 
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    for (int kill = 0; kill < 5; ++kill) {
-        const int atMs = std::uniform_int_distribution<int>(0, wholeMs)(random);
+    // One kill at a random moment in each fifth of the run: the safety copy, the rows, the vacuum.
+    constexpr int Kills = 5;
+    for (int kill = 0; kill < Kills; ++kill) {
+        const int atMs =
+            std::uniform_int_distribution<int>(wholeMs * kill / Kills, wholeMs * (kill + 1) / Kills)(random);
         SCOPED_TRACE(QStringLiteral("seed %1, kill %2 after %3 of %4 ms")
                          .arg(seed)
                          .arg(kill)
@@ -215,6 +220,7 @@ TEST(CompactCtl, AKillAtAnyMomentLeavesAWorkingNotebook) {
         // And the next run finishes the work.
         EXPECT_EQ(RunQuireCtl({"compact", folder}).code, 0);
         EXPECT_EQ(DatabaseContentByPixels(database), before);
+        EXPECT_EQ(QFileInfo(database).size(), compactSize);
     }
 }
 
