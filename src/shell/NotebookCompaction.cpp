@@ -22,10 +22,20 @@ constexpr qint64 BatchBytes = 32 * 1024 * 1024;
 // The smaller exact form of stored bytes, or nothing when they are already as small, hold no
 // readable picture, or the new form would not give back the same pixels and resolution.
 QByteArray smallerForm(const QByteArray& stored) {
+    // Grey and palette files were written by the compact encoder: before it, every picture was
+    // stored as RGB or RGBA. They are left undecoded, which keeps a second run quick.
+    const int type = CompactPng::colourType(stored);
+    if (type == CompactPng::Grey || type == CompactPng::Palette)
+        return {};
     QImage picture;
     if (!picture.loadFromData(stored))
         return {};
-    const QByteArray fresh = CompactPng::encode(picture);
+    const QImage smallest = CompactPng::smallestForm(picture);
+    // Full colour stays full colour, written as it was before: nothing to gain.
+    if ((type == CompactPng::Rgb && smallest.format() == QImage::Format_RGB32) ||
+        (type == CompactPng::Rgba && smallest.format() == QImage::Format_ARGB32))
+        return {};
+    const QByteArray fresh = CompactPng::write(smallest, CompactPng::zlibLevelFor(smallest.format()));
     if (fresh.size() >= stored.size())
         return {};
     QImage back;
