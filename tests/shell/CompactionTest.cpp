@@ -4,6 +4,7 @@
 #include "data/CompactPng.h"
 #include "data/Consts.h"
 #include "data/ShellHelpers.h"
+#include "data/StoredPicture.h"
 #include "shell/ArchiveError.h"
 #include "shell/NotebookCompaction.h"
 
@@ -128,12 +129,22 @@ TEST(Compaction, OtherEncodingsAndUnreadableBytes) {
     nb.addTiMu("TBmp", "J1", "旧格式", bmp);
     nb.addTiMu("TJunk", "J1", "坏数据", QByteArray("not a picture at all"));
     nb.addTiMu("TNew", "J1", "新存的", BitmapToStream(bw, ImageFormat::Png));
+    // A scan at 300 dpi: Word documents size it from the resolution in its header.
+    QImage scan = CapturedPicture(PictureKind::Grey, 300, 100, 2);
+    scan.setDotsPerMeterX(11811);
+    scan.setDotsPerMeterY(11811);
+    nb.addTiMu("TScan", "J1", "扫描", OldStylePng(scan));
     const QStringList before = nb.contentByPixels();
-    EXPECT_EQ(compact(nb).pictures, 1); // only the BMP
+    EXPECT_EQ(compact(nb).pictures, 2); // the BMP and the scan
     EXPECT_EQ(nb.contentByPixels(), before);
-    EXPECT_EQ(
-        CompactPng::bitDepth(nb.con().scalar("select Pic_TiMu from TiMu where TiMuID='TBmp'").toByteArray()),
-        1);
+    const auto stored = [&nb](const char* id) {
+        return nb.con()
+            .scalar("select Pic_TiMu from TiMu where TiMuID = ?", {QString::fromLatin1(id)})
+            .toByteArray();
+    };
+    EXPECT_EQ(CompactPng::bitDepth(stored("TBmp")), 1);
+    EXPECT_EQ(CompactPng::colourType(stored("TScan")), CompactPng::Grey);
+    EXPECT_EQ(StoredPicture(stored("TScan")).dotsPerMeter(), QSize(11811, 11811));
     EXPECT_EQ(nb.scalarText("select Pic_TiMu from TiMu where TiMuID='TJunk'"), "not a picture at all");
 }
 
