@@ -1,5 +1,6 @@
 #include "data/ShellHelpers.h"
 
+#include "data/CompactPng.h"
 #include "data/ErrorDisplay.h"
 
 #include <QBuffer>
@@ -92,14 +93,12 @@ QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format) {
     static const char* const names[] = {"BMP", "PNG", "JPEG", "GIF", "TIFF", "PNG", "PNG"};
     if (bitmap.isNull())
         throw AppError(QStringLiteral("图片为空，无法编码"));
+    if (qstrcmp(names[int(format)], "PNG") == 0)
+        return CompactPng::encode(bitmap);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, names[int(format)]);
-    if (format == ImageFormat::Png)
-        // zlib level 1: fast and still small. Qt's PNG scale runs from 0 to 100 and maps onto zlib's
-        // 0 to 9 (times 9 / 91), so 11 is level 1; a value of 1 would store the pixels uncompressed.
-        writer.setCompression(11);
     if (!writer.write(bitmap))
         throw AppError(QStringLiteral("图片编码失败：%1").arg(writer.errorString()));
     return bytes;

@@ -29,5 +29,6 @@ QString PictureFolderOr(const QString& configured);
 
 // The image formats of BitmapToStream.
 enum class ImageFormat { Bmp = 0, Png = 1, Jpeg = 2, Gif = 3, Tiff = 4, HdPhoto = 5, Other = 6 };
-// Encodes the picture; throws AppError when it cannot be encoded (an empty picture, for one).
+// Encodes the picture (PNG in its smallest exact form, see CompactPng); throws AppError when it cannot be
+// encoded (an empty picture, for one).
 QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format = ImageFormat::Png);

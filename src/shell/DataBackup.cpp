@@ -41,3 +41,9 @@ bool DataBackup::ZipOneFile(const QString& fileName, const QString& archiveName)
     zip.commit();
     return true;
 }
+
+QString DataBackup::MakeSafetyCopy(const QString& appPath, const QDate& day) {
+    const QString name = SafetyCopyName(appPath, day);
+    ZipOneFile(appPath + Consts::DatabaseFile, name);
+    return name;
+}

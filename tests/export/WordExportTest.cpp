@@ -2,10 +2,12 @@
 // temporary file, opening it).
 #include "ExportFixture.h"
 
+#include "data/CompactPng.h"
 #include "data/DataAccess.h"
 #include "data/ShellHelpers.h"
 #include "data/TTiMu.h"
 #include "export/WordExport.h"
+#include "platform/imaging/ImageProcessing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -160,6 +162,19 @@ TEST_F(WordExportTest, StoredPngGoesInAsItIsAndOtherFormatsAsPng) {
     EXPECT_TRUE(pictures[1].png.startsWith("\x89PNG"));
     EXPECT_EQ(QImage::fromData(pictures[1].png).size(), QSize(200, 50));
     EXPECT_EQ(pictures[1].widthEmu, 150 * DocxDocument::EmuPerPoint);
+}
+
+TEST_F(WordExportTest, ABleachedPictureGoesInAtOneBitAPixel) {
+    const QImage bleached =
+        ImageProcessing::Bleach(picture(600, 200, "漂白"), 30, 20).convertToFormat(QImage::Format_RGB32);
+    add({"qBw", "D1a", 1, "", "", "", "", "", "", bleached, {}, {}});
+    const QByteArray stored =
+        dmMain->conMain.scalar("select Pic_TiMu from TiMu where TiMuID = 'qBw'").toByteArray();
+    ASSERT_EQ(CompactPng::bitDepth(stored), 1);
+    const std::vector<DocxPicture> pictures = Pictures(WordExport::BuildDocument({"qBw"}, {oTiMu_Img}, day));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].png, stored);
+    EXPECT_EQ(pictures[0].pixels, QSize(600, 200));
 }
 
 TEST_F(WordExportTest, AnUnknownIdGivesAnEmptyNumberLine) {
