@@ -1,5 +1,7 @@
 #include "capture/TfraCuoTi.h"
 
+#include "data/MessageBoxes.h"
+
 #include "capture/TfrmSysParams.h"
 #include "data/DataAccess.h"
 #include "data/ListHelpers.h"
@@ -63,8 +65,20 @@ TfraCuoTi::TfraCuoTi(QWidget* parent) : QWidget(parent), m_ops(this) {
             p.offset = o.ConstPiaoBai_Offset;
         return p;
     });
-    for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex})
+    // Deleting objects asks first, in the running program too.
+    m_ops.setAskYesNo([](const QString& text) { return AskYesNo(text); });
+    for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex}) {
         m_ops.attachView(v);
+        connect(&v->image(), &LayeredImage::historyChanged, this, &TfraCuoTi::updateUndoActions);
+    }
+    updateUndoActions();
+}
+
+void TfraCuoTi::updateUndoActions() {
+    const ImageView* view = CurImg();
+    actUndo->setEnabled(view && view->image().canUndo());
+    actRedo->setEnabled(view && view->image().canRedo());
+    Q_EMIT historyChanged();
 }
 
 TfraCuoTi::~TfraCuoTi() = default;
@@ -378,6 +392,7 @@ void TfraCuoTi::StoreImageField(Query& query, ImageView* view, const QString& co
 }
 
 void TfraCuoTi::Save(const QString& iMuLuID) {
+    m_ops.FinishTyping();
     auto q = OpenQuery(QStringLiteral("select * from TiMu where TiMuID = ?"), {TiMuID()});
     if (q->isEmpty()) {
         setMuLuID(iMuLuID);
@@ -467,7 +482,9 @@ void TfraCuoTi::Preview() {
 // ---------------------------------------------------------------- pages and buttons
 
 void TfraCuoTi::pcCuoTiItemsChange(int index) {
-    // Before: the tool of the page being left is dropped (the eraser brush with it).
+    // Before: the tool of the page being left is dropped (the eraser brush with it), and a text box
+    // being typed there keeps its text.
+    m_ops.FinishTyping();
     m_ops.PageChanging();
     m_page = index;
     // After.
@@ -479,6 +496,7 @@ void TfraCuoTi::pcCuoTiItemsChange(int index) {
         if (OnZoom)
             OnZoom(view->zoom());
     }
+    updateUndoActions();
 }
 
 void TfraCuoTi::btnClearClick() {

@@ -116,6 +116,14 @@ public:
 
     void btnClearClick();
     void btnEditParamClick();
+    // 撤消 and 重做 enabled as the history of the shown picture allows.
+    void updateUndoActions();
+
+Q_SIGNALS:
+    // What can be undone or redone on the shown page changed (also by a page change).
+    void historyChanged();
+
+public:
     void btnPreviewClick();
     void btnBackClick();
 

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -101,6 +102,9 @@ TfraModuleInput::TfraModuleInput(QWidget* parent) : TfraModuleBase(parent) {
     setObjectName(QStringLiteral("fraModuleInput"));
     buildActions();
     buildModuleBar();
+    // Nothing to undo or redo before a question is open.
+    toolAction(4)->setEnabled(false);
+    toolAction(5)->setEnabled(false);
 
     splitterInput = new QSplitter(Qt::Horizontal, contentArea());
     splitterInput->setObjectName(QStringLiteral("splitterInput"));
@@ -383,6 +387,10 @@ TfraCuoTi* TfraModuleInput::CreateCuoTi() {
     item->setMuLuID(QStringLiteral("-1"));
     layout->addWidget(item);
     item->OnZoom = [this](double zoom) { updateZoom(zoom); };
+    connect(item, &TfraCuoTi::historyChanged, this, [this, item] {
+        if (item == CurItem())
+            updateUndoActions();
+    });
     item->InitLayout();
     const int index = pcInput->addTab(sheet, QStringLiteral("错题%1").arg(pcInput->count() + 1));
     pcInput->setCurrentIndex(index);
@@ -455,6 +463,7 @@ void TfraModuleInput::pcInputChange() {
             if (QWidget* b = pcInput->tabBar()->tabButton(i, side))
                 b->setVisible(i == pcInput->currentIndex());
     ResortItem();
+    updateUndoActions();
 }
 
 void TfraModuleInput::actClearAllExecute() {
@@ -474,6 +483,13 @@ void TfraModuleInput::ClearAll() {
     imgSliderInput->show();
     pcInput->hide();
     InitContrastBrightness();
+    updateUndoActions();
+}
+
+void TfraModuleInput::updateUndoActions() {
+    const ImageView* view = activeImageView();
+    toolAction(4)->setEnabled(view && view->image().canUndo());
+    toolAction(5)->setEnabled(view && view->image().canRedo());
 }
 
 // ---------------------------------------------------------------- captures
@@ -522,11 +538,23 @@ bool TfraModuleInput::currentToolIsText() const {
     return item && item->State() == otText;
 }
 
+bool TfraModuleInput::pictureTakesEsc(const QWidget* focus) const {
+    TfraCuoTi* item = CurItem();
+    ImageView* view = item ? item->CurImg() : nullptr;
+    if (!view || !focus || (focus != view && !view->isAncestorOf(focus)))
+        return false;
+    return item->ops().HasSomethingToCancel();
+}
+
 void TfraModuleInput::RunTool(int tag) {
     TfraCuoTi* item = CurItem();
     if (!item || !item->CurImg())
         return;
     ImageEditorOperations& ops = item->ops();
+    // Text typed into a box on the picture is part of it before any tool acts.
+    for (int i = 0; i < pcInput->count(); ++i)
+        if (TfraCuoTi* page = GetItem(i))
+            page->ops().FinishTyping();
     if (ops.State() == otEraser && tag != 2)
         ops.ClearEraser();
     item->setPenColor(PenColorOf(barItemPenColor->currentIndex() == 1));
@@ -748,6 +776,8 @@ void TfraModuleInput::actOpenFileExecute() {
     }
     if (path.isEmpty())
         return;
+    // The next dialog starts where this picture was found.
+    IniOptions().ConstCurImageDir = QFileInfo(path).absolutePath();
     // The picture goes to the viewer; the pupil captures from there.
     if (!viewer().SendToViewer(path))
         ShowWarning(QStringLiteral("无法打开看图工具！"));

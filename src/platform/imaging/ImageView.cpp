@@ -70,6 +70,10 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     connect(&m_image, &LayeredImage::changed, this, [this] {
+        // The object being typed was flattened or undone away: its box must not stay open and take
+        // text that goes nowhere.
+        if (m_textEditor && !m_image.object(m_editedText))
+            finishTextEditing();
         invalidateDisplay();
         updateScrollBars();
         viewport()->update();

@@ -63,6 +63,7 @@ public:
 
     // Text typed into a text box being edited is committed.
     void finishTextEditing();
+    bool isEditingText() const { return !m_textEditor.isNull(); }
 
 Q_SIGNALS:
     void zoomChanged(double zoom);
