@@ -1,10 +1,9 @@
 #include "capture/TfraCuoTi.h"
 
-#include "data/MessageBoxes.h"
-
 #include "capture/TfrmSysParams.h"
 #include "data/DataAccess.h"
 #include "data/ListHelpers.h"
+#include "data/MessageBoxes.h"
 #include "data/Query.h"
 #include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
@@ -244,13 +243,13 @@ void TfraCuoTi::setLevel(int level) {
     spinEdtLevel->setValue(level);
 }
 QString TfraCuoTi::TiXing() const {
-    return cbbTiXing->currentText();
+    return ListedText(cbbTiXing);
 }
 void TfraCuoTi::setTiXing(const QString& text) {
     cbbTiXing->setEditText(text);
 }
 QString TfraCuoTi::YuanYin() const {
-    return cbbYuanYin->currentText();
+    return ListedText(cbbYuanYin);
 }
 void TfraCuoTi::setYuanYin(const QString& text) {
     cbbYuanYin->setEditText(text);

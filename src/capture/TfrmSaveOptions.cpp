@@ -144,7 +144,7 @@ void TfrmSaveOptions::attachComboHandlers() {
 
 QString TfrmSaveOptions::GetFenLeiID() {
     auto q = OpenQuery(QStringLiteral("select * from FenLei where nianji=? and xueqi=? and xueke=?"),
-                       {cbbNianJi->currentText(), cbbXueQi->currentText(), cbbXueKe->currentText()});
+                       {ListedText(cbbNianJi), ListedText(cbbXueQi), ListedText(cbbXueKe)});
     const QString id = q->isEmpty() ? NewID() : q->text(QStringLiteral("FenLeiID"));
     IniOptions().ConstCurFenLeiID = id;
     return id;
@@ -188,8 +188,8 @@ void TfrmSaveOptions::NewListItem(QComboBox* box) {
         list = list + u',' + item;
     }
     // The refresh must not change the chosen texts (and with them the category) behind the user.
-    const QString nianJi = cbbNianJi->currentText(), xueQi = cbbXueQi->currentText(),
-                  xueKe = cbbXueKe->currentText();
+    const QString nianJi = ListedText(cbbNianJi), xueQi = ListedText(cbbXueQi),
+                  xueKe = ListedText(cbbXueKe);
     {
         const QSignalBlocker b1(cbbNianJi), b2(cbbXueQi), b3(cbbXueKe);
         if (dmMain)
@@ -259,9 +259,9 @@ void TfrmSaveOptions::btnOKClick() {
     }
     HandleFenLei();
     TIniOptions& o = IniOptions();
-    o.ConstCurNianJi = cbbNianJi->currentText();
-    o.ConstCurXueKe = cbbXueKe->currentText();
-    o.ConstCurXueQi = cbbXueQi->currentText();
+    o.ConstCurNianJi = ListedText(cbbNianJi);
+    o.ConstCurXueKe = ListedText(cbbXueKe);
+    o.ConstCurXueQi = ListedText(cbbXueQi);
     o.ConstCurMuLuID = FJieGouID;
     accept();
 }
@@ -271,8 +271,8 @@ void TfrmSaveOptions::HandleFenLei() {
     auto q = OpenQuery(QStringLiteral("select * from FenLei where FenLeiID=?"), {id});
     if (!q->isEmpty())
         return;
-    const QString nianJi = cbbNianJi->currentText(), xueQi = cbbXueQi->currentText(),
-                  xueKe = cbbXueKe->currentText();
+    const QString nianJi = ListedText(cbbNianJi), xueQi = ListedText(cbbXueQi),
+                  xueKe = ListedText(cbbXueKe);
     q->append();
     q->setField(QStringLiteral("FenLeiID"), id);
     q->setField(QStringLiteral("NianJi"), nianJi);

@@ -4,12 +4,14 @@
 #include "data/CommaText.h"
 #include "data/DirectoryTreeModel.h"
 #include "data/ErrorDisplay.h"
+#include "data/ListItemValidator.h"
 #include "data/MessageBoxes.h"
 #include "data/QueryTableModel.h"
 #include "data/SmallImages.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QSet>
 #include <QStringListModel>
@@ -66,9 +68,20 @@ QComboBox* SharedListCombo(QWidget* parent, QStringListModel* model) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    if (model)
+    box->setMaxVisibleItems(20);
+    if (model) {
         box->setModel(model);
+        box->setValidator(new ListItemValidator(model, box));
+    }
     return box;
+}
+
+QString ListedText(const QComboBox* box) {
+    const QLineEdit* edit = box->lineEdit();
+    const auto* validator = edit ? qobject_cast<const ListItemValidator*>(edit->validator()) : nullptr;
+    if (!validator || !edit->isModified())
+        return box->currentText();
+    return validator->listed(box->currentText());
 }
 
 // --- check groups ---

@@ -17,9 +17,14 @@ class QTreeView;
 // lists they read and write use the strict form (only commas separate items).
 
 // --- combo boxes ---
-// An editable drop-down over one of the shared lists (null: none yet). Typing picks or enters a
-// value; the list itself changes only through the constant lists editor.
+// An editable drop-down over one of the shared lists (null: none yet), showing up to 20 rows. It
+// accepts only listed items; typing the beginning of one selects it. The list itself changes only
+// through the constant lists editor.
 QComboBox* SharedListCombo(QWidget* parent, QStringListModel* model);
+// The value of such a drop-down to store: what the program put there stays as it is (a stored
+// question's value that the lists no longer hold); what the user typed counts only as a listed
+// item, completed from its beginning, or as nothing.
+QString ListedText(const QComboBox* box);
 
 // --- check groups ---
 void SetAllCheckStates(CheckGroup& group, Qt::CheckState state);

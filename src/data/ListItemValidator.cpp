@@ -1,0 +1,43 @@
+#include "data/ListItemValidator.h"
+
+#include <QAbstractItemModel>
+
+ListItemValidator::ListItemValidator(const QAbstractItemModel* model, QObject* parent)
+    : QValidator(parent), m_model(model) {}
+
+QStringList ListItemValidator::items() const {
+    QStringList result;
+    if (!m_model)
+        return result;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        result.append(m_model->index(row, 0).data(Qt::DisplayRole).toString());
+    return result;
+}
+
+QValidator::State ListItemValidator::validate(QString& input, int&) const {
+    if (input.isEmpty())
+        return Acceptable;
+    const QStringList all = items();
+    if (all.contains(input))
+        return Acceptable;
+    for (const QString& item : all)
+        if (item.startsWith(input, Qt::CaseInsensitive))
+            return Intermediate;
+    return Invalid;
+}
+
+void ListItemValidator::fixup(QString& input) const {
+    input = listed(input);
+}
+
+QString ListItemValidator::listed(const QString& text) const {
+    if (text.isEmpty())
+        return text;
+    const QStringList all = items();
+    if (all.contains(text))
+        return text;
+    for (const QString& item : all)
+        if (item.startsWith(text, Qt::CaseInsensitive))
+            return item;
+    return {};
+}
