@@ -243,15 +243,17 @@ void TfraCuoTi::setLevel(int level) {
     spinEdtLevel->setValue(level);
 }
 QString TfraCuoTi::TiXing() const {
-    return ListedText(cbbTiXing);
+    return ListedText(cbbTiXing, m_givenTiXing);
 }
 void TfraCuoTi::setTiXing(const QString& text) {
+    m_givenTiXing = text;
     cbbTiXing->setEditText(text);
 }
 QString TfraCuoTi::YuanYin() const {
-    return ListedText(cbbYuanYin);
+    return ListedText(cbbYuanYin, m_givenYuanYin);
 }
 void TfraCuoTi::setYuanYin(const QString& text) {
+    m_givenYuanYin = text;
     cbbYuanYin->setEditText(text);
 }
 QString TfraCuoTi::Description() const {

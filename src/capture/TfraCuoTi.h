@@ -145,4 +145,7 @@ private:
     int m_page = 0;       // the page the tool state belongs to, until a change has been handled
     QString m_keptTiXing; // the combo texts across a refresh of the shared lists
     QString m_keptYuanYin;
+    // The values given by the program (a stored question's), kept even when no longer listed.
+    QString m_givenTiXing;
+    QString m_givenYuanYin;
 };

@@ -144,7 +144,9 @@ void TfrmSaveOptions::attachComboHandlers() {
 
 QString TfrmSaveOptions::GetFenLeiID() {
     auto q = OpenQuery(QStringLiteral("select * from FenLei where nianji=? and xueqi=? and xueke=?"),
-                       {ListedText(cbbNianJi), ListedText(cbbXueQi), ListedText(cbbXueKe)});
+                       {ListedText(cbbNianJi, IniOptions().ConstCurNianJi),
+                        ListedText(cbbXueQi, IniOptions().ConstCurXueQi),
+                        ListedText(cbbXueKe, IniOptions().ConstCurXueKe)});
     const QString id = q->isEmpty() ? NewID() : q->text(QStringLiteral("FenLeiID"));
     IniOptions().ConstCurFenLeiID = id;
     return id;
@@ -188,8 +190,8 @@ void TfrmSaveOptions::NewListItem(QComboBox* box) {
         list = list + u',' + item;
     }
     // The refresh must not change the chosen texts (and with them the category) behind the user.
-    const QString nianJi = ListedText(cbbNianJi), xueQi = ListedText(cbbXueQi),
-                  xueKe = ListedText(cbbXueKe);
+    const QString nianJi = cbbNianJi->currentText(), xueQi = cbbXueQi->currentText(),
+                  xueKe = cbbXueKe->currentText();
     {
         const QSignalBlocker b1(cbbNianJi), b2(cbbXueQi), b3(cbbXueKe);
         if (dmMain)
@@ -259,9 +261,9 @@ void TfrmSaveOptions::btnOKClick() {
     }
     HandleFenLei();
     TIniOptions& o = IniOptions();
-    o.ConstCurNianJi = ListedText(cbbNianJi);
-    o.ConstCurXueKe = ListedText(cbbXueKe);
-    o.ConstCurXueQi = ListedText(cbbXueQi);
+    o.ConstCurNianJi = ListedText(cbbNianJi, o.ConstCurNianJi);
+    o.ConstCurXueKe = ListedText(cbbXueKe, o.ConstCurXueKe);
+    o.ConstCurXueQi = ListedText(cbbXueQi, o.ConstCurXueQi);
     o.ConstCurMuLuID = FJieGouID;
     accept();
 }
@@ -271,8 +273,10 @@ void TfrmSaveOptions::HandleFenLei() {
     auto q = OpenQuery(QStringLiteral("select * from FenLei where FenLeiID=?"), {id});
     if (!q->isEmpty())
         return;
-    const QString nianJi = ListedText(cbbNianJi), xueQi = ListedText(cbbXueQi),
-                  xueKe = ListedText(cbbXueKe);
+    const TIniOptions& o = IniOptions();
+    const QString nianJi = ListedText(cbbNianJi, o.ConstCurNianJi),
+                  xueQi = ListedText(cbbXueQi, o.ConstCurXueQi),
+                  xueKe = ListedText(cbbXueKe, o.ConstCurXueKe);
     q->append();
     q->setField(QStringLiteral("FenLeiID"), id);
     q->setField(QStringLiteral("NianJi"), nianJi);

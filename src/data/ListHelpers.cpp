@@ -11,8 +11,8 @@
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSet>
 #include <QStringListModel>
 #include <QTableView>
@@ -76,12 +76,13 @@ QComboBox* SharedListCombo(QWidget* parent, QStringListModel* model) {
     return box;
 }
 
-QString ListedText(const QComboBox* box) {
+QString ListedText(const QComboBox* box, const QString& kept) {
+    const QString text = box->currentText();
     const QLineEdit* edit = box->lineEdit();
     const auto* validator = edit ? qobject_cast<const ListItemValidator*>(edit->validator()) : nullptr;
-    if (!validator || !edit->isModified())
-        return box->currentText();
-    return validator->listed(box->currentText());
+    if (!validator || (!kept.isEmpty() && text == kept))
+        return text;
+    return validator->listed(text);
 }
 
 // --- check groups ---

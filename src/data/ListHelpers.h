@@ -21,10 +21,10 @@ class QTreeView;
 // accepts only listed items; typing the beginning of one selects it. The list itself changes only
 // through the constant lists editor.
 QComboBox* SharedListCombo(QWidget* parent, QStringListModel* model);
-// The value of such a drop-down to store: what the program put there stays as it is (a stored
-// question's value that the lists no longer hold); what the user typed counts only as a listed
-// item, completed from its beginning, or as nothing.
-QString ListedText(const QComboBox* box);
+// The value of such a drop-down to store: a listed item, the first item the text begins, or
+// nothing. `kept` is a value the program put there (a stored question's, which the lists may no
+// longer hold): while the box still shows it, it stays.
+QString ListedText(const QComboBox* box, const QString& kept = {});
 
 // --- check groups ---
 void SetAllCheckStates(CheckGroup& group, Qt::CheckState state);

@@ -15,15 +15,9 @@ QStringList ListItemValidator::items() const {
 }
 
 QValidator::State ListItemValidator::validate(QString& input, int&) const {
-    if (input.isEmpty())
-        return Acceptable;
-    const QStringList all = items();
-    if (all.contains(input))
-        return Acceptable;
-    for (const QString& item : all)
-        if (item.startsWith(input, Qt::CaseInsensitive))
-            return Intermediate;
-    return Invalid;
+    // Nothing is refused while typing (a refused key would leave the box in odd states with its
+    // completion); leaving the box settles the text.
+    return input.isEmpty() || items().contains(input) ? Acceptable : Intermediate;
 }
 
 void ListItemValidator::fixup(QString& input) const {

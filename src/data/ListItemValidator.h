@@ -7,8 +7,8 @@
 class QAbstractItemModel;
 
 // Accepts only the items of a list (and the empty text) while letting the user type to select:
-// the beginning of an item may be typed and is completed to that item when the box is left; text
-// that begins no item is refused as it is typed.
+// what is typed is completed to the first item it begins when the box is left, and text that
+// begins no item is then dropped.
 class ListItemValidator : public QValidator {
     Q_OBJECT
 public:
