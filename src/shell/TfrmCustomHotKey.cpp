@@ -68,6 +68,17 @@ TfrmCustomHotKey::TfrmCustomHotKey(QWidget* mainWindow) : QDialog(mainWindow, Qt
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TfrmCustomHotKey::~TfrmCustomHotKey() {
+    m_closing = true;
+    for (const Row& row : kRows)
+        disconnect(this->*row.control, nullptr, this, nullptr);
+}
+
+void TfrmCustomHotKey::done(int result) {
+    m_closing = true;
+    QDialog::done(result);
+}
+
 void TfrmCustomHotKey::RestoreDefault() {
     for (const Row& row : kRows) {
         QKeySequenceEdit* edit = this->*row.control;
@@ -105,6 +116,8 @@ QString TfrmCustomHotKey::UsedBy(const QKeySequenceEdit* edit) const {
 }
 
 void TfrmCustomHotKey::keyEntered(QKeySequenceEdit* edit) {
+    if (m_closing)
+        return;
     const QString owner = UsedBy(edit);
     if (owner.isEmpty()) {
         m_accepted[edit] = edit->keySequence();

@@ -12,6 +12,7 @@ class TfrmCustomHotKey : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmCustomHotKey(QWidget* mainWindow = nullptr);
+    ~TfrmCustomHotKey() override;
 
     QKeySequenceEdit* hotKeyTiMu;
     QKeySequenceEdit* hkDaAn;
@@ -35,6 +36,8 @@ public:
     // The caption of another command that has the same key as this entry; empty when none has.
     QString UsedBy(const QKeySequenceEdit* edit) const;
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -43,4 +46,5 @@ private:
     // A key entered: kept, or refused with a message naming the command that already has it.
     void keyEntered(QKeySequenceEdit* edit);
     QHash<const QKeySequenceEdit*, QKeySequence> m_accepted; // each entry's last accepted key
+    bool m_closing = false; // an entry losing the focus as the dialog closes is no new key
 };
