@@ -7,12 +7,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageWriter>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 TfrmCapture* frmCapture = nullptr;
 

@@ -132,7 +132,8 @@ void TfrmCustomHotKey::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred on the main window, now that the dialog has its real size.
     if (QWidget* main = parentWidget())
-        move(main->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+        move(main->frameGeometry().center() -
+             QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 QKeySequence TfrmCustomHotKey::SequenceFor(const QString& text) {

@@ -348,7 +348,7 @@ TEST_F(ModuleTest, OpenImageHandsThePathToTheViewerBetweenThePopupEvents) {
     module.actOpenFile->trigger();
     EXPECT_EQ(events, QStringList({"start", "dialog", "end"}));
     EXPECT_EQ(viewer.paths, QStringList({"/tmp/题目 1.png"}));
-    EXPECT_EQ(module.pageCount(), 0); // the picture is not loaded here
+    EXPECT_EQ(module.pageCount(), 0);                 // the picture is not loaded here
     EXPECT_EQ(IniOptions().ConstCurImageDir, "/tmp"); // the next dialog starts there
 
     module.ChooseImageFile = [] { return QString(); };

@@ -1,8 +1,8 @@
 // The capture commands' guards and the hotkey editor, without a real screen.
 #include "shell/CaptureCommands.h"
+#include "common/TestSupport.h"
 #include "data/TIniOptions.h"
 #include "shell/TfrmCustomHotKey.h"
-#include "common/TestSupport.h"
 
 #include <QApplication>
 #include <QKeySequenceEdit>
@@ -125,7 +125,8 @@ TEST(HotkeyEditor, ShortcutTexts) {
         {QKeySequence(Qt::Key_Pause), "Pause"},
         {QKeySequence(Qt::Key_F13), "F13"},
         {QKeySequence(Qt::KeypadModifier | Qt::Key_5), "Num 5"}, // not the 5 above the letters
-        {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)), "Ctrl+Num Enter"},
+        {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)),
+         "Ctrl+Num Enter"},
         {QKeySequence(Qt::CTRL | Qt::Key_Semicolon), "Ctrl+;"},
         {QKeySequence(Qt::Key_BracketLeft), "["},
         {QKeySequence(), ""},

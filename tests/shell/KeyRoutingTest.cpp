@@ -144,7 +144,8 @@ const Case Cases[] = {
      ""},
     {"memo: Ctrl+A selects its text", typing(on(M::List, true), true), Qt::Key_A, Ctrl, 0, K::None, M::None,
      ""},
-    {"memo: Ctrl+F finds", typing(on(M::List, true), true), Qt::Key_F, Ctrl, 4, K::Button, M::List, "btnFind"},
+    {"memo: Ctrl+F finds", typing(on(M::List, true), true), Qt::Key_F, Ctrl, 4, K::Button, M::List,
+     "btnFind"},
     // The workspace's editor types a capital P and still prints with Ctrl+P.
     {"document: Shift+P types", typing(on(M::ExportLocal), true), Qt::Key_P, Shift, 0, K::None, M::None, ""},
     {"document: Ctrl+P prints", typing(on(M::ExportLocal), true), Qt::Key_P, Ctrl, 5, K::Action,

@@ -23,8 +23,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGraphicsView>
 #include <QFile>
+#include <QGraphicsView>
 
 #include <QLabel>
 #include <QLineEdit>

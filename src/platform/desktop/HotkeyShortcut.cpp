@@ -47,7 +47,8 @@ const std::vector<KeyName>& keyNames() {
         };
         list.insert(list.end(), named.begin(), named.end());
         for (char c = '0'; c <= '9'; ++c)
-            list.push_back({QStringLiteral("Num %1").arg(QChar(c)), Qt::Key(c), 0xFFB0u + quint32(c - '0'), true});
+            list.push_back(
+                {QStringLiteral("Num %1").arg(QChar(c)), Qt::Key(c), 0xFFB0u + quint32(c - '0'), true});
         // The unshifted punctuation keys; X names them by their ASCII symbol.
         for (char c : {';', '=', ',', '-', '.', '/', '`', '[', '\\', ']', '\''})
             list.push_back({QString(QChar(c)), Qt::Key(c), quint32(c)});

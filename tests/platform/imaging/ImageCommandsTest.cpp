@@ -76,7 +76,8 @@ TEST_F(ImageCommands, BoldThickensABleachedTextPicture) {
         font.setPixelSize(14);
         p.setFont(font);
         p.setPen(QColor(50, 50, 50));
-        p.drawText(QRect(8, 8, 290, 70), Qt::TextWordWrap, QStringLiteral("下列说法正确的是 A. 1+1=2 B. 2x-3=5"));
+        p.drawText(QRect(8, 8, 290, 70), Qt::TextWordWrap,
+                   QStringLiteral("下列说法正确的是 A. 1+1=2 B. 2x-3=5"));
     }
     ASSERT_TRUE(printed.save(path("printed.png")));
     ASSERT_EQ(quirectl({QStringLiteral("bleach"), path("printed.png"), path("bleached.png")}).code, 0);

@@ -56,8 +56,8 @@ TEST_F(ImagingFixture, SixActionsLeaveFiveUndoable) {
     const QImage afterFirst = img().flattenedCopy();
     ops.Draw_Ractangle();
     current->placeObject(QPointF(5, 5), QPointF(30, 30)); // 2
-    ops.BoldFont();                                        // 3
-    ops.PastePic(filled(10, 10, Qt::red));                 // 4
+    ops.BoldFont();                                       // 3
+    ops.PastePic(filled(10, 10, Qt::red));                // 4
     ops.Draw_Line(2);
     current->placeObject(QPointF(50, 50), QPointF(90, 60)); // 5
     img().selectObject(img().objects().first().handle);
@@ -203,7 +203,8 @@ TEST_F(ImagingFixture, ThickeningABleachedTextPageGrowsItsStrokes) {
         font.setPixelSize(16);
         p.setFont(font);
         p.setPen(QColor(40, 40, 40));
-        p.drawText(QRect(10, 10, 340, 100), Qt::TextWordWrap, QStringLiteral("已知函数 f(x)=x²+2x，求最小值。Solve 3x+1=7."));
+        p.drawText(QRect(10, 10, 340, 100), Qt::TextWordWrap,
+                   QStringLiteral("已知函数 f(x)=x²+2x，求最小值。Solve 3x+1=7."));
     }
     img().setImage(printed);
     ops.PiaoBaiSingle(current);
@@ -366,7 +367,7 @@ TEST_F(ImagingFixture, ChoosingADrawingToolRecordsNothingAndReChoosingDoesNotMer
     ops.PastePic(filled(10, 10, Qt::red));
     const int undoBefore = img().undoCount();
     ops.Draw_Line(5);
-    EXPECT_EQ(img().layerCount(), 2); // same tool again: no merge
+    EXPECT_EQ(img().layerCount(), 2);         // same tool again: no merge
     EXPECT_EQ(img().undoCount(), undoBefore); // nothing changed that an Undo could take back
     EXPECT_EQ(img().nextObjectStyle().penWidth, 5);
 }
@@ -415,7 +416,6 @@ TEST_F(ImagingFixture, PlacedObjectsAreOneUndoStepEachAndTextSwitchesToSelecting
     ops.Undo();
     EXPECT_EQ(img().objectCount(), 0);
 }
-
 
 TEST_F(ImagingFixture, ResetReturnsToScrollingWithTheHand) {
     img().setImage(filled(100, 100, Qt::white));
