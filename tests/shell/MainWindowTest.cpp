@@ -60,6 +60,15 @@ protected:
         return box;
     }
     QAction* action(QWidget* module, const char* name) { return module->findChild<QAction*>(name); }
+    // A stored question opened in the input module, the window shown and active.
+    TfraCuoTi* questionOnScreen() {
+        addQuestion("k1");
+        window.BatchEdit({"k1"});
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return window.fraModuleInput->CurItem();
+    }
     // The action with what it normally runs taken off: these tests are about where keys go.
     QAction* quiet(QWidget* module, const char* name) {
         QAction* a = action(module, name);
@@ -296,12 +305,7 @@ TEST_F(MainWindowTest, TheKeyFilterComesBeforeTheModulesOwnShortcuts) {
 // What the pupil types into the question's text boxes stays there; the same keys on the picture
 // still run the tools.
 TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) {
-    addQuestion("k1");
-    window.BatchEdit({"k1"});
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    TfraCuoTi* item = window.fraModuleInput->CurItem();
+    TfraCuoTi* item = questionOnScreen();
     ASSERT_TRUE(item);
     // Grey paper with strokes on every picture: a bleach would show.
     QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
@@ -356,12 +360,8 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
 }
 
 TEST_F(MainWindowTest, EscInAPictureCancelsFirstAndLeavesAfterwards) {
-    addQuestion("k1");
-    window.BatchEdit({"k1"});
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    TfraCuoTi* item = window.fraModuleInput->CurItem();
+    TfraCuoTi* item = questionOnScreen();
+    ASSERT_TRUE(item);
     QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
     paper.fill(Qt::white);
     item->imgTiMu->image().setImage(paper);

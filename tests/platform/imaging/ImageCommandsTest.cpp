@@ -1,4 +1,5 @@
 // quirectl's image commands on real PNG files, through the program's own command dispatcher.
+#include "PrintedPage.h"
 #include "cli/CliCommand.h"
 
 #include <QColor>
@@ -68,33 +69,17 @@ TEST_F(ImageCommands, BleachTakesWindowAndOffset) {
 
 // "bold" on a bleached picture of printed text: the dark pixels clearly grow, the size stays.
 TEST_F(ImageCommands, BoldThickensABleachedTextPicture) {
-    QImage printed(300, 80, QImage::Format_RGB32);
-    printed.fill(QColor(190, 190, 190));
-    {
-        QPainter p(&printed);
-        QFont font(QStringLiteral("宋体"));
-        font.setPixelSize(14);
-        p.setFont(font);
-        p.setPen(QColor(50, 50, 50));
-        p.drawText(QRect(8, 8, 290, 70), Qt::TextWordWrap,
-                   QStringLiteral("下列说法正确的是 A. 1+1=2 B. 2x-3=5"));
-    }
+    const QImage printed =
+        PrintedPage(QSize(300, 80), 14, QStringLiteral("下列说法正确的是 A. 1+1=2 B. 2x-3=5"));
     ASSERT_TRUE(printed.save(path("printed.png")));
     ASSERT_EQ(quirectl({QStringLiteral("bleach"), path("printed.png"), path("bleached.png")}).code, 0);
     const Result r = quirectl({QStringLiteral("bold"), path("bleached.png"), path("bold.png")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    auto dark = [](const QImage& image) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += qGray(image.pixel(x, y)) < 128;
-        return n;
-    };
     const QImage bleached(path("bleached.png"));
     const QImage bold(path("bold.png"));
     EXPECT_EQ(bold.size(), bleached.size());
-    ASSERT_GT(dark(bleached), 150);
-    EXPECT_GT(dark(bold), dark(bleached) * 3 / 2);
+    ASSERT_GT(DarkPixels(bleached), 150);
+    EXPECT_GT(DarkPixels(bold), DarkPixels(bleached) * 3 / 2);
 }
 
 TEST_F(ImageCommands, BoldAndResize) {

@@ -1,4 +1,5 @@
 #include "ImagingFixture.h"
+#include "PrintedPage.h"
 #include "platform/imaging/ImageProcessing.h"
 
 #include <QApplication>
@@ -196,33 +197,16 @@ TEST_F(ImagingFixture, ThickeningKeepsTheSizeAndIsUndoable) {
 
 // 加粗字体 on a bleached page of printed text: the strokes visibly grow, again on a second press.
 TEST_F(ImagingFixture, ThickeningABleachedTextPageGrowsItsStrokes) {
-    QImage printed = filled(360, 120, QColor(200, 200, 200));
-    {
-        QPainter p(&printed);
-        QFont font(QStringLiteral("宋体"));
-        font.setPixelSize(16);
-        p.setFont(font);
-        p.setPen(QColor(40, 40, 40));
-        p.drawText(QRect(10, 10, 340, 100), Qt::TextWordWrap,
-                   QStringLiteral("已知函数 f(x)=x²+2x，求最小值。Solve 3x+1=7."));
-    }
-    img().setImage(printed);
+    img().setImage(
+        PrintedPage(QSize(360, 120), 16, QStringLiteral("已知函数 f(x)=x²+2x，求最小值。Solve 3x+1=7.")));
     ops.PiaoBaiSingle(current);
-    auto dark = [this] {
-        const QImage b = img().flattenedCopy();
-        int n = 0;
-        for (int y = 0; y < b.height(); ++y)
-            for (int x = 0; x < b.width(); ++x)
-                n += qGray(b.pixel(x, y)) < 128;
-        return n;
-    };
-    const int bleached = dark();
+    const int bleached = DarkPixels(img().flattenedCopy());
     ASSERT_GT(bleached, 200);
     ops.BoldFont();
-    const int once = dark();
+    const int once = DarkPixels(img().flattenedCopy());
     EXPECT_GT(once, bleached * 3 / 2);
     ops.BoldFont();
-    EXPECT_GT(dark(), once * 5 / 4);
+    EXPECT_GT(DarkPixels(img().flattenedCopy()), once * 5 / 4);
     EXPECT_EQ(img().size(), QSize(360, 120));
 }
 
