@@ -524,6 +524,9 @@ void TfraModuleInput::CaptureBMP(const QImage& ibmp, int tag) {
     view->setObjectMode(ImageView::ObjectMode::None);
     view->setMouseMode(ImageView::MouseMode::Layers);
     view->viewport()->update();
+    // The keys act on the captured picture (1 bleaches it), not on a text box that had the focus.
+    if (item->CurImg() == view)
+        view->setFocus();
 }
 
 // ---------------------------------------------------------------- tools

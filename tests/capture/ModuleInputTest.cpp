@@ -461,6 +461,8 @@ TEST_F(ModuleTest, UndoAndRedoAreEnabledAsTheHistoryAllows) {
     EXPECT_FALSE(undo->isEnabled());
     module.CaptureBMP(greyPage(200, 100), 0);
     TfraCuoTi* item = module.CurItem();
+    // The captured picture has the keyboard, so that key 1 bleaches it rather than typing somewhere.
+    EXPECT_EQ(module.window()->focusWidget(), item->imgTiMu);
     const QImage captured = item->imgTiMu->image().flattenedCopy();
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
