@@ -112,8 +112,8 @@ bool ImageEditorOperations::HasSomethingToCancel() const {
     const ImageView* v = CurImg();
     if (!v)
         return false;
-    return v->isEditingText() || v->image().hasSelection() || !v->image().selectedObjects().isEmpty() ||
-           m_state != otNone;
+    return v->isDrawing() || v->isEditingText() || v->image().hasSelection() ||
+           !v->image().selectedObjects().isEmpty() || m_state != otNone;
 }
 
 void ImageEditorOperations::FinishTyping() {

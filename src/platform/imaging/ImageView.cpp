@@ -576,6 +576,14 @@ void ImageView::wheelEvent(QWheelEvent* event) {
 }
 
 void ImageView::keyPressEvent(QKeyEvent* event) {
+    // Esc first ends an object being drawn: releasing the button then places nothing.
+    if (event->key() == Qt::Key_Escape && m_drag == Drag::Place) {
+        m_drag = Drag::None;
+        m_dragPath.clear();
+        viewport()->update();
+        event->accept();
+        return;
+    }
     event->ignore();
     Q_EMIT imageKeyPress(event);
     if (event->isAccepted())
