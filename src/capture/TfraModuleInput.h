@@ -68,6 +68,8 @@ public:
     // ---- what the main window uses
     // Whether the current page's tool is the text tool (digit keys then type into the text).
     bool currentToolIsText() const;
+    // Whether Esc on the focused widget cancels something in the current picture first.
+    bool pictureTakesEsc(const QWidget* focus) const;
     // The first showing: the tool-bar fields from the configuration.
     void applyToolSettings(int eraserWidth, int lineWidth, int fontSize, bool penColor);
     // The two pen colours the configuration can hold (false: black, true: red).
@@ -130,6 +132,8 @@ public:
     // Saves one page, asking where a new question goes; false when it was not saved.
     bool saveItem(TfraCuoTi* item);
     void pcInputChange();
+    // 撤消 and 重做 enabled as the history of the current picture allows.
+    void updateUndoActions();
 
 private:
     void buildActions();

@@ -22,13 +22,20 @@
 #include "shell/TileControl.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,6 +90,41 @@ public:
 private:
     TfrmQuireMain& m_window;
 };
+
+// What the focused widget does with keys: whether it types, and whether it also takes the arrows.
+struct TypingFocus {
+    bool typing = false;
+    bool arrows = false;
+};
+
+TypingFocus typingFocusOf(QWidget* w) {
+    // The workspace's page editor sits in a graphics view: the view has the focus, the editor inside
+    // it gets the keys.
+    if (auto* view = qobject_cast<QGraphicsView*>(w); view && view->scene()) {
+        auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+        if (proxy && proxy->widget()) {
+            QWidget* inner = proxy->widget()->focusWidget();
+            w = inner ? inner : proxy->widget();
+        }
+    }
+    if (!w)
+        return {};
+    // The line edit of a spin box or combo box types for its owner.
+    if (QWidget* owner = w->parentWidget();
+        owner && (qobject_cast<QAbstractSpinBox*>(owner) || qobject_cast<QComboBox*>(owner)))
+        w = owner;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return {!spin->isReadOnly(), !spin->isReadOnly()};
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return {combo->isEditable(), false};
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return {!line->isReadOnly(), false};
+    if (auto* text = qobject_cast<QTextEdit*>(w))
+        return {!text->isReadOnly(), !text->isReadOnly()};
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return {!plain->isReadOnly(), !plain->isReadOnly()};
+    return {};
+}
 } // namespace
 
 TfrmQuireMain::TfrmQuireMain(QWidget* parent, bool deferModules)
@@ -506,6 +548,11 @@ KeyContext TfrmQuireMain::keyContext() const {
     c.inputTextTool = fraModuleInput->currentToolIsText();
     c.settingParam = SettingParam;
     c.bianHaoPage = fraModuleList->isBianHaoPageActive();
+    QWidget* focus = QApplication::focusWidget();
+    const TypingFocus typing = typingFocusOf(focus);
+    c.typingFocus = typing.typing;
+    c.typingTakesArrows = typing.arrows;
+    c.pictureCancels = c.module == ScreenModule::Input && fraModuleInput->pictureTakesEsc(focus);
     return c;
 }
 
