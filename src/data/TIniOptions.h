@@ -54,6 +54,8 @@ public:
     int ParamSizeFont = 0;
     bool ParamLeftHand = false;
     bool ParamAllFenLei = false;
+    int ParamReviewRetention = 90; // the recall probability reviews aim at, in per cent
+    int ParamReviewNewPerDay = 20; // questions never reviewed that a day's session takes in
     bool ParamPenColor = false;
     // [FraList]
     int FraListListHeight = 0;
