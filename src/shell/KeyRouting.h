@@ -7,7 +7,7 @@
 // the window's key filter and the tests drive the same decisions.
 
 // The module whose detail page is on screen; None while the tiles are shown.
-enum class ScreenModule { None, Input, List, OCR, ExportLocal, Stat };
+enum class ScreenModule { None, Input, List, OCR, ExportLocal, Stat, Review };
 
 struct KeyContext {
     bool minimized = false;

@@ -15,6 +15,7 @@
 #include "shell/TfrmQuireMain.h"
 
 #include <QCoreApplication>
+#include <memory>
 
 StartUp::StartUp(Options options) : m_options(std::move(options)) {
     if (m_options.appFolder.isEmpty())
@@ -75,7 +76,12 @@ void StartUp::wireCommands() {
     c.owner = w;
     c.alert = [w](const QString& text) { w->ShowAlert(text); };
     c.capturing = [w] { return w->mypattern == TPattern::apCapture; };
-    c.setCapturing = [w](bool on) { w->mypattern = on ? TPattern::apCapture : TPattern::apNormal; };
+    // A capture during a review session comes back to the session.
+    c.setCapturing = [w, before = std::make_shared<TPattern>(TPattern::apNormal)](bool on) {
+        if (on && w->mypattern != TPattern::apCapture)
+            *before = w->mypattern;
+        w->mypattern = on ? TPattern::apCapture : *before;
+    };
     c.pageCount = [input] { return input().pageCount(); };
     c.beforeCapture = [w, input] {
         const ScreenModule open = w->moduleOnScreen();
