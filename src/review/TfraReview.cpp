@@ -237,6 +237,11 @@ void TfraReview::showSummary() {
     btnPrintAgain->setVisible(!againIDs().isEmpty());
 }
 
+void TfraReview::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setFocus();
+}
+
 void TfraReview::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {

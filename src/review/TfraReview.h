@@ -51,6 +51,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The session takes the keyboard whenever it comes on screen.
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Done {

@@ -272,7 +272,8 @@ void TfrmQuireMain::AssignTileDetails() {
     tileCtrlMain->setDetail(TileOCR, QStringLiteral("文字识别"), fraModuleOCR, false);
     tileCtrlMain->setDetail(TileExport, QStringLiteral("输出打印"), fraModuleExportLocal, false);
     tileCtrlMain->setDetail(TileStat, QString(), nullptr, false); // its frame comes on first opening
-    tileCtrlMain->setDetail(TileReview, QStringLiteral("复习错题"), fraReview, false);
+    // Like the statistics, the review screen joins the detail pages when first opened.
+    tileCtrlMain->setDetail(TileReview, QStringLiteral("复习错题"), nullptr, false);
 }
 
 QString TfrmQuireMain::tileTitle() const {
@@ -470,9 +471,11 @@ void TfrmQuireMain::Review(const QStringList& scope) {
         dmMain ? ReviewStore(dmMain->conMain).sessionQuestions(now, IniOptions().ParamReviewNewPerDay, within)
                : QStringList();
     mypattern = TPattern::apPlay;
-    fraReview->Start(session);
+    if (!tileCtrlMain->detailControl(TileReview))
+        tileCtrlMain->setDetailControl(TileReview, fraReview);
     if (tileCtrlMain->openDetailName() != TileReview)
         tileCtrlMain->openDetail(TileReview);
+    fraReview->Start(session); // on screen first, so that it takes the keyboard
 }
 
 void TfrmQuireMain::refreshReviewTile() {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 QSize TileSpan(TileSize size, int rows) {
@@ -280,10 +281,17 @@ void TileControl::relayoutTiles() {
         m_cells.insert(shown[i]->objectName(), cells[i]);
         shown[i]->show();
     }
+    // A grid keeps the columns and rows it ever had: only those the shown tiles use keep a cell's
+    // size, or tiles hidden after an earlier layout would still widen the screen.
+    int columns = 0, rows = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        columns = std::max(columns, cells[i].x() + spans[i].width());
+        rows = std::max(rows, cells[i].y() + spans[i].height());
+    }
     for (int c = 0; c < m_grid->columnCount(); ++c)
-        m_grid->setColumnMinimumWidth(c, CellSize);
+        m_grid->setColumnMinimumWidth(c, c < columns ? CellSize : 0);
     for (int r = 0; r < m_grid->rowCount(); ++r)
-        m_grid->setRowMinimumHeight(r, CellSize);
+        m_grid->setRowMinimumHeight(r, r < rows ? CellSize : 0);
 }
 
 void TileControl::setDetail(const QString& name, const QString& caption, QWidget* control, bool tabShown) {

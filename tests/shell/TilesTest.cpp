@@ -52,7 +52,7 @@ protected:
 };
 } // namespace
 
-TEST_F(TileScreenTest, TenTilesInGroupOrderWithTheirSizesAndDetails) {
+TEST_F(TileScreenTest, ElevenTilesInGroupOrderWithTheirSizesAndDetails) {
     struct Expected {
         const char* name;
         QSize span;
@@ -68,6 +68,7 @@ TEST_F(TileScreenTest, TenTilesInGroupOrderWithTheirSizesAndDetails) {
         {"tileItemHeBing", {2, 1}, true, nullptr, false},
         {"tileItemConsts", {1, 1}, true, nullptr, false},
         {"tileItemShortCut", {1, 1}, true, nullptr, false},
+        {"tileItemReview", {2, 1}, true, "复习错题", false},
         {"tileItemOCR", {1, 1}, false, "文字识别", false},
         {"tileItemExport", {1, 1}, false, "输出打印", false},
         {"tileItemStat", {1, 1}, false, "", false},
@@ -93,6 +94,9 @@ TEST_F(TileScreenTest, TenTilesInGroupOrderWithTheirSizesAndDetails) {
     // Shown tiles sit where the group packs them; hidden ones nowhere.
     EXPECT_EQ(tiles.tileCell("tileItemList"), QPoint(2, 2));
     EXPECT_EQ(tiles.tileCell("tileItemShortCut"), QPoint(5, 2));
+    EXPECT_EQ(tiles.tileCell("tileItemReview"), QPoint(4, 3));
+    // The screen is as wide as the shown tiles, also after tiles were hidden: it fits 1280 pixels.
+    EXPECT_LE(window.minimumSizeHint().width(), 1280);
     EXPECT_EQ(tiles.tileCell("tileItemOCR"), QPoint(-1, -1));
 }
 
