@@ -33,6 +33,12 @@ double timeToShown(const QString& program) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QUIRE_BENCH_SHOWN", "1");
     env.insert("XDG_DATA_HOME", programFolder() + "/xdg");
+    // A runtime folder of its own: a quiredesk the user has open holds the single-instance lock of
+    // the session's folder, and a second copy would only hand over to it and end.
+    QDir().mkpath(programFolder() + "/run");
+    QFile::setPermissions(programFolder() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", programFolder() + "/run");
+    env.insert("TMPDIR", programFolder() + "/run");
     p.setProcessEnvironment(env);
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     p.start(program, {});
