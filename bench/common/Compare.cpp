@@ -31,8 +31,7 @@ public:
 };
 
 // The entry of a benchmark, also when its name carries arguments ("name/8").
-template <class T>
-const T* lookup(const std::map<std::string, T>& entries, const std::string& name) {
+template <class T> const T* lookup(const std::map<std::string, T>& entries, const std::string& name) {
     for (const auto& [key, value] : entries)
         if (key == name || key.rfind(name + "/", 0) == 0)
             return &value;
@@ -69,8 +68,8 @@ int RunComparisons(int argc, char** argv, const std::vector<Comparison>& compari
         }
         const double ours = *lookup(reporter.times, c.ours);
         const double peer = *lookup(reporter.times, c.peer);
-        std::printf("%s: ours %.3f ms, %s %.3f ms, ratio %.2f", c.name.c_str(), ours, c.peerName.c_str(), peer,
-                    ours / peer);
+        std::printf("%s: ours %.3f ms, %s %.3f ms, ratio %.2f", c.name.c_str(), ours, c.peerName.c_str(),
+                    peer, ours / peer);
         if (c.target > 0)
             std::printf(" (target ≤ %.2f)", c.target);
         std::printf("\n");

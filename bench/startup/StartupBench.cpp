@@ -61,17 +61,23 @@ void run(benchmark::State& state, const QString& program) {
     }
 }
 
-void BM_QuireDeskStartup(benchmark::State& state) { run(state, programFolder() + "/quiredesk"); }
-void BM_MinimalWindowStartup(benchmark::State& state) { run(state, g_outputDir + "/../bench/minimal_window"); }
+void BM_QuireDeskStartup(benchmark::State& state) {
+    run(state, programFolder() + "/quiredesk");
+}
+void BM_MinimalWindowStartup(benchmark::State& state) {
+    run(state, g_outputDir + "/../bench/minimal_window");
+}
 BENCHMARK(BM_QuireDeskStartup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinimalWindowStartup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    g_outputDir = qEnvironmentVariable("QUIRE_OUTPUT_DIR", QCoreApplication::applicationDirPath() + "/../bin");
-    const int rc = RunComparisons(argc, argv,
-                                  {{"startup", "BM_QuireDeskStartup", "BM_MinimalWindowStartup", "minimal Qt window", 2.0}});
+    g_outputDir =
+        qEnvironmentVariable("QUIRE_OUTPUT_DIR", QCoreApplication::applicationDirPath() + "/../bin");
+    const int rc = RunComparisons(
+        argc, argv,
+        {{"startup", "BM_QuireDeskStartup", "BM_MinimalWindowStartup", "minimal Qt window", 2.0}});
     g_folder.reset();
     return rc;
 }

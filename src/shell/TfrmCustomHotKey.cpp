@@ -1,5 +1,6 @@
 #include "shell/TfrmCustomHotKey.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/TIniOptions.h"
 #include "platform/desktop/HotkeyShortcut.h"
 
@@ -58,11 +59,11 @@ TfrmCustomHotKey::TfrmCustomHotKey(QWidget* mainWindow) : QDialog(mainWindow, Qt
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(btnRestoreDefault, &QPushButton::clicked, this, &TfrmCustomHotKey::RestoreDefault);
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        store();
-        accept();
-    });
+    connect(btnRestoreDefault, &QPushButton::clicked, this, Guarded(this, &TfrmCustomHotKey::RestoreDefault));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
+                store();
+                accept();
+            }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (mainWindow)
         move(mainWindow->geometry().center() - rect().center());

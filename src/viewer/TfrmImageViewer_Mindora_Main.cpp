@@ -163,7 +163,7 @@ void TfrmImageViewer_Mindora_Main::Initlayout() {
     connect(imgMain, &ImageView::wheelTurned, this, &TfrmImageViewer_Mindora_Main::showZoomOnBar);
     connect(imgMain, &ImageView::rightButtonPressed, this, &TfrmImageViewer_Mindora_Main::FinishRotate);
     connect(imgMMain->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
+            Guarded([this](const QModelIndex& current) {
                 if (m_selectingThumb || !current.isValid())
                     return;
                 // The chosen file is shown as it is: no fitting, and the current file stays.
@@ -172,7 +172,7 @@ void TfrmImageViewer_Mindora_Main::Initlayout() {
                 imgMain->image().clear();
                 LoadSelectedThumb();
                 imgMain->imageChanged();
-            });
+            }));
     pnlToolC->installEventFilter(this);
     btnRotateCustom->installEventFilter(this);
     ResetTool();
@@ -205,7 +205,7 @@ void TfrmImageViewer_Mindora_Main::createActions() {
         act->setToolTip(def.caption);
         act->setStatusTip(def.caption);
         act->setData(def.tag);
-        connect(act, &QAction::triggered, this, [this, tag = def.tag] { actOpenExecute(tag); });
+        connect(act, &QAction::triggered, this, Guarded([this, tag = def.tag] { actOpenExecute(tag); }));
         m_actions.append(act);
     }
 }

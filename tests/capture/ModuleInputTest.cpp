@@ -294,6 +294,24 @@ TEST_F(ModuleTest, SaveAllOfStoredQuestionsAsksNoDestination) {
         "改过");
 }
 
+// A database error inside 保存全部 ends the action with its message in the error box; it does not
+// leave the slot (with a trigger() the caller would get it) and the popup frame is closed.
+TEST_F(ModuleTest, SaveAllThatFailsInTheDatabaseShowsTheErrorAndEndsTheAction) {
+    module.CaptureBMP(piece(40, 40, Qt::red), 0);
+    module.CurItem()->Save(QStringLiteral("DIR-X"));
+    module.CurItem()->setTiXing(QStringLiteral("改过"));
+    int starts = 0, ends = 0;
+    module.OnPopupStart = [&] { ++starts; };
+    module.OnPopupEnd = [&] { ++ends; };
+    dm.conMain.exec(QStringLiteral("alter table TiMu rename to TiMu_gone"));
+    modals.answerBoxes(QMessageBox::Ok);
+    EXPECT_NO_THROW(module.actSaveAll->trigger());
+    ASSERT_EQ(modals.texts.size(), 1);
+    EXPECT_TRUE(modals.texts[0].contains(QStringLiteral("TiMu"))) << qPrintable(modals.texts[0]);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(ends, 1);
+}
+
 TEST_F(ModuleTest, SaveAllWithoutADestinationWritesNothing) {
     module.CaptureBMP(piece(40, 40, Qt::red), 0);
     const int before = rows("select * from TiMu");

@@ -110,8 +110,8 @@ QByteArray databaseWithAnotherKey() {
 struct Refusal {
     const char* what;
     std::function<void(const QString& archive)> make;
-    bool archiveError;   // refused with a clear message of its own
-    const char* message; // part of it; for the others the result is NotOpened
+    bool archiveError;     // refused with a clear message of its own
+    const char* message;   // part of it; for the others the result is NotOpened
     qint64 freeBytes = -1; // when set: the disk the archive is unpacked onto has this much room
 };
 
@@ -203,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteZip(a, {{Consts::DatabaseFile, validDatabase()}, {"notes", "/etc", true}});
                 },
                 true, "链接"},
-        Refusal{"zeros_2GiB_on_a_1GiB_disk", [](const QString& a) { QFile::copy(bigZeroArchive(), a); },
-                true, "磁盘空间不足", qint64(1) << 30},
+        Refusal{"zeros_2GiB_on_a_1GiB_disk", [](const QString& a) { QFile::copy(bigZeroArchive(), a); }, true,
+                "磁盘空间不足", qint64(1) << 30},
         Refusal{"configuration_over_1MiB",
                 [](const QString& a) {
                     WriteZip(a, {{Consts::DatabaseFile, validDatabase()},

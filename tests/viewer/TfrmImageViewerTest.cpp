@@ -1,8 +1,8 @@
 #include "viewer/AutoHideDockSite.h"
 #include "viewer/ImageView.h"
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
-#include "viewer/ViewerIpcServer.h"
 #include "viewer/ThumbnailModel.h"
+#include "viewer/ViewerIpcServer.h"
 
 #include "ViewerFixtures.h"
 #include "common/TestSupport.h"
@@ -187,6 +187,8 @@ TEST_F(ImageViewerWindow, UnreadablePictureOverTheSocketLeavesTheViewerRunning) 
     QString boxText;
     bool answeredBeforeTheBox = false;
     WhenModalOpens([&](QWidget* modal) {
+        if (sender->bytesAvailable() < ViewerMessage::HeaderSize)
+            sender->waitForReadyRead(1000);
         answeredBeforeTheBox = sender->bytesAvailable() >= ViewerMessage::HeaderSize;
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             boxText = box->text();
