@@ -36,7 +36,7 @@ Run runToQuit(const QString& program, const TestProgramFolder& folder) {
     p.setWorkingDirectory(folder.path());
     p.start(to, {});
     Run run;
-    run.finished = p.waitForFinished(120000);
+    run.finished = p.waitForFinished(60000);
     if (!run.finished)
         p.kill();
     run.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
