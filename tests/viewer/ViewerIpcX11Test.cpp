@@ -101,6 +101,15 @@ protected:
         ASSERT_TRUE(QFile::exists(OutputDir() + QStringLiteral("/lumiscope")));
     }
 
+    // Sends a good picture; the viewer with that process id shows it.
+    void expectSameViewerShows(const QString& path, pid_t pid) {
+        ASSERT_TRUE(client.SendToViewer(path));
+        const std::optional<ViewerState> state = queryState(client);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->file, path);
+        EXPECT_EQ(viewerPid(), pid);
+    }
+
     static inline QTemporaryDir* s_sockets = nullptr;
     ViewerClient client{OutputDir()};
 };
@@ -174,12 +183,7 @@ TEST_F(ViewerIpcX11, MalformedMessagesAreIgnoredAndTheViewerKeepsRunning) {
     EXPECT_EQ(state->file, a);
 
     // The same viewer still takes a good message.
-    const pid_t pid = viewerPid();
-    ASSERT_TRUE(client.SendToViewer(b));
-    state = queryState(client);
-    ASSERT_TRUE(state);
-    EXPECT_EQ(state->file, b);
-    EXPECT_EQ(viewerPid(), pid);
+    expectSameViewerShows(b, viewerPid());
 }
 
 TEST_F(ViewerIpcX11, UnreadablePictureIsReportedAndTheViewerGoesOnWithTheNextOne) {
@@ -206,11 +210,7 @@ TEST_F(ViewerIpcX11, UnreadablePictureIsReportedAndTheViewerGoesOnWithTheNextOne
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxWindow().isEmpty(); }, 5000));
     QTest::qWait(300);
     ASSERT_EQ(viewerPid(), pid) << "the viewer ended";
-    ASSERT_TRUE(client.SendToViewer(c));
-    state = queryState(client);
-    ASSERT_TRUE(state);
-    EXPECT_EQ(state->file, c);
-    EXPECT_EQ(viewerPid(), pid);
+    expectSameViewerShows(c, pid);
 }
 
 TEST_F(ViewerIpcX11, StateQueryGetsNoAnswerFromAViewerStartedWithoutTheTestVariable) {
