@@ -14,5 +14,7 @@ struct Comparison {
 };
 
 // Runs the registered benchmarks, then prints one line per comparison:
-// "NAME: ours X ms, PEER Y ms, ratio R" (with "target ≤ T" when one is set). Returns 0.
+// "NAME: ours X ms, PEER Y ms, ratio R" (with "target ≤ T" when one is set). A comparison one of
+// whose benchmarks failed, did not run or measured no time prints "NAME: FAILED (why)" instead, and
+// the result is then 1 (0 when every comparison was printed).
 int RunComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons);

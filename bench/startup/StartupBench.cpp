@@ -33,6 +33,12 @@ double timeToShown(const QString& program) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QUIRE_BENCH_SHOWN", "1");
     env.insert("XDG_DATA_HOME", programFolder() + "/xdg");
+    // A runtime folder of its own: a quiredesk the user has open holds the single-instance lock of
+    // the session's folder, and a second copy would only hand over to it and end.
+    QDir().mkpath(programFolder() + "/run");
+    QFile::setPermissions(programFolder() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", programFolder() + "/run");
+    env.insert("TMPDIR", programFolder() + "/run");
     p.setProcessEnvironment(env);
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     p.start(program, {});
@@ -55,17 +61,23 @@ void run(benchmark::State& state, const QString& program) {
     }
 }
 
-void BM_QuireDeskStartup(benchmark::State& state) { run(state, programFolder() + "/quiredesk"); }
-void BM_MinimalWindowStartup(benchmark::State& state) { run(state, g_outputDir + "/../bench/minimal_window"); }
+void BM_QuireDeskStartup(benchmark::State& state) {
+    run(state, programFolder() + "/quiredesk");
+}
+void BM_MinimalWindowStartup(benchmark::State& state) {
+    run(state, g_outputDir + "/../bench/minimal_window");
+}
 BENCHMARK(BM_QuireDeskStartup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinimalWindowStartup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    g_outputDir = qEnvironmentVariable("QUIRE_OUTPUT_DIR", QCoreApplication::applicationDirPath() + "/../bin");
-    const int rc = RunComparisons(argc, argv,
-                                  {{"startup", "BM_QuireDeskStartup", "BM_MinimalWindowStartup", "minimal Qt window", 2.0}});
+    g_outputDir =
+        qEnvironmentVariable("QUIRE_OUTPUT_DIR", QCoreApplication::applicationDirPath() + "/../bin");
+    const int rc = RunComparisons(
+        argc, argv,
+        {{"startup", "BM_QuireDeskStartup", "BM_MinimalWindowStartup", "minimal Qt window", 2.0}});
     g_folder.reset();
     return rc;
 }

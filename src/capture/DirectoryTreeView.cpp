@@ -1,6 +1,7 @@
 #include "capture/DirectoryTreeView.h"
 
 #include "data/DirectoryTreeModel.h"
+#include "data/ErrorDisplay.h"
 #include "data/Query.h"
 
 #include <QApplication>
@@ -83,6 +84,8 @@ void DirectoryTreeView::dropEvent(QDropEvent* event) {
         return;
     }
     const QString key = QString::fromUtf8(event->mimeData()->data(MimeType));
-    Reparent(key, directoryModel()->keyOf(target));
-    event->acceptProposedAction();
+    if (RunAction([&] { Reparent(key, directoryModel()->keyOf(target)); }))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }

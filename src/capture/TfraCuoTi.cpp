@@ -2,6 +2,7 @@
 
 #include "capture/TfrmSysParams.h"
 #include "data/DataAccess.h"
+#include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
@@ -213,9 +214,9 @@ void TfraCuoTi::buildControls() {
     btnExporttoCurDoc = makeButton("btnExporttoCurDoc", QStringLiteral("输出到当前文档"));
     btnExporttoCurDoc->hide();
     editor->addLayout(buttons);
-    connect(btnEditParam, &QPushButton::clicked, this, &TfraCuoTi::btnEditParamClick);
-    connect(btnClear, &QPushButton::clicked, this, &TfraCuoTi::btnClearClick);
-    connect(btnPreview, &QPushButton::clicked, this, &TfraCuoTi::btnPreviewClick);
+    connect(btnEditParam, &QPushButton::clicked, this, Guarded(this, &TfraCuoTi::btnEditParamClick));
+    connect(btnClear, &QPushButton::clicked, this, Guarded(this, &TfraCuoTi::btnClearClick));
+    connect(btnPreview, &QPushButton::clicked, this, Guarded(this, &TfraCuoTi::btnPreviewClick));
 
     pcCuoTiItems = new QTabWidget(tsCuoTi);
     pcCuoTiItems->setObjectName(QStringLiteral("pcCuoTiItems"));
@@ -242,7 +243,7 @@ void TfraCuoTi::buildControls() {
     tsTxtDaAn = fillPage(pcCuoTiItems, QStringLiteral("答案文字"), richEdtDaAn);
     tsTxtAnnex = fillPage(pcCuoTiItems, QStringLiteral("补充文字"), richEdtAnnex);
     editor->addWidget(pcCuoTiItems, 1);
-    connect(pcCuoTiItems, &QTabWidget::currentChanged, this, &TfraCuoTi::pcCuoTiItemsChange);
+    connect(pcCuoTiItems, &QTabWidget::currentChanged, this, Guarded(this, &TfraCuoTi::pcCuoTiItemsChange));
     pcCuoTi->addWidget(tsCuoTi);
 
     // ---- the preview page
@@ -261,13 +262,13 @@ void TfraCuoTi::buildControls() {
     // Style 0 of the preview: "Normal text", 新宋体 12 pt.
     richEdtPreview->document()->setDefaultFont(QFont(QStringLiteral("新宋体"), 12));
     preview->addWidget(richEdtPreview, 1);
-    connect(btnBack, &QPushButton::clicked, this, &TfraCuoTi::btnBackClick);
+    connect(btnBack, &QPushButton::clicked, this, Guarded(this, &TfraCuoTi::btnBackClick));
     pcCuoTi->addWidget(tsPreview);
 
     actUndo = new QAction(QStringLiteral("撤消"), this);
     actRedo = new QAction(QStringLiteral("重做"), this);
-    connect(actUndo, &QAction::triggered, this, &TfraCuoTi::Undo);
-    connect(actRedo, &QAction::triggered, this, &TfraCuoTi::Redo);
+    connect(actUndo, &QAction::triggered, this, Guarded(this, &TfraCuoTi::Undo));
+    connect(actRedo, &QAction::triggered, this, Guarded(this, &TfraCuoTi::Redo));
 }
 
 void TfraCuoTi::InitLayout() {

@@ -6,6 +6,7 @@
 #include "capture/TfrmSaveOptions.h"
 #include "data/AppPath.h"
 #include "data/DataAccess.h"
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
@@ -121,9 +122,9 @@ TfraModuleInput::TfraModuleInput(QWidget* parent) : TfraModuleBase(parent) {
     imgSliderInput->setImageFiles(ImageSlider::InputPictureFiles());
     center->addWidget(pcInput);
     center->addWidget(imgSliderInput);
-    connect(pcInput, &QTabWidget::tabCloseRequested, this, &TfraModuleInput::pcInputCanClose);
-    connect(pcInput, &QTabWidget::currentChanged, this, [this] { pcInputChange(); });
-    connect(pcInput->tabBar(), &QTabBar::tabMoved, this, &TfraModuleInput::ResortItem);
+    connect(pcInput, &QTabWidget::tabCloseRequested, this, Guarded(this, &TfraModuleInput::pcInputCanClose));
+    connect(pcInput, &QTabWidget::currentChanged, this, Guarded([this] { pcInputChange(); }));
+    connect(pcInput->tabBar(), &QTabBar::tabMoved, this, Guarded(this, &TfraModuleInput::ResortItem));
 
     buildToolPanel();
     splitterInput->addWidget(m_center);
@@ -159,23 +160,23 @@ void TfraModuleInput::buildActions() {
     actNew = capture("actNew", QStringLiteral("新建题目（Ctrl+N）"), 0);
     actOpenDir = capture("actOpenDir", QStringLiteral("打开文件夹（Ctrl+F）"), 0);
     // The dialogs of saving are framed by the popup events, so no capture starts on top of them.
-    connect(actSaveAll, &QAction::triggered, this, [this] {
-        PopupGuard guard(*this);
-        SaveAll();
-    });
-    connect(actSaveAsItem, &QAction::triggered, this, [this] {
-        PopupGuard guard(*this);
-        SaveAsItem();
-    });
-    connect(actClearAll, &QAction::triggered, this, &TfraModuleInput::actClearAllExecute);
-    connect(actOpenFile, &QAction::triggered, this, &TfraModuleInput::actOpenFileExecute);
-    connect(actOCR, &QAction::triggered, this, &TfraModuleInput::actOCRExecute);
+    connect(actSaveAll, &QAction::triggered, this, Guarded([this] {
+                PopupGuard guard(*this);
+                SaveAll();
+            }));
+    connect(actSaveAsItem, &QAction::triggered, this, Guarded([this] {
+                PopupGuard guard(*this);
+                SaveAsItem();
+            }));
+    connect(actClearAll, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actClearAllExecute));
+    connect(actOpenFile, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actOpenFileExecute));
+    connect(actOCR, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actOCRExecute));
 
     for (int tag = 0; tag < kToolCount; ++tag) {
         QAction* a = capture(kTools[tag].name, QString::fromUtf8(kTools[tag].caption), tag);
         if (kTools[tag].buttonCaption)
             a->setIconText(QString::fromUtf8(kTools[tag].buttonCaption));
-        connect(a, &QAction::triggered, this, [this, tag] { RunTool(tag); });
+        connect(a, &QAction::triggered, this, Guarded([this, tag] { RunTool(tag); }));
         toolActions << a;
     }
 }
@@ -218,7 +219,7 @@ void TfraModuleInput::buildModuleBar() {
     barItemHand->setObjectName(QStringLiteral("barItemHand"));
     barItemHand->setCheckable(true);
     barItemHand->setChecked(false);
-    connect(barItemHand, &QAction::toggled, this, &TfraModuleInput::handChanged);
+    connect(barItemHand, &QAction::toggled, this, Guarded(this, &TfraModuleInput::handChanged));
     barModuleBase->setContextMenuPolicy(Qt::PreventContextMenu);
     barModuleBase->setMovable(false);
 }
@@ -290,10 +291,11 @@ void TfraModuleInput::buildToolPanel() {
     common->addWidget(fields);
     title(common);
     for (QSpinBox* s : {barItemXiangPiWidth, barItemLineWidth, barItemFontSize}) {
-        connect(s, &QSpinBox::valueChanged, this, [this, s] { fieldChanged(s); });
+        connect(s, &QSpinBox::valueChanged, this, Guarded([this, s] { fieldChanged(s); }));
         watchFocus(s);
     }
-    connect(barItemPenColor, &QComboBox::currentIndexChanged, this, &TfraModuleInput::penColorChanged);
+    connect(barItemPenColor, &QComboBox::currentIndexChanged, this,
+            Guarded(this, &TfraModuleInput::penColorChanged));
 
     auto slider = [&](const QString& caption, const char* name, int lo, int hi, const QString& label) {
         QToolBar* bar = addToolBar(caption, {});
@@ -310,14 +312,14 @@ void TfraModuleInput::buildToolPanel() {
     barItemTrackBarBright =
         slider(QStringLiteral("亮度"), "barItemTrackBarBright", -255, 255, QStringLiteral("亮   度"));
     barItemtrackBarContrast = slider(QStringLiteral("对比度"), "barItemtrackBarContrast", 0, 100, {});
-    connect(barItemTrackBarBright, &QSlider::valueChanged, this, [this](int v) {
-        if (ImageView* view = activeImageView())
-            view->setBrightness(v);
-    });
-    connect(barItemtrackBarContrast, &QSlider::valueChanged, this, [this](int v) {
-        if (ImageView* view = activeImageView())
-            view->setContrast(v);
-    });
+    connect(barItemTrackBarBright, &QSlider::valueChanged, this, Guarded([this](int v) {
+                if (ImageView* view = activeImageView())
+                    view->setBrightness(v);
+            }));
+    connect(barItemtrackBarContrast, &QSlider::valueChanged, this, Guarded([this](int v) {
+                if (ImageView* view = activeImageView())
+                    view->setContrast(v);
+            }));
     panel->addStretch(1);
 
     // Zoom controls below the bars.
@@ -341,22 +343,22 @@ void TfraModuleInput::buildToolPanel() {
     panel->addLayout(zoomRow);
     panel->addWidget(btnToolChangeSize);
     panel->addWidget(btnTool_ChangeAllSize);
-    connect(zoomBarTool, &QSlider::valueChanged, this, [this](int v) {
-        {
-            const QSignalBlocker block(spinEdtZoom);
-            spinEdtZoom->setValue(v);
-        }
-        if (!m_syncingZoom)
-            setViewZoom(v);
-    });
-    connect(spinEdtZoom, &QSpinBox::valueChanged, this, [this](int v) {
-        {
-            const QSignalBlocker block(zoomBarTool);
-            zoomBarTool->setValue(v);
-        }
-        if (!m_syncingZoom)
-            setViewZoom(v);
-    });
+    connect(zoomBarTool, &QSlider::valueChanged, this, Guarded([this](int v) {
+                {
+                    const QSignalBlocker block(spinEdtZoom);
+                    spinEdtZoom->setValue(v);
+                }
+                if (!m_syncingZoom)
+                    setViewZoom(v);
+            }));
+    connect(spinEdtZoom, &QSpinBox::valueChanged, this, Guarded([this](int v) {
+                {
+                    const QSignalBlocker block(zoomBarTool);
+                    zoomBarTool->setValue(v);
+                }
+                if (!m_syncingZoom)
+                    setViewZoom(v);
+            }));
     pcTool->setFixedWidth(330);
 }
 

@@ -1,5 +1,6 @@
 #include "capture/TfrmCapture.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 
 #include <QCursor>
@@ -93,7 +94,7 @@ TfrmCapture::TfrmCapture(QWidget* parent)
     pnlTool->hide();
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnSaveAs, &QPushButton::clicked, this, &TfrmCapture::saveAs);
+    connect(btnSaveAs, &QPushButton::clicked, this, Guarded(this, &TfrmCapture::saveAs));
     chooseSaveFile = [](QWidget* parent) {
         return QFileDialog::getSaveFileName(
             parent, QStringLiteral("另存为"), QString(),

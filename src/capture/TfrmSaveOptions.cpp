@@ -3,6 +3,7 @@
 #include "capture/DirectoryTreeView.h"
 #include "data/DataAccess.h"
 #include "data/DirectoryTreeModel.h"
+#include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
@@ -42,7 +43,7 @@ TfrmSaveOptions::TfrmSaveOptions(QWidget* parent) : QDialog(parent) {
         rangeGrid->addWidget(new QLabel(caption, range), row, 0);
         rangeGrid->addWidget(box, row, 1);
         rangeGrid->addWidget(button, row, 2);
-        connect(button, &QPushButton::clicked, this, [this, box] { NewListItem(box); });
+        connect(button, &QPushButton::clicked, this, Guarded([this, box] { NewListItem(box); }));
     };
     addRow(0, QStringLiteral("年级"), cbbNianJi, btnNewNianJi, dmMain ? &dmMain->cbbItemNianJi : nullptr,
            "cbbNianJi", "btnNewNianJi");
@@ -67,9 +68,9 @@ TfrmSaveOptions::TfrmSaveOptions(QWidget* parent) : QDialog(parent) {
     btnAddSubDir->setProperty("tag", 1);
     btnEditDir = makeButton(QStringLiteral("修改目录名称"), "btnEditDir");
     dirLayout->addLayout(dirButtons);
-    connect(btnAddDir, &QPushButton::clicked, this, [this] { AddDir(0); });
-    connect(btnAddSubDir, &QPushButton::clicked, this, [this] { AddDir(1); });
-    connect(btnEditDir, &QPushButton::clicked, this, &TfrmSaveOptions::EditDir);
+    connect(btnAddDir, &QPushButton::clicked, this, Guarded([this] { AddDir(0); }));
+    connect(btnAddSubDir, &QPushButton::clicked, this, Guarded([this] { AddDir(1); }));
+    connect(btnEditDir, &QPushButton::clicked, this, Guarded(this, &TfrmSaveOptions::EditDir));
 
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(new QLabel(QStringLiteral("查找目录"), dirs));
@@ -86,9 +87,9 @@ TfrmSaveOptions::TfrmSaveOptions(QWidget* parent) : QDialog(parent) {
     findRow->addWidget(btnFind);
     dirLayout->addLayout(findRow);
     connect(btnFindClear, &QToolButton::clicked, btnEdtFindMuLu, &QLineEdit::clear);
-    connect(btnFind, &QToolButton::clicked, this, &TfrmSaveOptions::FindDir);
+    connect(btnFind, &QToolButton::clicked, this, Guarded(this, &TfrmSaveOptions::FindDir));
     // Enter in the search box searches: the find button is the default there.
-    connect(btnEdtFindMuLu, &QLineEdit::returnPressed, this, &TfrmSaveOptions::FindDir);
+    connect(btnEdtFindMuLu, &QLineEdit::returnPressed, this, Guarded(this, &TfrmSaveOptions::FindDir));
     connect(btnEdtFindMuLu, &QLineEdit::textChanged, this, [this] { Finding = false; });
 
     treeLstMuLu = new DirectoryTreeView(dirs);
@@ -102,8 +103,8 @@ TfrmSaveOptions::TfrmSaveOptions(QWidget* parent) : QDialog(parent) {
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmSaveOptions::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmSaveOptions::btnCancelClick);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmSaveOptions::btnOKClick));
+    connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmSaveOptions::btnCancelClick));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
@@ -139,7 +140,7 @@ void TfrmSaveOptions::showEvent(QShowEvent* event) {
 
 void TfrmSaveOptions::attachComboHandlers() {
     for (QComboBox* box : {cbbNianJi, cbbXueQi, cbbXueKe})
-        connect(box, &QComboBox::currentTextChanged, this, [this] { GetJieGouData(GetFenLeiID()); });
+        connect(box, &QComboBox::currentTextChanged, this, Guarded([this] { GetJieGouData(GetFenLeiID()); }));
 }
 
 QString TfrmSaveOptions::GetFenLeiID() {

@@ -1,6 +1,7 @@
 #include "capture/TfrmSysParams.h"
 
 #include "data/CommaText.h"
+#include "data/ErrorDisplay.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
 
@@ -69,16 +70,16 @@ TfrmSysParams::TfrmSysParams(QWidget* parent) : QDialog(parent) {
     tabCtrlParams->setCurrentIndex(0);
     loadTab(0);
     // Leaving a tab stores its list; the change is always allowed.
-    connect(tabCtrlParams, &QTabBar::currentChanged, this, [this](int index) {
-        storeTab(m_tab);
-        loadTab(index);
-    });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        storeTab(m_tab);
-        if (dmMain)
-            dmMain->InitConsts();
-        accept();
-    });
+    connect(tabCtrlParams, &QTabBar::currentChanged, this, Guarded([this](int index) {
+                storeTab(m_tab);
+                loadTab(index);
+            }));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
+                storeTab(m_tab);
+                if (dmMain)
+                    dmMain->InitConsts();
+                accept();
+            }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 bool DbError::isKeyViolation() const {
     return (code() & 0xff) == SQLITE_CONSTRAINT;
@@ -45,7 +48,12 @@ void Connection::connectInBackground(const QString& fileName, const QByteArray& 
     disconnect();
     m_fileName = fileName;
     m_key = key;
-    m_pending = std::async(std::launch::async, [this, fileName, key] { connectNow(fileName, key); });
+    m_pending = std::async(std::launch::async, [this, fileName, key] {
+        // The key derivation is long and CPU-bound: it must not slow down the window and the
+        // display server while the program starts, so it yields the processor to them.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+        connectNow(fileName, key);
+    });
 }
 
 void Connection::connect(const QString& fileName, const QByteArray& key) {

@@ -5,6 +5,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
@@ -13,6 +14,9 @@ GuardedApplication::GuardedApplication(int& argc, char** argv, const QString& na
     setApplicationName(name);
     setOrganizationName(QStringLiteral("Mindora"));
     UiProbe::installFromEnvironment(this);
+    // Test hook: a whole run, from start to a normal quit, with nobody at the keyboard.
+    if (const int ms = qEnvironmentVariableIntValue(QuitAfterVariable); ms > 0)
+        QTimer::singleShot(ms, this, &QCoreApplication::quit);
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

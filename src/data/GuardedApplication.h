@@ -7,6 +7,10 @@
 class GuardedApplication : public QApplication {
     Q_OBJECT
 public:
+    // When a test sets this variable to a number of milliseconds, the program quits normally that
+    // long after its start.
+    static constexpr const char* QuitAfterVariable = "QUIRE_TEST_QUIT_AFTER_MS";
+
     GuardedApplication(int& argc, char** argv, const QString& name);
     bool notify(QObject* receiver, QEvent* event) override;
 

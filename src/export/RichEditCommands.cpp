@@ -1,5 +1,6 @@
 #include "export/RichEditCommands.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/TfrmMyInputBox.h"
 #include "export/TfraRTFDoc.h"
@@ -139,10 +140,10 @@ QAction* RichEditCommands::add(const char* name, const QString& caption, const Q
     // the owner is shown (and no dialog is up), wherever the focus is.
     action->setShortcutContext(Qt::ApplicationShortcut);
     m_owner->addAction(action);
-    connect(action, &QAction::triggered, this, [this, onEditor = std::move(onEditor)] {
-        if (TfraRTFDoc* doc = m_currentDoc ? m_currentDoc() : nullptr)
-            onEditor(doc->CurRVEdit());
-    });
+    connect(action, &QAction::triggered, this, Guarded([this, onEditor = std::move(onEditor)] {
+                if (TfraRTFDoc* doc = m_currentDoc ? m_currentDoc() : nullptr)
+                    onEditor(doc->CurRVEdit());
+            }));
     m_actions << action;
     return action;
 }
@@ -155,13 +156,13 @@ QAction* RichEditCommands::addDocCommand(const char* name, const QString& captio
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::ApplicationShortcut);
     m_owner->addAction(action);
-    connect(action, &QAction::triggered, this, [this, makeDoc, onDoc = std::move(onDoc)] {
-        TfraRTFDoc* doc = m_currentDoc ? m_currentDoc() : nullptr;
-        if (!doc && makeDoc && m_newDoc)
-            doc = m_newDoc();
-        if (doc)
-            onDoc(doc);
-    });
+    connect(action, &QAction::triggered, this, Guarded([this, makeDoc, onDoc = std::move(onDoc)] {
+                TfraRTFDoc* doc = m_currentDoc ? m_currentDoc() : nullptr;
+                if (!doc && makeDoc && m_newDoc)
+                    doc = m_newDoc();
+                if (doc)
+                    onDoc(doc);
+            }));
     m_actions << action;
     return action;
 }
@@ -320,10 +321,10 @@ void RichEditCommands::insertSymbol(QTextEdit* editor) {
         auto* button = new QToolButton(&dialog);
         button->setText(symbols[i]);
         button->setMinimumSize(32, 32);
-        connect(button, &QToolButton::clicked, &dialog, [&dialog, editor, s = symbols[i]] {
-            editor->insertPlainText(s);
-            dialog.accept();
-        });
+        connect(button, &QToolButton::clicked, &dialog, Guarded([&dialog, editor, s = symbols[i]] {
+                    editor->insertPlainText(s);
+                    dialog.accept();
+                }));
         grid->addWidget(button, i / 12, i % 12);
     }
     dialog.exec();

@@ -1,5 +1,6 @@
 #include "export/TfraModuleExportLocal.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "export/RichEditCommands.h"
 #include "export/TfraRTFDoc.h"
@@ -59,10 +60,10 @@ TfraModuleExportLocal::TfraModuleExportLocal(QWidget* parent) : TfraModuleBase(p
     pcExport->setTabsClosable(true);
     pcDocs = pcExport;
     contentLayout()->addWidget(pcExport, 1);
-    connect(pcExport, &QTabWidget::tabCloseRequested, this, [this](int index) {
-        pcExport->setCurrentIndex(index);
-        CloseCurrentDoc();
-    });
+    connect(pcExport, &QTabWidget::tabCloseRequested, this, Guarded([this](int index) {
+                pcExport->setCurrentIndex(index);
+                CloseCurrentDoc();
+            }));
 }
 
 void TfraModuleExportLocal::InitModulelayout() {

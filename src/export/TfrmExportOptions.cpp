@@ -1,6 +1,7 @@
 #include "export/TfrmExportOptions.h"
 
 #include "data/CheckGroup.h"
+#include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/TIniOptions.h"
@@ -69,17 +70,17 @@ TfrmExportOptions::TfrmExportOptions(QWidget* parent) : QDialog(parent) {
     applyPreset(0);
     (o.ExportOptionsRange ? radioTicked : radioAll)->setChecked(true);
 
-    connect(tabCtrlContentOptions, &QTabBar::currentChanged, this, [this](int tab) {
-        storePreset(m_currentTab);
-        m_currentTab = tab;
-        applyPreset(tab);
-    });
-    connect(m_range, &QButtonGroup::idToggled, this, [](int id, bool checked) {
-        if (checked)
-            IniOptions().ExportOptionsRange = id == 1;
-    });
-    connect(btnExport_Preview, &QPushButton::clicked, this, [this] { exportTo(ResultPreview); });
-    connect(btnExport_Word, &QPushButton::clicked, this, [this] { exportTo(ResultWord); });
+    connect(tabCtrlContentOptions, &QTabBar::currentChanged, this, Guarded([this](int tab) {
+                storePreset(m_currentTab);
+                m_currentTab = tab;
+                applyPreset(tab);
+            }));
+    connect(m_range, &QButtonGroup::idToggled, this, Guarded([](int id, bool checked) {
+                if (checked)
+                    IniOptions().ExportOptionsRange = id == 1;
+            }));
+    connect(btnExport_Preview, &QPushButton::clicked, this, Guarded([this] { exportTo(ResultPreview); }));
+    connect(btnExport_Word, &QPushButton::clicked, this, Guarded([this] { exportTo(ResultWord); }));
     connect(btnExport_Cancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
 }
 

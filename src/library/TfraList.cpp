@@ -1,6 +1,7 @@
 #include "library/TfraList.h"
 
 #include "data/DataAccess.h"
+#include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
@@ -139,41 +140,41 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
     pm1->addSeparator();
     pm1->addAction(actDelCurTiMu);
 
-    connect(actRecord_Up, &QAction::triggered, this, [this] { actRecord_UpExecute(0); });
-    connect(actRecord_Down, &QAction::triggered, this, [this] { actRecord_UpExecute(1); });
-    connect(actEditCurTiMu, &QAction::triggered, this, [this] {
-        if (OnEditCurTiMu)
-            OnEditCurTiMu();
-    });
-    connect(actDelCurTiMu, &QAction::triggered, this, &TfraList::DeleteCurrentTiMu);
+    connect(actRecord_Up, &QAction::triggered, this, Guarded([this] { actRecord_UpExecute(0); }));
+    connect(actRecord_Down, &QAction::triggered, this, Guarded([this] { actRecord_UpExecute(1); }));
+    connect(actEditCurTiMu, &QAction::triggered, this, Guarded([this] {
+                if (OnEditCurTiMu)
+                    OnEditCurTiMu();
+            }));
+    connect(actDelCurTiMu, &QAction::triggered, this, Guarded(this, &TfraList::DeleteCurrentTiMu));
     connect(richEdtSingleContent, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pm1->popup(richEdtSingleContent->mapToGlobal(at)); });
     connect(m_delegate, &TiMuListDelegate::buttonClicked, this,
-            [this](const QModelIndex& index, int button) { operateClicked(index.row(), button); });
+            Guarded([this](const QModelIndex& index, int button) { operateClicked(index.row(), button); }));
     ConnectCheckHeader(*bandViewTiMuList, TiMuListModel::colSel);
-    connect(header, &QHeaderView::sectionClicked, this, &TfraList::headerClicked);
-    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& at) {
-        const int column = header->logicalIndexAt(at);
-        if (column >= 0 && hasFilterButton(column))
-            ShowColumnFilter(column, header->mapToGlobal(at));
-    });
+    connect(header, &QHeaderView::sectionClicked, this, Guarded(this, &TfraList::headerClicked));
+    connect(header, &QWidget::customContextMenuRequested, this, Guarded([this, header](const QPoint& at) {
+                const int column = header->logicalIndexAt(at);
+                if (column >= 0 && hasFilterButton(column))
+                    ShowColumnFilter(column, header->mapToGlobal(at));
+            }));
     connect(bandViewTiMuList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
+            Guarded([this](const QModelIndex& current) {
                 if (!m_following && !m_focusDetached)
                     bandViewTiMuListFocusedRecordChanged(recordAt(current.row()));
-            });
+            }));
     connect(bandViewTiMuList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TfraList::bandViewTiMuListSelectionChanged);
+            Guarded(this, &TfraList::bandViewTiMuListSelectionChanged));
     connect(&m_query, &Query::scrolled, this, &TfraList::followDatasetCursor);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &TfraList::updateFooter);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &TfraList::updateFooter);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &TfraList::updateFooter);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &TfraList::updateFooter);
     connect(m_proxy, &ColumnFilterProxy::filtersChanged, this, &TfraList::updateFooter);
-    connect(btnClearFilters, &QToolButton::clicked, this, [this] {
-        postPendingEdit();
-        m_proxy->clearColumnFilters();
-    });
+    connect(btnClearFilters, &QToolButton::clicked, this, Guarded([this] {
+                postPendingEdit();
+                m_proxy->clearColumnFilters();
+            }));
     connect(splitterList, &QSplitter::splitterMoved, this,
             [this] { IniOptions().FraListListHeight = listHeight(); });
     bandViewTiMuList->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include "capture/TfrmSaveOptions.h"
 #include "data/DataAccess.h"
+#include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
@@ -56,21 +57,22 @@ TfraModuleList::TfraModuleList(QWidget* parent) : TfraModuleBase(parent) {
                                 actBatch_IncLvl,  actBatch_DecLvl, actBatch_ChangeProperties,
                                 actBatch_AddJiHua};
     for (QAction* a : batch)
-        connect(a, &QAction::triggered, this, [this, a] { actBatch_EditExecute(a->data().toInt()); });
-    connect(actList_Prior, &QAction::triggered, this, [this] { DataMove(-1); });
-    connect(actList_Next, &QAction::triggered, this, [this] { DataMove(1); });
-    connect(actList_Save, &QAction::triggered, this, &TfraModuleList::actList_SaveExecute);
-    connect(actList_Select, &QAction::triggered, this, &TfraModuleList::actList_SelectExecute);
-    connect(actList_Stat, &QAction::triggered, this, [this] {
-        postPendingEdit();
-        if (OnStat)
-            OnStat();
-    });
-    connect(actList_Export, &QAction::triggered, this, [this] {
-        postPendingEdit();
-        if (OnExportAction)
-            OnExportAction(*this);
-    });
+        connect(a, &QAction::triggered, this,
+                Guarded([this, a] { actBatch_EditExecute(a->data().toInt()); }));
+    connect(actList_Prior, &QAction::triggered, this, Guarded([this] { DataMove(-1); }));
+    connect(actList_Next, &QAction::triggered, this, Guarded([this] { DataMove(1); }));
+    connect(actList_Save, &QAction::triggered, this, Guarded(this, &TfraModuleList::actList_SaveExecute));
+    connect(actList_Select, &QAction::triggered, this, Guarded(this, &TfraModuleList::actList_SelectExecute));
+    connect(actList_Stat, &QAction::triggered, this, Guarded([this] {
+                postPendingEdit();
+                if (OnStat)
+                    OnStat();
+            }));
+    connect(actList_Export, &QAction::triggered, this, Guarded([this] {
+                postPendingEdit();
+                if (OnExportAction)
+                    OnExportAction(*this);
+            }));
 
     auto fillBatchMenu = [&batch](QMenu* menu) {
         for (int entry : kBatchMenu) {
@@ -107,10 +109,10 @@ TfraModuleList::TfraModuleList(QWidget* parent) : TfraModuleBase(parent) {
     barItemLeftHand->setObjectName(QStringLiteral("barItemLeftHand"));
     barItemLeftHand->setToolTip(QStringLiteral("左手用户"));
     barModuleBase->addWidget(barItemLeftHand);
-    connect(barItemLeftHand, &QCheckBox::toggled, this, [this](bool left) {
-        IniOptions().ParamLeftHand = left;
-        ChangeNavPosition(left);
-    });
+    connect(barItemLeftHand, &QCheckBox::toggled, this, Guarded([this](bool left) {
+                IniOptions().ParamLeftHand = left;
+                ChangeNavPosition(left);
+            }));
 
     pnlNav = new QWidget(this);
     pnlNav->setObjectName(QStringLiteral("pnlNav"));
@@ -141,8 +143,9 @@ void TfraModuleList::InitModuleLayout() {
             OnEditCurTiMu();
     };
     QTableView* grid = fraList->bandViewTiMuList;
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this, grid](const QPoint& at) { popupMenuList->popup(grid->viewport()->mapToGlobal(at)); });
+    connect(grid, &QWidget::customContextMenuRequested, this, Guarded([this, grid](const QPoint& at) {
+                popupMenuList->popup(grid->viewport()->mapToGlobal(at));
+            }));
 
     fraNav = new TfraNav(*fraList, pnlNav);
     auto* navLayout = new QHBoxLayout(pnlNav);

@@ -1,5 +1,6 @@
 #include "library/TfraModuleStat.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/TdmMain.h"
 
 #include <QBarCategoryAxis>
@@ -55,7 +56,8 @@ QButtonGroup* TfraModuleStat::addRadioGroup(const QString& name, const QString& 
         grid->addWidget(radio, 1 + i / columns, i % columns);
     }
     group->button(0)->setChecked(true);
-    connect(group, &QButtonGroup::idClicked, this, &TfraModuleStat::barItemOptionsPropertiesEditValueChanged);
+    connect(group, &QButtonGroup::idClicked, this,
+            Guarded(this, &TfraModuleStat::barItemOptionsPropertiesEditValueChanged));
     barModuleBase->addWidget(box);
     return group;
 }

@@ -2,6 +2,7 @@
 
 #include "data/DataAccess.h"
 #include "data/DirectoryTreeModel.h"
+#include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
@@ -122,9 +123,16 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
                             QStringLiteral("FenLeiID"), QStringLiteral("BeiZhu")});
     m_muLuProxy = new MuLuTreeProxy(this);
     m_muLuProxy->setSourceModel(m_muLuModel);
-    m_muLuProxy->onRename = [this](const QString& key, const QString& name) { return renameMuLu(key, name); };
+    // Both come from the tree's editor and drop handling, inside Qt's event handling.
+    m_muLuProxy->onRename = [this](const QString& key, const QString& name) {
+        bool renamed = false;
+        RunAction([&] { renamed = renameMuLu(key, name); });
+        return renamed;
+    };
     m_muLuProxy->onReparent = [this](const QString& key, const QString& parentKey) {
-        return reparentMuLu(key, parentKey);
+        bool moved = false;
+        RunAction([&] { moved = reparentMuLu(key, parentKey); });
+        return moved;
     };
 
     pcNav = new QTabWidget(this);
@@ -173,12 +181,12 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
     buildBianHaoPage();
     buildCustomFindPage();
 
-    connect(actFenLei_Rename, &QAction::triggered, this, [this] { actFenLei_RenameExecute(0); });
-    connect(actFenLei_Del, &QAction::triggered, this, [this] { actFenLei_RenameExecute(1); });
-    connect(actFenLei_Merge, &QAction::triggered, this, &TfraNav::actFenLei_MergeExecute);
-    connect(actMuLu_Rename, &QAction::triggered, this, &TfraNav::actMuLu_RenameExecute);
-    connect(actMuLu_Del, &QAction::triggered, this, &TfraNav::actMuLu_DelExecute);
-    connect(pcNav, &QTabWidget::currentChanged, this, [this] { GetTiMuData(); });
+    connect(actFenLei_Rename, &QAction::triggered, this, Guarded([this] { actFenLei_RenameExecute(0); }));
+    connect(actFenLei_Del, &QAction::triggered, this, Guarded([this] { actFenLei_RenameExecute(1); }));
+    connect(actFenLei_Merge, &QAction::triggered, this, Guarded(this, &TfraNav::actFenLei_MergeExecute));
+    connect(actMuLu_Rename, &QAction::triggered, this, Guarded(this, &TfraNav::actMuLu_RenameExecute));
+    connect(actMuLu_Del, &QAction::triggered, this, Guarded(this, &TfraNav::actMuLu_DelExecute));
+    connect(pcNav, &QTabWidget::currentChanged, this, Guarded([this] { GetTiMuData(); }));
 }
 
 TfraNav::~TfraNav() = default;
@@ -229,30 +237,30 @@ void TfraNav::buildMuLuPage() {
     layout->addLayout(find);
     layout->addWidget(treeLstMuLu, 1);
 
-    connect(lookupFenLei, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_fenLeiDetached)
-            lookupFenLeiPropertiesEditValueChanged();
-    });
+    connect(lookupFenLei, &QComboBox::currentIndexChanged, this, Guarded([this] {
+                if (!m_fenLeiDetached)
+                    lookupFenLeiPropertiesEditValueChanged();
+            }));
     connect(lookupFenLei, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmFenLei->popup(lookupFenLei->mapToGlobal(at)); });
-    connect(chkAllFenLei, &QCheckBox::toggled, this, [this](bool all) {
-        IniOptions().ParamAllFenLei = all;
-        GetFenLeiData();
-    });
+    connect(chkAllFenLei, &QCheckBox::toggled, this, Guarded([this](bool all) {
+                IniOptions().ParamAllFenLei = all;
+                GetFenLeiData();
+            }));
     connect(btnMergeFenLei, &QPushButton::clicked, actFenLei_Merge, &QAction::trigger);
     connect(btnEdtFindMuLuClear, &QAction::triggered, btnEdtFindMuLu, &QLineEdit::clear);
-    connect(btnEdtFindMuLuFind, &QAction::triggered, this, &TfraNav::FindMuLu);
-    connect(btnEdtFindMuLu, &QLineEdit::returnPressed, this, &TfraNav::FindMuLu);
+    connect(btnEdtFindMuLuFind, &QAction::triggered, this, Guarded(this, &TfraNav::FindMuLu));
+    connect(btnEdtFindMuLu, &QLineEdit::returnPressed, this, Guarded(this, &TfraNav::FindMuLu));
     connect(btnEdtFindMuLu, &QLineEdit::textChanged, this, [this] { finding = false; });
     connect(treeLstMuLu->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
+            Guarded([this](const QModelIndex& current) {
                 if (!m_treeDetached)
                     treeLstMuLuFocusedNodeChanged(current);
-            });
-    connect(treeLstMuLu->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_treeDetached)
-            treeLstMuLuSelectionChanged();
-    });
+            }));
+    connect(treeLstMuLu->selectionModel(), &QItemSelectionModel::selectionChanged, this, Guarded([this] {
+                if (!m_treeDetached)
+                    treeLstMuLuSelectionChanged();
+            }));
     connect(treeLstMuLu, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmMuLu->popup(treeLstMuLu->viewport()->mapToGlobal(at)); });
 }
@@ -272,25 +280,25 @@ void TfraNav::buildJiHuaPage() {
     layout->addLayout(buttons);
     layout->addWidget(tbViewJiHua, 1);
 
-    connect(btnJiHua_New, &QPushButton::clicked, this, &TfraNav::btnJiHua_NewClick);
-    connect(btnJiHua_Del, &QPushButton::clicked, this, &TfraNav::btnJiHua_DelClick);
-    connect(btnJiHua_Rename, &QPushButton::clicked, this, &TfraNav::btnJiHua_RenameClick);
+    connect(btnJiHua_New, &QPushButton::clicked, this, Guarded(this, &TfraNav::btnJiHua_NewClick));
+    connect(btnJiHua_Del, &QPushButton::clicked, this, Guarded(this, &TfraNav::btnJiHua_DelClick));
+    connect(btnJiHua_Rename, &QPushButton::clicked, this, Guarded(this, &TfraNav::btnJiHua_RenameClick));
     connect(m_jiHuaModel, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& tl, const QModelIndex& br) {
                 checkTicked(*m_jiHuaModel, grdColSel_JiHua, tl, br);
             });
     connect(tbViewJiHua->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { gridSelectionChanged(*tbViewJiHua, *m_jiHuaModel, grdColSel_JiHua); });
-    connect(tbViewJiHua->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == grdColSel_JiHua)
-            headerToggled(*m_jiHuaModel, grdColSel_JiHua);
-    });
+            Guarded([this] { gridSelectionChanged(*tbViewJiHua, *m_jiHuaModel, grdColSel_JiHua); }));
+    connect(tbViewJiHua->horizontalHeader(), &QHeaderView::sectionClicked, this, Guarded([this](int section) {
+                if (section == grdColSel_JiHua)
+                    headerToggled(*m_jiHuaModel, grdColSel_JiHua);
+            }));
     // The grid's focused row is the plan dataset's current row.
     connect(tbViewJiHua->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
+            Guarded([this](const QModelIndex& current) {
                 if (current.isValid() && m_jiHua.active() && current.row() != m_jiHua.recNo())
                     m_jiHua.setRecNo(current.row());
-            });
+            }));
     connect(&m_jiHua, &Query::scrolled, this, [this](int row) {
         if (row >= 0 && tbViewJiHua->currentIndex().row() != row)
             tbViewJiHua->selectionModel()->setCurrentIndex(m_jiHuaModel->index(row, 1),
@@ -308,11 +316,12 @@ void TfraNav::buildFenLeiPage() {
                 checkTicked(*m_fenLeiModel, grdColSel_FenLei, tl, br);
             });
     connect(tbViewFenLei->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { gridSelectionChanged(*tbViewFenLei, *m_fenLeiModel, grdColSel_FenLei); });
-    connect(tbViewFenLei->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == grdColSel_FenLei)
-            headerToggled(*m_fenLeiModel, grdColSel_FenLei);
-    });
+            Guarded([this] { gridSelectionChanged(*tbViewFenLei, *m_fenLeiModel, grdColSel_FenLei); }));
+    connect(tbViewFenLei->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            Guarded([this](int section) {
+                if (section == grdColSel_FenLei)
+                    headerToggled(*m_fenLeiModel, grdColSel_FenLei);
+            }));
 }
 
 void TfraNav::buildBianHaoPage() {
@@ -329,14 +338,14 @@ void TfraNav::buildBianHaoPage() {
     auto* layout = new QVBoxLayout(tsBianHao);
     layout->addLayout(buttons);
     layout->addWidget(mmoBianHao, 1);
-    connect(btnFind, &QPushButton::clicked, this, &TfraNav::GetTiMuData);
+    connect(btnFind, &QPushButton::clicked, this, Guarded(this, &TfraNav::GetTiMuData));
     connect(btnClear, &QPushButton::clicked, mmoBianHao, &QPlainTextEdit::clear);
-    connect(mmoBianHao, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = mmoBianHao->toPlainText();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        text.replace(u'\n', u' ');
-        IniOptions().ConstTempStr1 = text;
-    });
+    connect(mmoBianHao, &QPlainTextEdit::textChanged, this, Guarded([this] {
+                QString text = mmoBianHao->toPlainText();
+                text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                text.replace(u'\n', u' ');
+                IniOptions().ConstTempStr1 = text;
+            }));
 }
 
 void TfraNav::buildCustomFindPage() {
@@ -387,7 +396,7 @@ void TfraNav::buildCustomFindPage() {
     grid->addWidget(separator(p), r++, 0, 1, 3);
     grid->addWidget(btnOK, r++, 0, 1, 3);
     grid->setRowStretch(r, 1);
-    connect(btnOK, &QPushButton::clicked, this, &TfraNav::GetTiMuData);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfraNav::GetTiMuData));
 }
 
 void TfraNav::Initlayout() {

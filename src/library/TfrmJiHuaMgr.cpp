@@ -1,6 +1,7 @@
 #include "library/TfrmJiHuaMgr.h"
 
 #include "data/DataAccess.h"
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
 #include "data/QueryTableModel.h"
@@ -105,10 +106,10 @@ TfrmJiHuaMgr::TfrmJiHuaMgr(QWidget* parent, Query* plans) : QDialog(parent), m_p
 
     // The grid's focused row is the dataset's current plan.
     connect(tbViewJiHua->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
+            Guarded([this](const QModelIndex& current) {
                 if (current.isValid() && current.row() != m_plans.recNo())
                     m_plans.setRecNo(current.row());
-            });
+            }));
     connect(&m_plans, &Query::scrolled, this, [this](int row) {
         const QModelIndex index = m_model->index(row, 1);
         if (index.isValid() && tbViewJiHua->currentIndex().row() != row)
@@ -116,10 +117,10 @@ TfrmJiHuaMgr::TfrmJiHuaMgr(QWidget* parent, Query* plans) : QDialog(parent), m_p
     });
     if (m_plans.recNo() >= 0)
         tbViewJiHua->setCurrentIndex(m_model->index(m_plans.recNo(), 1));
-    connect(btnJiHua_New, &QPushButton::clicked, this, [this] { NewPlan(m_plans); });
-    connect(btnJiHua_Rename, &QPushButton::clicked, this, [this] { RenamePlan(m_plans); });
-    connect(btnJiHua_Del, &QPushButton::clicked, this, &TfrmJiHuaMgr::btnJiHua_DelClick);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmJiHuaMgr::btnOKClick);
+    connect(btnJiHua_New, &QPushButton::clicked, this, Guarded([this] { NewPlan(m_plans); }));
+    connect(btnJiHua_Rename, &QPushButton::clicked, this, Guarded([this] { RenamePlan(m_plans); }));
+    connect(btnJiHua_Del, &QPushButton::clicked, this, Guarded(this, &TfrmJiHuaMgr::btnJiHua_DelClick));
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmJiHuaMgr::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

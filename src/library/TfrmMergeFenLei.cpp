@@ -1,5 +1,6 @@
 #include "library/TfrmMergeFenLei.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
@@ -44,7 +45,7 @@ TfrmMergeFenLei::TfrmMergeFenLei(Query& categories, QWidget* parent)
     layout->addWidget(tbViewFenLei, 1);
     layout->addLayout(buttons);
     resize(360, 420);
-    connect(btnMerge, &QPushButton::clicked, this, &TfrmMergeFenLei::actMergeExecute);
+    connect(btnMerge, &QPushButton::clicked, this, Guarded(this, &TfrmMergeFenLei::actMergeExecute));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
 }
 

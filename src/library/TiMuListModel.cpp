@@ -1,6 +1,7 @@
 #include "library/TiMuListModel.h"
 
 #include "data/DataAccess.h"
+#include "data/ErrorDisplay.h"
 #include "data/Query.h"
 
 TiMuListModel::TiMuListModel(Query& query, QObject* parent) : QueryTableModel(query, parent) {
@@ -40,17 +41,19 @@ bool TiMuListModel::setData(const QModelIndex& index, const QVariant& value, int
         if (!ok || level < MinLevel || level > MaxLevel)
             return false;
     }
-    Query& q = query();
-    if (q.recNo() != index.row()) {
-        PostIfEditing(q);
-        q.setRecNo(index.row());
-    }
-    q.edit();
-    q.setField(fields().at(index.column()), value);
-    Q_EMIT dataChanged(index, index);
-    if (index.column() == colChuCuo)
-        q.post();
-    return true;
+    // The list's editor commits here from Qt's event handling: a failed write is shown at once.
+    return RunAction([&] {
+        Query& q = query();
+        if (q.recNo() != index.row()) {
+            PostIfEditing(q);
+            q.setRecNo(index.row());
+        }
+        q.edit();
+        q.setField(fields().at(index.column()), value);
+        Q_EMIT dataChanged(index, index);
+        if (index.column() == colChuCuo)
+            q.post();
+    });
 }
 
 Qt::ItemFlags TiMuListModel::flags(const QModelIndex& index) const {

@@ -1,6 +1,7 @@
 #include "ocr/TfraModuleOCR.h"
 
 #include "data/AppPath.h"
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
 #include "ocr/OcrPicture.h"
@@ -37,7 +38,7 @@ TfraModuleOCR::TfraModuleOCR(QWidget* parent) : TfraModuleBase(parent) {
     tsAnnex = addPage(QStringLiteral("Annex"), QStringLiteral("补充图片"), imgAnnex, richEdtAnnex);
     oImg = imgTiMu;
     oRichedt = richEdtTiMu;
-    connect(pcOCR, &QTabWidget::currentChanged, this, &TfraModuleOCR::pcOCRChange);
+    connect(pcOCR, &QTabWidget::currentChanged, this, Guarded(this, &TfraModuleOCR::pcOCRChange));
 
     barItemLang = new QCheckBox(QStringLiteral("英文"), barModuleBase);
     barItemLang->setObjectName(QStringLiteral("barItemLang"));
@@ -55,9 +56,9 @@ TfraModuleOCR::TfraModuleOCR(QWidget* parent) : TfraModuleBase(parent) {
     actClear->setObjectName(QStringLiteral("actClear"));
     for (QAction* a : {actOCR, actSave, actClear})
         barModuleBase->addAction(a);
-    connect(actOCR, &QAction::triggered, this, &TfraModuleOCR::actOCRExecute);
-    connect(actSave, &QAction::triggered, this, &TfraModuleOCR::actSaveExecute);
-    connect(actClear, &QAction::triggered, this, &TfraModuleOCR::actClearExecute);
+    connect(actOCR, &QAction::triggered, this, Guarded(this, &TfraModuleOCR::actOCRExecute));
+    connect(actSave, &QAction::triggered, this, Guarded(this, &TfraModuleOCR::actSaveExecute));
+    connect(actClear, &QAction::triggered, this, Guarded(this, &TfraModuleOCR::actClearExecute));
 }
 
 TfraModuleOCR::~TfraModuleOCR() = default;
@@ -87,7 +88,7 @@ QWidget* TfraModuleOCR::addPage(const QString& name, const QString& caption, Ima
     splitter->setChildrenCollapsible(false);
 
     connect(view, &ImageView::imageMouseDown, this,
-            [this, view](Qt::MouseButton button, const QPoint&) { ImgMouseDown(view, button); });
+            Guarded([this, view](Qt::MouseButton button, const QPoint&) { ImgMouseDown(view, button); }));
     pcOCR->addTab(page, caption);
     return page;
 }

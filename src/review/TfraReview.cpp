@@ -1,5 +1,6 @@
 #include "review/TfraReview.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/ReviewStore.h"
 #include "data/TIniOptions.h"
 #include "data/TTiMu.h"
@@ -84,12 +85,12 @@ TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
         btnGrades[g]->setMinimumSize(120, 40);
         btnGrades[g]->setFocusPolicy(Qt::NoFocus);
         gradeRow->addWidget(btnGrades[g]);
-        connect(btnGrades[g], &QPushButton::clicked, this, [this, g] { Grade(ReviewGrade(g + 1)); });
+        connect(btnGrades[g], &QPushButton::clicked, this, Guarded([this, g] { Grade(ReviewGrade(g + 1)); }));
     }
     gradeRow->addStretch(1);
     btnShowAnswer->setMinimumHeight(40);
     btnShowAnswer->setFocusPolicy(Qt::NoFocus);
-    connect(btnShowAnswer, &QPushButton::clicked, this, &TfraReview::ShowAnswer);
+    connect(btnShowAnswer, &QPushButton::clicked, this, Guarded(this, &TfraReview::ShowAnswer));
     auto* layout = new QVBoxLayout(session);
     layout->addWidget(lblProgress);
     layout->addWidget(txtQuestion, 3);
@@ -104,10 +105,10 @@ TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
     lblSummary->setFont(QFont(font().family(), 16));
     btnPrintAgain = new QPushButton(QStringLiteral("打印今天“重来”的题目"), summary);
     btnPrintAgain->setObjectName(QStringLiteral("btnPrintAgain"));
-    connect(btnPrintAgain, &QPushButton::clicked, this, [this] {
-        if (OnPrintQuestions)
-            OnPrintQuestions(againIDs());
-    });
+    connect(btnPrintAgain, &QPushButton::clicked, this, Guarded([this] {
+                if (OnPrintQuestions)
+                    OnPrintQuestions(againIDs());
+            }));
     auto* summaryLayout = new QVBoxLayout(summary);
     summaryLayout->addStretch(1);
     summaryLayout->addWidget(lblSummary);
@@ -120,7 +121,7 @@ TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
 
     auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
     undo->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(undo, &QShortcut::activated, this, &TfraReview::UndoLast);
+    connect(undo, &QShortcut::activated, this, Guarded(this, &TfraReview::UndoLast));
 }
 
 TfraReview::~TfraReview() = default;
@@ -245,11 +246,11 @@ void TfraReview::showEvent(QShowEvent* event) {
 void TfraReview::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        ShowAnswer();
+        RunAction([this] { ShowAnswer(); });
         return;
     }
     if (key >= Qt::Key_1 && key <= Qt::Key_4 && !(event->modifiers() & Qt::ControlModifier)) {
-        Grade(ReviewGrade(key - Qt::Key_1 + 1));
+        RunAction([this, key] { Grade(ReviewGrade(key - Qt::Key_1 + 1)); });
         return;
     }
     QWidget::keyPressEvent(event);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <zip.h>
@@ -38,6 +39,13 @@ bool isSafeName(const QString& name) {
             return false;
     return true;
 }
+
+qint64 diskFreeBytes(const QString& folder) {
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+BackupArchiveReader::FreeSpaceProbe freeSpaceProbe = &diskFreeBytes;
 
 bool isLink(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
@@ -83,7 +91,11 @@ QString BackupArchiveReader::entryName(Entry entry) {
 }
 
 qint64 BackupArchiveReader::limit(Entry entry) {
-    return entry == Entry::Config ? MaxConfigBytes : MaxDatabaseBytes;
+    return entry == Entry::Config ? MaxConfigBytes : std::numeric_limits<qint64>::max();
+}
+
+void BackupArchiveReader::setFreeSpaceProbe(FreeSpaceProbe probe) {
+    freeSpaceProbe = probe ? probe : &diskFreeBytes;
 }
 
 qint64 BackupArchiveReader::index(Entry entry) const {
@@ -118,7 +130,7 @@ void BackupArchiveReader::check() {
                 refuse(QStringLiteral("条目“%1”出现了两次").arg(name));
             if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
                 refuse(QStringLiteral("条目“%1”已加密").arg(name));
-            if (!(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > limit(entry))
+            if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(limit(entry)))
                 refuse(QStringLiteral("条目“%1”过大（%2 字节，上限 %3 字节）")
                            .arg(name)
                            .arg(qint64(st.size))
@@ -130,9 +142,8 @@ void BackupArchiveReader::check() {
 }
 
 void BackupArchiveReader::checkFreeSpace(Entry entry, const QString& folder) const {
-    const QStorageInfo storage(folder);
-    const qint64 free = storage.bytesAvailable();
-    if (storage.isValid() && free >= 0 && free < size(entry))
+    const qint64 free = freeSpaceProbe(folder);
+    if (free >= 0 && free < size(entry))
         throw ArchiveError(QStringLiteral("磁盘空间不足，无法解压 %1（需要 %2 字节）")
                                .arg(entryName(entry))
                                .arg(size(entry)));
@@ -154,7 +165,7 @@ void BackupArchiveReader::extract(Entry entry, const QString& fileName) const {
     if (!out.open(QIODevice::WriteOnly))
         throw ArchiveError(QStringLiteral("无法写入 %1：%2").arg(fileName, out.errorString()));
     // The declared size is only a claim: count what actually comes out.
-    const qint64 allowed = qMin(size(entry), limit(entry));
+    const qint64 allowed = size(entry);
     qint64 total = 0;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     while (true) {

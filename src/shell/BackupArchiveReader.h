@@ -12,8 +12,9 @@ struct zip;
 // with its size bounded both as declared and as actually inflated. Throws ArchiveError.
 class BackupArchiveReader {
 public:
-    // Entry limits: a notebook database stays well below 2 GiB; the configuration is a few KiB.
-    static constexpr qint64 MaxDatabaseBytes = (qint64(1) << 31) - 1;
+    // The configuration is a few KiB. A database has no size limit of its own (a backup of any
+    // notebook must come back); what guards against an archive that inflates without end is its
+    // declared size checked against the free disk space, and the inflated bytes against that size.
     static constexpr qint64 MaxConfigBytes = qint64(1) << 20;
 
     enum class Entry { Database, PreviousDatabase, Config };
@@ -30,14 +31,20 @@ public:
     // Unpacks the entry into the file (through a temporary file beside it, so that a failure leaves
     // no partial file). The target's folder must exist.
     void extract(Entry entry, const QString& fileName) const;
+    // Throws unless the folder's disk has room for the entry as declared.
+    void checkFreeSpace(Entry entry, const QString& folder) const;
 
+    // The most an entry may declare before the disk is looked at.
     static qint64 limit(Entry entry);
     static QString entryName(Entry entry);
+
+    // Free bytes in a folder; tests put a small disk in place of the real one (null: the real one).
+    using FreeSpaceProbe = qint64 (*)(const QString& folder);
+    static void setFreeSpaceProbe(FreeSpaceProbe probe);
 
 private:
     qint64 index(Entry entry) const;
     void check();
-    void checkFreeSpace(Entry entry, const QString& folder) const;
 
     QString m_name;
     zip* m_zip = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/CaptureCommands.h"
 
 #include "capture/TfrmCapture.h"
+#include "data/ErrorDisplay.h"
 #include "data/TIniOptions.h"
 #include "platform/desktop/GlobalHotkeys.h"
 
@@ -53,7 +54,8 @@ int CaptureCommands::TagOf(Command command) {
 CaptureCommands::CaptureCommands(QObject* parent)
     : QObject(parent), m_hotkeys(std::make_unique<GlobalHotkeys>()) {
     runCaptureWindow = &CaptureCommands::RunCaptureWindow;
-    connect(m_hotkeys.get(), &GlobalHotkeys::activated, this, &CaptureCommands::MyHotKeyOperate);
+    connect(m_hotkeys.get(), &GlobalHotkeys::activated, this,
+            Guarded(this, &CaptureCommands::MyHotKeyOperate));
 }
 
 CaptureCommands::~CaptureCommands() {

@@ -103,6 +103,11 @@ DataImport::Result DataImport::ImportData(const QString& archiveName) {
 }
 
 DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive, const QString& archiveName) {
+    const BackupArchiveReader::Entry database = m_version == Version::Current
+                                                    ? BackupArchiveReader::Entry::Database
+                                                    : BackupArchiveReader::Entry::PreviousDatabase;
+    // An archive that cannot fit leaves no trace, not even the import folder.
+    archive.checkFreeSpace(database, m_appPath);
     m_id = NewID();
     const QString folder = m_appPath + ImportFolder;
     if (!QDir().mkpath(folder))
@@ -114,9 +119,7 @@ DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive,
 
     // The entries go straight to their working names, so that a file left in "Import/" by an
     // earlier merge can never be taken for this archive's content.
-    archive.extract(m_version == Version::Current ? BackupArchiveReader::Entry::Database
-                                                  : BackupArchiveReader::Entry::PreviousDatabase,
-                    base + QStringLiteral(".db"));
+    archive.extract(database, base + QStringLiteral(".db"));
     const bool hasConfig = archive.has(BackupArchiveReader::Entry::Config);
     if (hasConfig)
         archive.extract(BackupArchiveReader::Entry::Config, base + QStringLiteral(".ini"));

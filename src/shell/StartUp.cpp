@@ -23,10 +23,12 @@ StartUp::StartUp(Options options) : m_options(std::move(options)) {
 }
 
 StartUp::~StartUp() {
-    m_progress.reset();
+    m_progress.reset(); // a child of the main window
     m_captureWindow.reset();
-    m_capture.reset();
+    // The main window releases the hotkeys through the capture commands when it goes, so they
+    // outlive it.
     m_main.reset();
+    m_capture.reset();
     m_dm.reset();
     m_guard.reset();
 }

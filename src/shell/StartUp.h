@@ -23,7 +23,8 @@ public:
     };
 
     explicit StartUp(Options options);
-    ~StartUp(); // destroys in reverse creation order; the data module writes the configuration last
+    // Destroys each part before what it uses; the data module writes the configuration last.
+    ~StartUp();
 
     enum class Outcome { Run, SecondCopy, Relaunched };
     // Guard, file type, date format, then dmMain, main window, capture window, progress window.

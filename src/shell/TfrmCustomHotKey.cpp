@@ -1,5 +1,6 @@
 #include "shell/TfrmCustomHotKey.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/TIniOptions.h"
 #include "platform/desktop/HotkeyShortcut.h"
@@ -54,17 +55,17 @@ TfrmCustomHotKey::TfrmCustomHotKey(QWidget* mainWindow) : QDialog(mainWindow, Qt
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(btnRestoreDefault, &QPushButton::clicked, this, &TfrmCustomHotKey::RestoreDefault);
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        for (const Row& row : kRows) {
-            if (const QString owner = UsedBy(this->*row.control); !owner.isEmpty()) {
-                ShowWarning(QStringLiteral("该快捷键已用于“%1”，请换一个！").arg(owner));
-                return;
-            }
-        }
-        store();
-        accept();
-    });
+    connect(btnRestoreDefault, &QPushButton::clicked, this, Guarded(this, &TfrmCustomHotKey::RestoreDefault));
+    connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
+                for (const Row& row : kRows) {
+                    if (const QString owner = UsedBy(this->*row.control); !owner.isEmpty()) {
+                        ShowWarning(QStringLiteral("该快捷键已用于“%1”，请换一个！").arg(owner));
+                        return;
+                    }
+                }
+                store();
+                accept();
+            }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/TfrmHandleV3Data.h"
 
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
 #include "shell/V3CategoryUpgrade.h"
@@ -76,7 +77,7 @@ TfrmHandleV3Data::TfrmHandleV3Data(Query& importFenLei, Connection& conMain, QSt
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOK->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmHandleV3Data::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmHandleV3Data::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;

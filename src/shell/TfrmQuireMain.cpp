@@ -142,7 +142,7 @@ TfrmQuireMain::TfrmQuireMain(QWidget* parent, bool deferModules)
     setCentralWidget(tileCtrlMain); // fills the window on every resize
     tileActionItemBlackSkin =
         tileCtrlMain->addActionItem(QStringLiteral("黑色皮肤"), QStringLiteral("tileActionItemBlackSkin"));
-    connect(tileActionItemBlackSkin, &QToolButton::clicked, this, &TfrmQuireMain::SwitchSkin);
+    connect(tileActionItemBlackSkin, &QToolButton::clicked, this, Guarded(this, &TfrmQuireMain::SwitchSkin));
     tileCtrlMain->onTileClicked = [this](const QString& name) { TileClicked(name); };
     tileCtrlMain->onDetailOpened = [this](const QString& name) { DetailOpened(name); };
     tileCtrlMain->onDetailClosed = [this](const QString& name) { DetailClosed(name); };
@@ -169,10 +169,10 @@ void TfrmQuireMain::ensureModules() {
     for (QAction* action :
          {fraModuleInput->actCaptureTiMu, fraModuleInput->actCaptureCTiMu, fraModuleInput->actCaptureDaAn,
           fraModuleInput->actCaptureCDaAn, fraModuleInput->actCaptureAnnex, fraModuleInput->actCaptureCAnnex})
-        connect(action, &QAction::triggered, this, [this, action] {
-            if (OnCapture)
-                OnCapture(action->data().toInt());
-        });
+        connect(action, &QAction::triggered, this, Guarded([this, action] {
+                    if (OnCapture)
+                        OnCapture(action->data().toInt());
+                }));
 }
 
 TfrmQuireMain::~TfrmQuireMain() {
@@ -184,7 +184,11 @@ TfrmQuireMain::~TfrmQuireMain() {
 }
 
 void TfrmQuireMain::closeEvent(QCloseEvent* event) {
-    if (fraModuleInput && !fraModuleInput->confirmCloseAll()) {
+    // A save that fails keeps the window open, with its message shown.
+    bool mayClose = true;
+    if (fraModuleInput && !RunAction([&] { mayClose = fraModuleInput->confirmCloseAll(); }))
+        mayClose = false;
+    if (!mayClose) {
         event->ignore();
         return;
     }

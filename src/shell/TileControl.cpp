@@ -1,5 +1,7 @@
 #include "shell/TileControl.h"
 
+#include "data/ErrorDisplay.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -184,15 +186,15 @@ TileControl::TileControl(QWidget* parent) : QWidget(parent) {
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("返回（Esc）"));
     back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, &TileControl::closeDetail);
+    connect(back, &QToolButton::clicked, this, Guarded(this, &TileControl::closeDetail));
     m_detailTabs = new QTabBar(m_detailPage);
     m_detailTabs->setObjectName(QStringLiteral("detailBar"));
     m_detailTabs->setDrawBase(false);
     m_detailTabs->setExpanding(false);
-    connect(m_detailTabs, &QTabBar::currentChanged, this, [this](int i) {
-        if (!m_updatingTabs && i >= 0)
-            openDetail(m_detailTabs->tabData(i).toString());
-    });
+    connect(m_detailTabs, &QTabBar::currentChanged, this, Guarded([this](int i) {
+                if (!m_updatingTabs && i >= 0)
+                    openDetail(m_detailTabs->tabData(i).toString());
+            }));
     m_detailCaption = new QLabel(m_detailPage);
     m_detailCaption->setObjectName(QStringLiteral("detailCaption"));
     QFont captionFont = m_detailCaption->font();
@@ -237,12 +239,12 @@ TileWidget* TileControl::addTile(const TileDef& def) {
     auto* tile = new TileWidget(def, m_group);
     m_tiles.insert(def.name, tile);
     m_order << def.name;
-    connect(tile, &TileWidget::clicked, this, [this, name = def.name] {
-        if (m_details.contains(name))
-            openDetail(name);
-        else if (onTileClicked)
-            onTileClicked(name);
-    });
+    connect(tile, &TileWidget::clicked, this, Guarded([this, name = def.name] {
+                if (m_details.contains(name))
+                    openDetail(name);
+                else if (onTileClicked)
+                    onTileClicked(name);
+            }));
     relayoutTiles();
     return tile;
 }

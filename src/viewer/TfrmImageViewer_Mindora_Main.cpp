@@ -89,6 +89,7 @@ TfrmImageViewer_Mindora_Main::TfrmImageViewer_Mindora_Main(QWidget* parent) : QM
     setObjectName(ViewerMessage::WindowClassName);
     setWindowTitle(ViewerMessage::WindowCaption);
     m_imgState = TImageState::isNormal;
+    m_answerStateQuery = qEnvironmentVariableIntValue(ViewerMessage::StateQueryVariable) == 1;
     Initlayout();
 }
 
@@ -162,7 +163,7 @@ void TfrmImageViewer_Mindora_Main::Initlayout() {
     connect(imgMain, &ImageView::wheelTurned, this, &TfrmImageViewer_Mindora_Main::showZoomOnBar);
     connect(imgMain, &ImageView::rightButtonPressed, this, &TfrmImageViewer_Mindora_Main::FinishRotate);
     connect(imgMMain->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
+            Guarded([this](const QModelIndex& current) {
                 if (m_selectingThumb || !current.isValid())
                     return;
                 // The chosen file is shown as it is: no fitting, and the current file stays.
@@ -171,7 +172,7 @@ void TfrmImageViewer_Mindora_Main::Initlayout() {
                 imgMain->image().clear();
                 LoadSelectedThumb();
                 imgMain->imageChanged();
-            });
+            }));
     pnlToolC->installEventFilter(this);
     btnRotateCustom->installEventFilter(this);
     ResetTool();
@@ -204,7 +205,7 @@ void TfrmImageViewer_Mindora_Main::createActions() {
         act->setToolTip(def.caption);
         act->setStatusTip(def.caption);
         act->setData(def.tag);
-        connect(act, &QAction::triggered, this, [this, tag = def.tag] { actOpenExecute(tag); });
+        connect(act, &QAction::triggered, this, Guarded([this, tag = def.tag] { actOpenExecute(tag); }));
         m_actions.append(act);
     }
 }
@@ -240,8 +241,12 @@ bool TfrmImageViewer_Mindora_Main::eventFilter(QObject* watched, QEvent* event) 
 }
 
 ViewerMessage TfrmImageViewer_Mindora_Main::MyMessage(const ViewerMessage& message) {
-    if (message.dwData == ViewerMessage::QueryStateTag)
+    if (message.dwData == ViewerMessage::QueryStateTag) {
+        // Only tests ask the viewer what it shows; any other process gets nothing.
+        if (!m_answerStateQuery)
+            return {};
         return ViewerMessage(ViewerMessage::QueryStateTag, ViewerMessage::ForPath(StateText()).data);
+    }
     const std::optional<QString> path = message.text();
     if (!path)
         return {}; // no terminating zero inside the message: not a path of ours
@@ -262,24 +267,38 @@ QString TfrmImageViewer_Mindora_Main::StateText() const {
         .join(u'\n');
 }
 
-void TfrmImageViewer_Mindora_Main::loadIntoView(const QString& file) {
+namespace {
+QImage readPicture(const QString& file) {
     QImageReader reader(file);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull())
         throw AppError(QStringLiteral("无法读取图片“%1”：%2").arg(file, reader.errorString()));
+    return image;
+}
+} // namespace
+
+void TfrmImageViewer_Mindora_Main::loadIntoView(const QString& file) {
+    showInView(readPicture(file));
+}
+
+void TfrmImageViewer_Mindora_Main::showInView(const QImage& image) {
     imgMain->image().setImage(image);
     imgMain->imageChanged();
 }
 
 void TfrmImageViewer_Mindora_Main::ShowImage(const QString& path) {
-    siteMain->hide();
     // Until the next good load only the toolbar shows.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        siteMain->hide();
         return;
+    }
+    // A file that cannot be read leaves the picture, its folder and the state as they were.
+    const QImage image = readPicture(path);
+    siteMain->hide();
     {
         const UpdatesLock lock(imgMain);
-        loadIntoView(path);
+        showInView(image);
         imgMain->fit();
         showZoomOnBar();
     }

@@ -27,7 +27,9 @@ public:
     ~TfrmImageViewer_Mindora_Main() override;
 
     // A message from the socket: a path to show (any dwData but the state query), or the state
-    // query. A path without its terminating zero inside the message is ignored.
+    // query. A path without its terminating zero inside the message is ignored. The state query is
+    // a test hook: answered only when the window was made with ViewerMessage::StateQueryVariable
+    // set to "1", otherwise it gets an empty answer.
     ViewerMessage MyMessage(const ViewerMessage& message);
     void ShowImage(const QString& path);
     void FinishRotate();
@@ -62,6 +64,7 @@ private:
     void Initlayout();
     void createActions();
     void loadIntoView(const QString& file);
+    void showInView(const QImage& image);
     void showZoomOnBar();
     void syncThumbnailSelection();
     void printImage();
@@ -71,6 +74,7 @@ private:
     TImageState m_imgState = TImageState::isNormal;
     ImageFolderBrowser m_browser;
     bool m_selectingThumb = false;
+    bool m_answerStateQuery = false;
 
     AutoHideDockSite* siteMain = nullptr;
     ImageView* imgMain = nullptr;

@@ -39,11 +39,12 @@ void ViewerIpcServer::serve(QLocalSocket* socket) {
             try {
                 answer = m_handler(*message);
             } catch (...) {
-                // The sender is answered first, so that it is not left waiting behind the error box.
-                socket->write(ViewerMessage().frame());
-                socket->flush();
-                ShowCurrentException();
-                continue;
+                // The error box is modal: shown here, its event loop would let the sender hang up and
+                // free this socket (and this handler) under us. It is shown once this handler is done,
+                // and the sender gets its empty answer at once.
+                QMetaObject::invokeMethod(
+                    this, [error = std::current_exception()] { ShowErrorText(ExceptionMessage(error)); },
+                    Qt::QueuedConnection);
             }
             socket->write(answer.frame());
         }

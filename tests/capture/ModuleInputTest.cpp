@@ -113,6 +113,15 @@ protected:
             t << module.pcInput->tabText(i);
         return t;
     }
+    // A stored question with an unsaved change; the popup events are counted from here on.
+    void changeAStoredQuestion() {
+        module.CaptureBMP(piece(40, 40, Qt::red), 0);
+        module.CurItem()->Save(QStringLiteral("DIR-X"));
+        module.CurItem()->setTiXing(QStringLiteral("改过"));
+        module.OnPopupStart = [this] { ++popupStarts; };
+        module.OnPopupEnd = [this] { ++popupEnds; };
+    }
+    int popupStarts = 0, popupEnds = 0;
     int rows(const QString& sql, const QVariantList& params = {}) {
         return OpenQuery(sql, params)->recordCount();
     }
@@ -318,20 +327,28 @@ TEST_F(ModuleTest, APageSaysWhenItHasUnsavedChangesAndClosingItOffersToSave) {
 }
 
 TEST_F(ModuleTest, SaveAllOfStoredQuestionsAsksNoDestination) {
-    module.CaptureBMP(piece(40, 40, Qt::red), 0);
-    module.CurItem()->Save(QStringLiteral("DIR-X"));
-    module.CurItem()->setTiXing(QStringLiteral("改过"));
-    int starts = 0, ends = 0;
-    module.OnPopupStart = [&] { ++starts; };
-    module.OnPopupEnd = [&] { ++ends; };
+    changeAStoredQuestion();
     modals.answerBoxes(QMessageBox::Ok);
     module.actSaveAll->trigger();
     EXPECT_EQ(modals.texts, QStringList({"保存成功！"}));
-    EXPECT_EQ(starts, 1);
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(popupStarts, 1);
+    EXPECT_EQ(popupEnds, 1);
     EXPECT_EQ(
         OpenQuery("select TiXing from TiMu where TiMuID=?", {module.CurItem()->TiMuID()})->text("TiXing"),
         "改过");
+}
+
+// A database error inside 保存全部 ends the action with its message in the error box; it does not
+// leave the slot (with a trigger() the caller would get it) and the popup frame is closed.
+TEST_F(ModuleTest, SaveAllThatFailsInTheDatabaseShowsTheErrorAndEndsTheAction) {
+    changeAStoredQuestion();
+    dm.conMain.exec(QStringLiteral("alter table TiMu rename to TiMu_gone"));
+    modals.answerBoxes(QMessageBox::Ok);
+    EXPECT_NO_THROW(module.actSaveAll->trigger());
+    ASSERT_EQ(modals.texts.size(), 1);
+    EXPECT_TRUE(modals.texts[0].contains(QStringLiteral("TiMu"))) << qPrintable(modals.texts[0]);
+    EXPECT_EQ(popupStarts, 1);
+    EXPECT_EQ(popupEnds, 1);
 }
 
 TEST_F(ModuleTest, SaveAllWithoutADestinationWritesNothing) {

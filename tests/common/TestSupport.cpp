@@ -38,16 +38,16 @@ QString TestProgramFolder::path() const {
 }
 
 void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
+    // Owned by the application: a test that ends before the timeout leaves nothing behind.
+    auto* timer = new QTimer(qApp);
+    QElapsedTimer clock;
+    clock.start();
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal || clock->elapsed() > timeoutMs) {
+        if (modal || clock.elapsed() > timeoutMs) {
             timer->stop();
             timer->deleteLater();
-            delete clock;
             if (modal)
                 action(modal);
         }

@@ -130,8 +130,26 @@ QByteArray databaseWithAnotherKey() {
 struct Refusal {
     const char* what;
     std::function<void(const QString& archive)> make;
-    bool archiveError;   // refused with a clear message of its own
-    const char* message; // part of it; for the others the result is NotOpened
+    bool archiveError;     // refused with a clear message of its own
+    const char* message;   // part of it; for the others the result is NotOpened
+    qint64 freeBytes = -1; // when set: the disk the archive is unpacked onto has this much room
+};
+
+// A disk with a given number of free bytes, in place of the real one, while it lives.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 freeBytes) {
+        if (freeBytes < 0)
+            return;
+        s_free = freeBytes;
+        BackupArchiveReader::setFreeSpaceProbe([](const QString&) { return s_free; });
+    }
+    ~SmallDisk() { BackupArchiveReader::setFreeSpaceProbe(nullptr); }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+private:
+    static inline qint64 s_free = 0;
 };
 } // namespace
 
@@ -151,6 +169,7 @@ TEST_P(RefusedArchive, ChangesNothingAndWritesNothingOutsideImport) {
     const QString outside = "/tmp/quire-escape-" + QUuid::createUuid().toString(QUuid::Id128);
     const QStringList filesBefore = FilesBelow(nb.path());
 
+    const SmallDisk disk(c.freeBytes);
     const MergeRun run = MergeInto(nb, archive, options);
 
     if (c.archiveError) {
@@ -204,7 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteZip(a, {{Consts::DatabaseFile, validDatabase()}, {"notes", "/etc", true}});
                 },
                 true, "链接"},
-        Refusal{"zeros_2GiB", [](const QString& a) { QFile::copy(bigZeroArchive(), a); }, true, "过大"},
+        Refusal{"zeros_2GiB_on_a_1GiB_disk", [](const QString& a) { QFile::copy(bigZeroArchive(), a); }, true,
+                "磁盘空间不足", qint64(1) << 30},
+        Refusal{"configuration_over_1MiB",
+                [](const QString& a) {
+                    WriteZip(a, {{Consts::DatabaseFile, validDatabase()},
+                                 {Consts::ConfigFile, {}, false, BackupArchiveReader::MaxConfigBytes + 1}});
+                },
+                true, "过大"},
         Refusal{"twice",
                 [](const QString& a) {
                     WriteZip(a, {{Consts::DatabaseFile, validDatabase()},
@@ -251,4 +277,34 @@ TEST(BackupArchiveReader, NestedEntriesAreNotTakenForTheDatabase) {
     EXPECT_FALSE(reader.has(BackupArchiveReader::Entry::Database));
     EXPECT_THROW(reader.extract(BackupArchiveReader::Entry::Database, dir.filePath("out.db")), ArchiveError);
     EXPECT_FALSE(QFile::exists(dir.filePath("out.db")));
+}
+
+// A notebook of any size comes back from its backup: a database entry over 2 GiB is read.
+TEST(BackupArchiveReader, DatabaseOver2GiBIsAccepted) {
+    const BackupArchiveReader reader(bigZeroArchive());
+    ASSERT_TRUE(reader.has(BackupArchiveReader::Entry::Database));
+    EXPECT_EQ(reader.size(BackupArchiveReader::Entry::Database), qint64(1) << 31);
+}
+
+// The declared size is weighed against the room on the disk, to the byte.
+TEST(BackupArchiveReader, ExtractNeedsRoomForTheDeclaredSize) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("in.zip");
+    const QByteArray database = validDatabase();
+    WriteZip(archive, {{Consts::DatabaseFile, database}});
+    const BackupArchiveReader reader(archive);
+    const QString out = dir.filePath("out.db");
+    {
+        const SmallDisk disk(database.size() - 1);
+        try {
+            reader.extract(BackupArchiveReader::Entry::Database, out);
+            ADD_FAILURE() << "extracted onto a disk without room";
+        } catch (const ArchiveError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("磁盘空间不足"))) << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    const SmallDisk disk(database.size());
+    reader.extract(BackupArchiveReader::Entry::Database, out);
+    EXPECT_EQ(ReadFile(out), database);
 }

@@ -229,7 +229,8 @@ TEST_F(BackupTilesTest, RefusedArchiveReachesTheErrorDisplayAndEverythingComesBa
     const QString archive = out.filePath("evil.zip");
     WriteZip(archive, {{"../x", "boo"}});
     answers.fileThenMessage(archive);
-    EXPECT_THROW(click("tileItemHeBing"), ArchiveError);
+    EXPECT_NO_THROW(click("tileItemHeBing")); // shown by the tile's action itself
+    EXPECT_TRUE(answers.message.contains(QStringLiteral("已拒绝导入"))) << qPrintable(answers.message);
     expectBack();
 
     // An archive without a database: the program's own message.

@@ -252,7 +252,11 @@ TEST_F(MainWindowTest, DialogsReleaseHotkeysAndHideTheTilesUntilTheyEndEvenOnErr
         hiddenDuring = !window.tileCtrlMain->isVisibleTo(&window);
         throw AppError("备份失败");
     };
-    EXPECT_THROW(window.tileCtrlMain->tile("tileItemBackup")->click(), AppError);
+    // The error stays inside the tile's action and is shown there.
+    QString shown;
+    AnswerBox(QMessageBox::Ok, &shown);
+    EXPECT_NO_THROW(window.tileCtrlMain->tile("tileItemBackup")->click());
+    EXPECT_EQ(shown, "备份失败");
     EXPECT_TRUE(hiddenDuring);
     EXPECT_TRUE(window.tileCtrlMain->isVisibleTo(&window));
     EXPECT_EQ(hotkeys.calls, QStringList({"unregister", "register"}));

@@ -2,6 +2,7 @@
 #include "viewer/ImageView.h"
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
 #include "viewer/ThumbnailModel.h"
+#include "viewer/ViewerIpcServer.h"
 
 #include "ViewerFixtures.h"
 #include "common/TestSupport.h"
@@ -12,6 +13,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QListView>
+#include <QLocalSocket>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSlider>
@@ -20,6 +23,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 ViewerMessage pathMessage(const QString& path, quint64 dwData = 0) {
@@ -128,22 +132,86 @@ TEST_F(ImageViewerWindow, MissingOrMalformedMessages) {
     // dwData is not read: any value but the state query still shows the path.
     window.MyMessage(pathMessage(c, 12345));
     EXPECT_EQ(window.options().ConstCurImageFile, c);
-
-    // The state query answers and changes nothing.
-    const ViewerMessage answer = window.MyMessage(ViewerMessage::StateQuery());
-    EXPECT_EQ(answer.dwData, ViewerMessage::QueryStateTag);
-    EXPECT_EQ(answer.text(), window.StateText());
-    EXPECT_EQ(window.rtxt(), c);
 }
 
-TEST_F(ImageViewerWindow, UnreadablePictureIsAnErrorAndLeavesTheAreaHidden) {
+TEST_F(ImageViewerWindow, StateQueryIsAnsweredOnlyWhenATestAsksForIt) {
+    send(c);
+    // The fixture's window was made without the variable: another process learns nothing, and
+    // the query is not taken for a path either.
+    const ViewerMessage refused = window.MyMessage(ViewerMessage::StateQuery());
+    EXPECT_TRUE(refused.data.isEmpty());
+    EXPECT_EQ(window.rtxt(), c);
+    EXPECT_FALSE(window.dockSite()->isHidden());
+
+    for (const char* value : {"0", "yes", ""}) {
+        qputenv(ViewerMessage::StateQueryVariable, value);
+        TfrmImageViewer_Mindora_Main other;
+        EXPECT_TRUE(other.MyMessage(ViewerMessage::StateQuery()).data.isEmpty()) << value;
+    }
+    qputenv(ViewerMessage::StateQueryVariable, "1");
+    TfrmImageViewer_Mindora_Main tested;
+    qunsetenv(ViewerMessage::StateQueryVariable);
+    tested.MyMessage(pathMessage(c));
+    const ViewerMessage answer = tested.MyMessage(ViewerMessage::StateQuery());
+    EXPECT_EQ(answer.dwData, ViewerMessage::QueryStateTag);
+    EXPECT_EQ(answer.text(), tested.StateText());
+    EXPECT_TRUE(answer.text()->startsWith(c + u'\n'));
+    EXPECT_EQ(tested.rtxt(), c);
+}
+
+TEST_F(ImageViewerWindow, UnreadablePictureIsAnErrorAndKeepsTheCurrentPicture) {
     send(a);
-    QFile bad(folder.filePath("bad.png"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not a picture");
-    bad.close();
-    EXPECT_THROW(send(bad.fileName()), AppError);
-    EXPECT_TRUE(window.dockSite()->isHidden());
+    const QString bad = WriteNotAPicture(folder.filePath("bad.png"));
+    EXPECT_THROW(send(bad), AppError);
+    EXPECT_FALSE(window.dockSite()->isHidden());
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    EXPECT_EQ(window.options().ConstCurImageFile, a);
+    EXPECT_EQ(window.thumbnails().selectedFile(), a);
+}
+
+// The real socket path: the sender hangs up while the error box is open, which once freed the
+// socket under the handler that opened the box.
+TEST_F(ImageViewerWindow, UnreadablePictureOverTheSocketLeavesTheViewerRunning) {
+    QTemporaryDir sockets;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", sockets.path().toLocal8Bit());
+    const QString name = QStringLiteral("lumiscope-window-test");
+    ViewerIpcServer server([this](const ViewerMessage& message) { return window.MyMessage(message); });
+    ASSERT_TRUE(server.listen(name));
+    send(a);
+    const QString bad = WriteNotAPicture(folder.filePath("bad.png"));
+
+    auto sender = std::make_unique<QLocalSocket>();
+    sender->connectToServer(name);
+    ASSERT_TRUE(sender->waitForConnected(2000));
+    QString boxText;
+    bool answeredBeforeTheBox = false;
+    WhenModalOpens([&](QWidget* modal) {
+        if (sender->bytesAvailable() < ViewerMessage::HeaderSize)
+            sender->waitForReadyRead(1000);
+        answeredBeforeTheBox = sender->bytesAvailable() >= ViewerMessage::HeaderSize;
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            boxText = box->text();
+        sender.reset(); // the sender hangs up while the box is open
+        QTest::qWait(200);
+        modal->close();
+    });
+    sender->write(ViewerMessage::ForPath(bad).frame());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender; }, 5000)) << "no error box";
+    EXPECT_TRUE(answeredBeforeTheBox);
+    EXPECT_TRUE(boxText.contains(bad)) << qPrintable(boxText);
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    EXPECT_FALSE(window.dockSite()->isHidden());
+
+    // The next good picture is shown.
+    QLocalSocket next;
+    next.connectToServer(name);
+    ASSERT_TRUE(next.waitForConnected(2000));
+    next.write(ViewerMessage::ForPath(c).frame());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next.bytesAvailable() >= ViewerMessage::HeaderSize; }, 5000));
+    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    EXPECT_EQ(window.options().ConstCurImageFile, c);
+    qputenv("TMPDIR", oldTmp);
 }
 
 TEST_F(ImageViewerWindow, PriorAndNextStopAtTheEnds) {

@@ -81,16 +81,33 @@ protected:
         // start (which inherits it) listens there.
         s_sockets = new QTemporaryDir;
         qputenv("TMPDIR", s_sockets->path().toLocal8Bit());
+        // The viewers started here answer the state query.
+        qputenv(ViewerMessage::StateQueryVariable, "1");
     }
     static void TearDownTestSuite() {
-        if (const pid_t pid = viewerPid())
-            ::kill(pid, SIGTERM); // the viewer these tests started
+        endViewer();
         delete s_sockets;
+    }
+    // Ends the viewer these tests started, if one runs.
+    static void endViewer() {
+        if (const pid_t pid = viewerPid()) {
+            ::kill(pid, SIGTERM);
+            PollUntil([pid] { return ::kill(pid, 0) != 0; }, 5000);
+        }
     }
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "no X11 display";
         ASSERT_TRUE(QFile::exists(OutputDir() + QStringLiteral("/lumiscope")));
+    }
+
+    // Sends a good picture; the viewer with that process id shows it.
+    void expectSameViewerShows(const QString& path, pid_t pid) {
+        ASSERT_TRUE(client.SendToViewer(path));
+        const std::optional<ViewerState> state = queryState(client);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->file, path);
+        EXPECT_EQ(viewerPid(), pid);
     }
 
     static inline QTemporaryDir* s_sockets = nullptr;
@@ -166,10 +183,47 @@ TEST_F(ViewerIpcX11, MalformedMessagesAreIgnoredAndTheViewerKeepsRunning) {
     EXPECT_EQ(state->file, a);
 
     // The same viewer still takes a good message.
+    expectSameViewerShows(b, viewerPid());
+}
+
+TEST_F(ViewerIpcX11, UnreadablePictureIsReportedAndTheViewerGoesOnWithTheNextOne) {
+    QTemporaryDir pictures;
+    const QString a = WritePicture(pictures.filePath("a.png"), {30, 20}, Qt::red);
+    const QString c = WritePicture(pictures.filePath("c.png"), {30, 20}, Qt::blue);
+    const QString bad = WriteNotAPicture(pictures.filePath("bad.png"));
+    ASSERT_TRUE(client.SendToViewer(a));
     const pid_t pid = viewerPid();
-    ASSERT_TRUE(client.SendToViewer(b));
-    state = queryState(client);
+
+    // Answered at once; the sender hangs up while the viewer's error box is open.
+    ASSERT_TRUE(client.SendToViewer(bad));
+    const auto boxWindow = [] {
+        return ProgramOutput(QStringLiteral("xdotool"), {"search", "--name", "^错误$"});
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxWindow().isEmpty(); }, 5000)) << "no error box";
+    std::optional<ViewerState> state = queryState(client); // answered under the box as well
     ASSERT_TRUE(state);
-    EXPECT_EQ(state->file, b);
-    EXPECT_EQ(viewerPid(), pid);
+    EXPECT_EQ(state->file, a);
+    EXPECT_TRUE(state->areaShown);
+
+    ProgramOutput(QStringLiteral("xdotool"),
+                  {"windowactivate", "--sync", boxWindow().section(u'\n', 0, 0), "key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxWindow().isEmpty(); }, 5000));
+    QTest::qWait(300);
+    ASSERT_EQ(viewerPid(), pid) << "the viewer ended";
+    expectSameViewerShows(c, pid);
+}
+
+TEST_F(ViewerIpcX11, StateQueryGetsNoAnswerFromAViewerStartedWithoutTheTestVariable) {
+    endViewer();
+    qunsetenv(ViewerMessage::StateQueryVariable);
+    QTemporaryDir pictures;
+    const QString a = WritePicture(pictures.filePath("a.png"), {30, 20}, Qt::red);
+    const bool sent = client.SendToViewer(a); // starts a viewer without the variable
+    qputenv(ViewerMessage::StateQueryVariable, "1");
+    ASSERT_TRUE(sent);
+    const std::optional<ViewerMessage> answer = client.send(ViewerMessage::StateQuery());
+    ASSERT_TRUE(answer); // the sender is not left waiting
+    EXPECT_TRUE(answer->data.isEmpty());
+    EXPECT_FALSE(queryState(client));
+    endViewer(); // the next test starts one that answers
 }

@@ -18,8 +18,10 @@ public:
     // No path comes near this; a larger cbData means the peer is not one of ours.
     static constexpr quint32 MaxDataSize = 64 * 1024;
     // dwData of the viewer's state query (used by tests to observe the viewer); the viewer ignores
-    // every other dwData value, as it always has.
+    // every other dwData value, as it always has. A viewer answers it only when it was started with
+    // the environment variable StateQueryVariable set to "1"; otherwise the answer is empty.
     static constexpr quint64 QueryStateTag = 0x4C554D49'53544154ULL; // "LUMISTAT"
+    static constexpr const char* StateQueryVariable = "QUIRE_TEST_VIEWER_STATE";
 
     quint64 dwData = 0;
     QByteArray data; // cbData == data.size()
