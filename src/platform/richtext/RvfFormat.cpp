@@ -1,5 +1,6 @@
 #include "platform/richtext/RvfFormat.h"
 
+#include "platform/imaging/PictureBytes.h"
 #include "platform/richtext/AtomicFile.h"
 #include "platform/richtext/DocumentFormats.h"
 #include "platform/richtext/RichTextError.h"
@@ -365,8 +366,10 @@ void RvfFormat::load(const QByteArray& bytes, QTextDocument* document, PageSetup
     for (quint32 i = 0, n = in.count(8); i < n; ++i) {
         const QString name = in.value<QString>();
         const QByteArray png = in.value<QByteArray>();
-        QImage image;
-        if (!png.isEmpty() && !image.loadFromData(png, "PNG"))
+        const QImage image = png.isEmpty() || qstrcmp(PictureBytes::format(png), "png") != 0
+                                 ? QImage()
+                                 : PictureBytes::decode(png);
+        if (!png.isEmpty() && image.isNull())
             fail(tr("文档已损坏（图片 %1 无法解码）").arg(name));
         images[name] = image;
     }
