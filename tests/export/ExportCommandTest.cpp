@@ -2,6 +2,7 @@
 #include "ExportFixture.h"
 #include "ZipEntries.h"
 
+#include "data/DataAccess.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QFile>
