@@ -19,6 +19,7 @@
 #include <QTextLength>
 #include <QTextList>
 #include <QUrl>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -329,6 +330,22 @@ QByteArray RvfFormat::save(const QTextDocument& document, const PageSetup& page)
     return bytes;
 }
 
+namespace {
+// Larger than any paper a printer takes (A0 is 1189 mm); beyond it a value is damage, and NaN or
+// infinities would reach the layout and the printer.
+constexpr double MaxPaperMm = 5000;
+
+bool sensible(const PageSetup& s) {
+    const auto within = [](double v, double low, double high) {
+        return std::isfinite(v) && v >= low && v <= high;
+    };
+    return within(s.paperWidthMm, 1, MaxPaperMm) && within(s.paperHeightMm, 1, MaxPaperMm) &&
+           within(s.leftMm, 0, s.paperWidthMm) && within(s.rightMm, 0, s.paperWidthMm) &&
+           within(s.topMm, 0, s.paperHeightMm) && within(s.bottomMm, 0, s.paperHeightMm) &&
+           s.leftMm + s.rightMm < s.paperWidthMm && s.topMm + s.bottomMm < s.paperHeightMm;
+}
+} // namespace
+
 void RvfFormat::load(const QByteArray& bytes, QTextDocument* document, PageSetup* page) {
     if (bytes.size() > MaxFileSize)
         fail(tr("文件过大"));
@@ -355,8 +372,12 @@ void RvfFormat::load(const QByteArray& bytes, QTextDocument* document, PageSetup
     setup.topMm = in.value<double>();
     setup.rightMm = in.value<double>();
     setup.bottomMm = in.value<double>();
+    if (!sensible(setup))
+        fail(tr("文档已损坏（页面设置无效）"));
     const QString fontText = in.value<QString>();
     const double indentWidth = in.value<double>();
+    if (!std::isfinite(indentWidth) || indentWidth < 0 || indentWidth > MaxPaperMm)
+        fail(tr("文档已损坏（缩进无效）"));
     const auto rootFrame = formatFrom<QTextFrameFormat>(in.format());
     QFont defaultFont;
     if (!defaultFont.fromString(fontText))
