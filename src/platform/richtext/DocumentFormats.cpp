@@ -3,7 +3,6 @@
 #include "platform/imaging/PictureBytes.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCharFormat>
