@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QTextDocument>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -23,6 +24,11 @@ void load(const QByteArray& bytes) {
     try {
         RvfFormat::load(bytes, &document, &page);
         document.toPlainText();
+        // What loads must be a page the layout and the printer can take.
+        for (double mm :
+             {page.paperWidthMm, page.paperHeightMm, page.leftMm, page.topMm, page.rightMm, page.bottomMm})
+            if (!std::isfinite(mm) || mm < 0)
+                __builtin_trap();
     } catch (const RichTextError&) {
     }
 }
