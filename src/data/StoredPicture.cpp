@@ -1,8 +1,9 @@
 #include "data/StoredPicture.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "platform/imaging/PictureBytes.h"
+
 #include <QtEndian>
+#include <climits>
 
 namespace {
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
@@ -15,9 +16,13 @@ QSize pngDotsPerMeter(const QByteArray& png) {
         const QByteArray type = png.mid(at + 4, 4);
         if (type == "IDAT" || type == "IEND" || length > quint32(png.size() - at - 8))
             break;
-        if (type == "pHYs" && length == 9 && quint8(png[at + 16]) == 1) // unit 1: the metre
-            return {int(qFromBigEndian<quint32>(png.constData() + at + 8)),
-                    int(qFromBigEndian<quint32>(png.constData() + at + 12))};
+        if (type == "pHYs" && length == 9 && quint8(png[at + 16]) == 1) { // unit 1: the metre
+            const quint32 x = qFromBigEndian<quint32>(png.constData() + at + 8);
+            const quint32 y = qFromBigEndian<quint32>(png.constData() + at + 12);
+            // A resolution that cannot be meant says nothing.
+            const auto sane = [](quint32 v) { return v >= PictureBytes::MinDotsPerMeter && v <= INT_MAX; };
+            return sane(x) && sane(y) ? QSize(int(x), int(y)) : QSize();
+        }
         at += 12 + qsizetype(length); // length, type, data, CRC
     }
     return {};
@@ -30,23 +35,12 @@ StoredPicture::StoredPicture(QByteArray encoded) : m_encoded(std::move(encoded))
     m_png = m_encoded.startsWith(kPngSignature);
     if (m_png)
         m_dotsPerMeter = pngDotsPerMeter(m_encoded);
-    QBuffer buffer(&m_encoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer); // the format is recognised from the data
-    m_size = reader.size();
-    // Formats whose header does not tell the size are decoded now.
-    if (!m_size.isValid()) {
-        m_image = reader.read();
-        m_size = m_image->size();
-    }
+    m_size = PictureBytes::size(m_encoded);
 }
 
 const QImage& StoredPicture::image() const {
     if (!m_image) {
-        QImage decoded;
-        if (!isNull())
-            decoded.loadFromData(m_encoded);
-        m_image = std::move(decoded);
+        m_image = isNull() ? QImage() : PictureBytes::decode(m_encoded);
     }
     return *m_image;
 }

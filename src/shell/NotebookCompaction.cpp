@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/Consts.h"
 #include "data/Transaction.h"
+#include "platform/imaging/PictureBytes.h"
 #include "shell/DataBackup.h"
 
 #include <QFileInfo>
@@ -27,8 +28,8 @@ QByteArray smallerForm(const QByteArray& stored) {
     const int type = CompactPng::colourType(stored);
     if (type == CompactPng::Grey || type == CompactPng::Palette)
         return {};
-    QImage picture;
-    if (!picture.loadFromData(stored))
+    const QImage picture = PictureBytes::decode(stored);
+    if (picture.isNull())
         return {};
     const QImage smallest = CompactPng::smallestForm(picture);
     // Full colour stays full colour, written as it was before: nothing to gain.

@@ -21,6 +21,8 @@ ViewerIpcServer::~ViewerIpcServer() {
 }
 
 bool ViewerIpcServer::listen(const QString& name) {
+    if (name.isEmpty())
+        return false;
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(500))
@@ -31,6 +33,8 @@ bool ViewerIpcServer::listen(const QString& name) {
 
 void ViewerIpcServer::serve(QLocalSocket* socket) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // At most one whole message waits in memory per connection; the rest stays in the kernel.
+    socket->setReadBufferSize(ViewerMessage::HeaderSize + ViewerMessage::MaxDataSize);
     auto reader = std::make_shared<ViewerMessageReader>();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
         reader->append(socket->readAll());
@@ -47,6 +51,11 @@ void ViewerIpcServer::serve(QLocalSocket* socket) {
                     Qt::QueuedConnection);
             }
             socket->write(answer.frame());
+            // A sender that never reads its answers is dropped before they pile up here.
+            if (socket->bytesToWrite() > MaxPendingAnswerBytes) {
+                socket->abort();
+                return;
+            }
         }
         if (reader->failed())
             socket->abort();

@@ -20,6 +20,8 @@ public:
     // made. A socket file left by a crashed viewer is replaced.
     bool listen(const QString& name = ViewerMessage::ServerName());
 
+    static constexpr qint64 MaxPendingAnswerBytes = 1024 * 1024;
+
 private:
     void serve(class QLocalSocket* socket);
 

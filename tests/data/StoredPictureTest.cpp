@@ -3,6 +3,7 @@
 #include "data/StoredPicture.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +44,41 @@ TEST(StoredPicture, PngResolutionFromItsHeader) {
     EXPECT_FALSE(StoredPicture(encoded("BMP", {10, 10})).isPng());
     // Cut inside its chunks: still a PNG by its signature, no resolution, no reading past the end.
     EXPECT_EQ(StoredPicture(png.left(40)).dotsPerMeter(), QSize());
+}
+
+TEST(StoredPicture, ANonsenseResolutionSaysNothing) {
+    for (int dpm : {1, 19}) {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setDotsPerMeterX(dpm);
+        image.setDotsPerMeterY(dpm);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        EXPECT_EQ(StoredPicture(png).dotsPerMeter(), QSize()) << dpm;
+    }
+}
+
+// Only the formats the program writes are read: Qt would also render an SVG, whose <image>
+// elements load local files, or a pixmap, by what the content looks like.
+TEST(StoredPicture, OtherFormatsAreNotReadEvenWhenQtCould) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("secret.png");
+    ASSERT_TRUE(QImage::fromData(encoded("PNG", {8, 8})).save(secret));
+    const QByteArray svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
+                                          "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>"
+                                          "<image width='8' height='8' xlink:href='%1'/></svg>")
+                               .arg(secret)
+                               .toUtf8();
+    ASSERT_FALSE(QImage::fromData(svg).isNull()) << "Qt itself reads the SVG, so the test means something";
+    for (const QByteArray& bytes : {svg, encoded("XPM", {8, 8}), encoded("PPM", {8, 8})}) {
+        const StoredPicture picture(bytes);
+        EXPECT_TRUE(picture.isNull()) << bytes.left(20).toStdString();
+        EXPECT_TRUE(picture.image().isNull());
+    }
+    // A PNG signature in front of an SVG is not a PNG either.
+    EXPECT_TRUE(StoredPicture(QByteArray("\x89PNG\r\n\x1a\n", 8) + svg).image().isNull());
 }
 
 TEST(StoredPicture, NothingOrGarbageIsNull) {

@@ -167,7 +167,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", work.filePath("xdg-config"));
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("HOME", work.path());
-        env.insert("TMPDIR", runtime.path()); // the viewer's socket stays private to this walk
+        env.insert("TMPDIR", runtime.path()); // temporary files stay private to this walk as well
         env.insert("QUIRE_UI_PROBE", probeDir.path());
         env.remove("QT_QPA_PLATFORM");
     }

@@ -2,6 +2,7 @@
 #include "ExportFixture.h"
 #include "ZipEntries.h"
 
+#include "data/DataAccess.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QFile>
@@ -48,6 +49,41 @@ TEST_F(ExportCommandTest, WritesTheWordDocument) {
     const qsizetype b = xml.indexOf(QStringLiteral("2.(编号：%1)层级：0；    题型：填空；").arg(rowB));
     EXPECT_GE(a, 0);
     EXPECT_GT(b, a);
+}
+
+// A stored picture is read only as a format the program writes: an SVG blob would otherwise be
+// rendered, and its <image> pulls any local file into the document.
+TEST_F(ExportCommandTest, AnSvgPictureIsLeftOutAndPullsNoLocalFileIntoTheDocuments) {
+    const QString secret = out.path() + "/secret.png";
+    ASSERT_TRUE(picture(40, 30, "秘", Qt::red).save(secret));
+    StoredQuestion q{"qS", "D1a", 1, "", "", "", "带图的题目", "", "", {}, {}, {}};
+    add(q);
+    const QByteArray svg =
+        QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                       "width='40' height='30'><image x='0' y='0' width='40' height='30' "
+                       "xlink:href='%1'/></svg>")
+            .arg(secret)
+            .toUtf8();
+    ExecSQL("update TiMu set Pic_TiMu = ? where TiMuID = 'qS'", {svg});
+
+    const QString rtf = out.path() + "/out.rtf";
+    CtlRun r = quirectl({"export", folder.path(), "--ids", "qS", "--options", "0,1", "--rtf", rtf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QTextDocument doc;
+    RtfReader::readFile(rtf, &doc);
+    const QString text = PlainWithPictures(doc);
+    EXPECT_TRUE(text.contains(QStringLiteral("带图的题目"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("[图]"))) << text.toStdString();
+
+    const QString docx = out.path() + "/out.docx";
+    r = quirectl({"export", folder.path(), "--ids", "qS", "--options", "0,1", "--docx", docx});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile f(docx);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QMap<QString, QByteArray> entries = ZipEntries(f.readAll());
+    EXPECT_TRUE(QString::fromUtf8(entries.value("word/document.xml")).contains(QStringLiteral("带图的题目")));
+    for (const QString& name : entries.keys())
+        EXPECT_FALSE(name.startsWith("word/media/")) << name.toStdString();
 }
 
 TEST_F(ExportCommandTest, RefusesBadArgumentsAndFoldersWithoutADatabase) {

@@ -8,15 +8,15 @@
 class ViewerClientWithoutViewer : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", sockets.path().toLocal8Bit()); // no viewer can answer here
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", sockets.path().toLocal8Bit()); // no viewer can answer here
     }
-    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_oldRuntime); }
     QTemporaryDir sockets;
     QTemporaryDir programs;
 
 private:
-    QByteArray m_oldTmp;
+    QByteArray m_oldRuntime;
 };
 
 TEST_F(ViewerClientWithoutViewer, MissingProgramFailsAtOnce) {

@@ -1,6 +1,9 @@
 #include "viewer/ViewerIpcServer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,4 +37,30 @@ TEST_F(ViewerIpcServerNames, SecondViewerLeavesTheNameToTheFirst) {
     ASSERT_TRUE(first.listen(name));
     ViewerIpcServer second(&answer);
     EXPECT_FALSE(second.listen(name));
+}
+
+// A sender that keeps asking and never reads its answers is dropped: the answers would otherwise
+// pile up in the viewer without end.
+TEST_F(ViewerIpcServerNames, ASenderThatNeverReadsItsAnswersIsDropped) {
+    const QString name = QStringLiteral("lumiscope-test");
+    int answered = 0;
+    ViewerIpcServer server([&answered](const ViewerMessage&) {
+        ++answered;
+        return ViewerMessage(0, QByteArray(1024, 'x'));
+    });
+    ASSERT_TRUE(server.listen(name));
+    QLocalSocket sender;
+    sender.setReadBufferSize(1); // reads (almost) nothing
+    sender.connectToServer(name);
+    ASSERT_TRUE(sender.waitForConnected(2000));
+    const QByteArray query = ViewerMessage::StateQuery().frame();
+    for (int i = 0; i < 20000; ++i)
+        sender.write(query);
+    QElapsedTimer clock;
+    clock.start();
+    while (sender.state() != QLocalSocket::UnconnectedState && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(sender.state(), QLocalSocket::UnconnectedState) << answered << " answers";
+    // Dropped after about the bound plus what the kernel holds, not after all 20,000 (20 MB).
+    EXPECT_LT(answered, 4000);
 }

@@ -80,7 +80,7 @@ protected:
         // A socket folder of our own: no viewer of the desktop's session answers, and the viewer we
         // start (which inherits it) listens there.
         s_sockets = new QTemporaryDir;
-        qputenv("TMPDIR", s_sockets->path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", s_sockets->path().toLocal8Bit());
         // The viewers started here answer the state query.
         qputenv(ViewerMessage::StateQueryVariable, "1");
     }

@@ -1,29 +1,24 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include "platform/desktop/RuntimeFolder.h"
+
 #include <QCryptographicHash>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
 const QByteArray kRestoreMessage = QByteArrayLiteral("restore\n");
 
-QString runtimeFolder() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
-}
 } // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
     // Socket names must be plain; the name itself holds blanks and "!".
     const QByteArray hash =
         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    m_serverName = QStringLiteral("quire-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid());
+    m_serverName =
+        RuntimeFolder::filePath(QStringLiteral("quire-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid()));
 }
 
 SingleInstance::~SingleInstance() {
@@ -32,12 +27,17 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::claim() {
-    m_lock = std::make_unique<QLockFile>(runtimeFolder() + u'/' + m_serverName + QStringLiteral(".lock"));
+    if (m_serverName.isEmpty()) {
+        // No private folder for the lock and the socket: this copy runs unguarded rather than not at all.
+        qWarning("No private runtime folder: a second copy of the program cannot be prevented.");
+        return true;
+    }
+    m_lock = std::make_unique<QLockFile>(m_serverName + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0); // staleness by the holder's process id only
     if (!m_lock->tryLock(0)) {
         QLocalSocket socket;
         socket.connectToServer(m_serverName);
-        if (socket.waitForConnected(2000)) {
+        if (socket.waitForConnected(2000) && RuntimeFolder::peerIsThisUser(socket.socketDescriptor())) {
             socket.write(kRestoreMessage);
             socket.waitForBytesWritten(2000);
             socket.disconnectFromServer();
@@ -47,7 +47,11 @@ bool SingleInstance::claim() {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(m_serverName); // a socket left by a crashed copy
-    m_server->listen(m_serverName);
+    if (!m_server->listen(m_serverName)) {
+        // The lock is ours, so this copy still runs alone; a later copy will find no one to raise.
+        qWarning("Cannot listen on %s: %s", qPrintable(m_serverName), qPrintable(m_server->errorString()));
+        return true;
+    }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -1,5 +1,6 @@
 #include "platform/desktop/ViewerClient.h"
 
+#include "platform/desktop/RuntimeFolder.h"
 #include "platform/desktop/ViewerMessageReader.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,13 @@ namespace {
 bool tryConnect(QLocalSocket& socket, int waitMs) {
     socket.abort();
     socket.connectToServer(ViewerMessage::ServerName());
-    return socket.waitForConnected(waitMs);
+    if (!socket.waitForConnected(waitMs))
+        return false;
+    // A pupil's paths go only to a program of the same user.
+    if (RuntimeFolder::peerIsThisUser(socket.socketDescriptor()))
+        return true;
+    socket.abort();
+    return false;
 }
 } // namespace
 

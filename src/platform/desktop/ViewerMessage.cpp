@@ -1,5 +1,7 @@
 #include "platform/desktop/ViewerMessage.h"
 
+#include "platform/desktop/RuntimeFolder.h"
+
 #include <QCryptographicHash>
 #include <QtEndian>
 #include <unistd.h>
@@ -44,5 +46,6 @@ QString ViewerMessage::ServerName() {
     // Socket names must be plain file names; the caption is not.
     const QByteArray identity = (WindowClassName + u'\n' + WindowCaption).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("lumiscope-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid());
+    return RuntimeFolder::filePath(
+        QStringLiteral("lumiscope-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid()));
 }

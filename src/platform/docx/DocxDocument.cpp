@@ -2,6 +2,7 @@
 
 #include "platform/docx/DocxError.h"
 #include "platform/docx/ZipWriter.h"
+#include "platform/imaging/PictureBytes.h"
 #include "platform/richtext/AtomicFile.h"
 
 #include <QBuffer>
@@ -352,8 +353,8 @@ void DocxDocument::addPng(const QByteArray& png, QSize pixels, QSize dotsPerMete
     QSizeF size = displaySizePt;
     if (size.width() <= 0 || size.height() <= 0) {
         // Whole dots per inch: Qt stores 96 dpi as 3780 dots per metre.
-        const double dpiX = dotsPerMeter.width() > 0 ? std::round(dotsPerMeter.width() * 0.0254) : 96.0;
-        const double dpiY = dotsPerMeter.height() > 0 ? std::round(dotsPerMeter.height() * 0.0254) : 96.0;
+        const double dpiX = std::round(PictureBytes::saneDotsPerMeter(dotsPerMeter.width()) * 0.0254);
+        const double dpiY = std::round(PictureBytes::saneDotsPerMeter(dotsPerMeter.height()) * 0.0254);
         size = QSizeF(pixels.width() * 72.0 / dpiX, pixels.height() * 72.0 / dpiY);
     }
     if (size.width() > textWidthPt() && textWidthPt() > 0)

@@ -1,7 +1,8 @@
 #include "platform/richtext/DocumentFormats.h"
 
+#include "platform/imaging/PictureBytes.h"
+
 #include <QBuffer>
-#include <QImageReader>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -46,7 +47,7 @@ QImage DocumentFormats::image(const QTextDocument& document, const QString& name
     case QMetaType::QPixmap:
         return resource.value<QPixmap>().toImage();
     case QMetaType::QByteArray:
-        return QImage::fromData(resource.toByteArray());
+        return PictureBytes::decode(resource.toByteArray());
     default:
         return {};
     }
@@ -55,13 +56,12 @@ QImage DocumentFormats::image(const QTextDocument& document, const QString& name
 DocumentFormats::Png DocumentFormats::png(const QTextDocument& document, const QString& name) {
     const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
     if (resource.typeId() == QMetaType::QByteArray) {
-        QByteArray bytes = resource.toByteArray();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QSize pixels = reader.size();
-        if (reader.format() == "png" && !pixels.isEmpty())
-            return {bytes, pixels};
+        const QByteArray bytes = resource.toByteArray();
+        if (qstrcmp(PictureBytes::format(bytes), "png") == 0) {
+            const QSize pixels = PictureBytes::size(bytes);
+            if (!pixels.isEmpty())
+                return {bytes, pixels};
+        }
     }
     const QImage picture = image(document, name);
     if (picture.isNull())

@@ -1,5 +1,6 @@
 #include "platform/richtext/PictureObjectHandler.h"
 
+#include "platform/imaging/PictureBytes.h"
 #include "platform/richtext/DocumentFormats.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -53,7 +54,7 @@ QImage PictureObjectHandler::picture(const QTextDocument& document, const QStrin
     const QString key = name + u'#' + QString::number(qHash(bytes), 16);
     if (const QImage* cached = m_decoded.object(key))
         return *cached;
-    const QImage decoded = QImage::fromData(bytes);
+    const QImage decoded = PictureBytes::decode(bytes);
     m_decoded.insert(key, new QImage(decoded), int(qMax<qsizetype>(1, decoded.sizeInBytes() / 1024)));
     return decoded;
 }

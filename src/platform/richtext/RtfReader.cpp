@@ -1,5 +1,6 @@
 #include "platform/richtext/RtfReader.h"
 
+#include "platform/imaging/PictureBytes.h"
 #include "platform/richtext/AtomicFile.h"
 #include "platform/richtext/CharsetCodec.h"
 #include "platform/richtext/RichTextError.h"
@@ -637,8 +638,8 @@ private:
         if (!p.supported || state().dest != Dest::Text)
             return;
         const QByteArray data = p.binary.isEmpty() ? QByteArray::fromHex(p.hex) : p.binary;
-        QImage image;
-        if (!image.loadFromData(data))
+        const QImage image = PictureBytes::decode(data);
+        if (image.isNull())
             return; // an unreadable picture is left out, the text stays
         const QString name = QStringLiteral("rtfpicture%1.png").arg(m_images.size() + 1);
         m_images[name] = image;

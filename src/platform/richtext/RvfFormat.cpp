@@ -1,5 +1,6 @@
 #include "platform/richtext/RvfFormat.h"
 
+#include "platform/imaging/PictureBytes.h"
 #include "platform/richtext/AtomicFile.h"
 #include "platform/richtext/DocumentFormats.h"
 #include "platform/richtext/RichTextError.h"
@@ -18,6 +19,7 @@
 #include <QTextLength>
 #include <QTextList>
 #include <QUrl>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -328,6 +330,22 @@ QByteArray RvfFormat::save(const QTextDocument& document, const PageSetup& page)
     return bytes;
 }
 
+namespace {
+// Larger than any paper a printer takes (A0 is 1189 mm); beyond it a value is damage, and NaN or
+// infinities would reach the layout and the printer.
+constexpr double MaxPaperMm = 5000;
+
+bool sensible(const PageSetup& s) {
+    const auto within = [](double v, double low, double high) {
+        return std::isfinite(v) && v >= low && v <= high;
+    };
+    return within(s.paperWidthMm, 1, MaxPaperMm) && within(s.paperHeightMm, 1, MaxPaperMm) &&
+           within(s.leftMm, 0, s.paperWidthMm) && within(s.rightMm, 0, s.paperWidthMm) &&
+           within(s.topMm, 0, s.paperHeightMm) && within(s.bottomMm, 0, s.paperHeightMm) &&
+           s.leftMm + s.rightMm < s.paperWidthMm && s.topMm + s.bottomMm < s.paperHeightMm;
+}
+} // namespace
+
 void RvfFormat::load(const QByteArray& bytes, QTextDocument* document, PageSetup* page) {
     if (bytes.size() > MaxFileSize)
         fail(tr("文件过大"));
@@ -354,8 +372,12 @@ void RvfFormat::load(const QByteArray& bytes, QTextDocument* document, PageSetup
     setup.topMm = in.value<double>();
     setup.rightMm = in.value<double>();
     setup.bottomMm = in.value<double>();
+    if (!sensible(setup))
+        fail(tr("文档已损坏（页面设置无效）"));
     const QString fontText = in.value<QString>();
     const double indentWidth = in.value<double>();
+    if (!std::isfinite(indentWidth) || indentWidth < 0 || indentWidth > MaxPaperMm)
+        fail(tr("文档已损坏（缩进无效）"));
     const auto rootFrame = formatFrom<QTextFrameFormat>(in.format());
     QFont defaultFont;
     if (!defaultFont.fromString(fontText))
@@ -365,8 +387,10 @@ void RvfFormat::load(const QByteArray& bytes, QTextDocument* document, PageSetup
     for (quint32 i = 0, n = in.count(8); i < n; ++i) {
         const QString name = in.value<QString>();
         const QByteArray png = in.value<QByteArray>();
-        QImage image;
-        if (!png.isEmpty() && !image.loadFromData(png, "PNG"))
+        const QImage image = png.isEmpty() || qstrcmp(PictureBytes::format(png), "png") != 0
+                                 ? QImage()
+                                 : PictureBytes::decode(png);
+        if (!png.isEmpty() && image.isNull())
             fail(tr("文档已损坏（图片 %1 无法解码）").arg(name));
         images[name] = image;
     }

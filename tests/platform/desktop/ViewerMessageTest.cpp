@@ -1,6 +1,8 @@
 #include "platform/desktop/ViewerMessage.h"
+#include "platform/desktop/RuntimeFolder.h"
 #include "platform/desktop/ViewerMessageReader.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -62,9 +64,12 @@ TEST(ViewerMessage, DwDataDoesNotChangeThePath) {
     EXPECT_EQ(message.text(), QStringLiteral("/x.png"));
 }
 
-TEST(ViewerMessage, ServerNameIsPlainAndStable) {
-    const QString name = ViewerMessage::ServerName();
-    EXPECT_EQ(name, ViewerMessage::ServerName());
+// The socket lies in the user's private runtime folder under a plain, stable name.
+TEST(ViewerMessage, ServerNameIsPlainStableAndPrivate) {
+    const QString path = ViewerMessage::ServerName();
+    EXPECT_EQ(path, ViewerMessage::ServerName());
+    EXPECT_EQ(QFileInfo(path).path(), RuntimeFolder::path());
+    const QString name = QFileInfo(path).fileName();
     EXPECT_TRUE(name.startsWith(QStringLiteral("lumiscope-")));
     for (QChar c : name)
         EXPECT_TRUE(c.isLetterOrNumber() || c == u'-') << qPrintable(name);

@@ -6,6 +6,7 @@
 #include "platform/docx/DocxError.h"
 #include "platform/docx/TextDocumentToDocx.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -246,6 +247,46 @@ TEST(DocxDocument, DocumentHoldsParagraphsRunsFontsMarginsAndPictures) {
         EXPECT_EQ(image.size(), QSize(i == 0 ? 1200 : 200, 100));
     }
     EXPECT_EQ(doc.pictureCount(), 2);
+}
+
+// The resolution decides a picture's size when none is given: one that says nothing, or nothing
+// sensible, counts as 96 dpi; a real one is kept.
+TEST(DocxDocument, PictureSizeFollowsASaneResolutionOnly) {
+    const QImage image = SampleDocument::Picture(192, 96, Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    struct Case {
+        QSize dotsPerMeter;
+        qint64 widthEmu, heightEmu;
+    } cases[] = {
+        {{3780, 3780}, 192 * 9525, 96 * 9525},   // 96 dpi
+        {{7559, 7559}, 96 * 9525, 48 * 9525},    // 192 dpi: half the size
+        {{0, 0}, 192 * 9525, 96 * 9525},         // not said
+        {{1, 1}, 192 * 9525, 96 * 9525},         // under a dot per inch
+        {{19, 19}, 192 * 9525, 96 * 9525},       // the last value still refused
+        {{3780, 5}, 192 * 9525, 96 * 9525},      // one side nonsense
+        {{-3780, -3780}, 192 * 9525, 96 * 9525}, // from an unsigned field read as signed
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.dotsPerMeter.width() << "x" << k.dotsPerMeter.height());
+        DocxDocument doc;
+        doc.addPng(png, image.size(), k.dotsPerMeter);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.docx"));
+        doc.save(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto paragraphs =
+            Paragraphs(ZipEntries(file.readAll()).value(QStringLiteral("word/document.xml")));
+        std::vector<QPair<qint64, qint64>> extents;
+        for (const auto& p : paragraphs)
+            extents.insert(extents.end(), p.extents.begin(), p.extents.end());
+        ASSERT_EQ(extents.size(), 1u);
+        EXPECT_NEAR(extents[0].first, k.widthEmu, 9525);
+        EXPECT_NEAR(extents[0].second, k.heightEmu, 9525);
+    }
 }
 
 TEST(DocxDocument, FooterHasACentredPageFieldAndHeaderStyleHasNoBorders) {

@@ -291,6 +291,24 @@ TEST(RtfReader, ReadsPngPicturesOnceAndSkipsOtherKinds) {
     EXPECT_EQ(visible[0].runs[2].pictureSize, QSizeF(15, 10)) << "natural size scaled to 50 %";
 }
 
+// A picture marked PNG or JPEG is read only as that kind of file: an SVG inside would otherwise be
+// rendered, and its <image> loads a local file into the document.
+TEST(RtfReader, APictureIsReadOnlyAsThePngOrJpegItClaimsToBe) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(SampleDocument::Picture(8, 8, Qt::red).save(secret));
+    const QByteArray svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
+                                          "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>"
+                                          "<image width='8' height='8' xlink:href='%1'/></svg>")
+                               .arg(secret)
+                               .toUtf8();
+    for (const char* kind : {"pngblip", "jpegblip"}) {
+        SCOPED_TRACE(kind);
+        auto doc = Read(QByteArray("{\\rtf1\\ansi a{\\pict\\") + kind + " " + svg.toHex() + "}b}");
+        EXPECT_EQ(doc->toPlainText(), QStringLiteral("ab"));
+    }
+}
+
 TEST(RtfReader, RefusesWhatIsNotRtfAndSurvivesBrokenRtf) {
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("keep"));

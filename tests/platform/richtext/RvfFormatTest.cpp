@@ -14,6 +14,8 @@
 #include <QTextFrame>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -146,6 +148,55 @@ TEST(RvfFormat, RefusesConsistentFileWithAbsurdCounts) {
     }
     QTextDocument target;
     EXPECT_THROW(RvfFormat::load(Sealed(payload), &target), RichTextError);
+}
+
+// A sealed file whose page setup cannot be meant is refused like any damage: NaN or infinite
+// sizes would reach the layout and the printer.
+TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::tuple<double, double, double, double, double, double>
+            values; // width, height, left, top, right, bottom
+    } cases[] = {
+        {"NaN width", {nan, 297, 15, 15, 10, 10}},
+        {"infinite height", {210, inf, 15, 15, 10, 10}},
+        {"negative infinite margin", {210, 297, -inf, 15, 10, 10}},
+        {"NaN margin", {210, 297, 15, nan, 10, 10}},
+        {"zero width", {0, 297, 0, 15, 0, 10}},
+        {"negative height", {210, -297, 15, 15, 10, 10}},
+        {"a kilometre of paper", {1e6, 297, 15, 15, 10, 10}},
+        {"negative margin", {210, 297, 15, 15, -10, 10}},
+        {"margins wider than the paper", {210, 297, 150, 15, 100, 10}},
+        {"margins taller than the paper", {210, 297, 15, 200, 10, 100}},
+    };
+    auto original = SampleDocument::Full();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PageSetup setup;
+        std::tie(setup.paperWidthMm, setup.paperHeightMm, setup.leftMm, setup.topMm, setup.rightMm,
+                 setup.bottomMm) = k.values;
+        QTextDocument target;
+        target.setPlainText(QStringLiteral("keep me"));
+        try {
+            RvfFormat::load(RvfFormat::save(*original, setup), &target);
+            ADD_FAILURE() << "accepted";
+        } catch (const RichTextError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("文档已损坏"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+    }
+    // A real setup, odd but possible, still loads.
+    PageSetup setup;
+    setup.paperWidthMm = 148;
+    setup.paperHeightMm = 105;
+    setup.leftMm = setup.rightMm = setup.topMm = setup.bottomMm = 0;
+    QTextDocument loaded;
+    PageSetup back;
+    RvfFormat::load(RvfFormat::save(*original, setup), &loaded, &back);
+    EXPECT_EQ(back.paperWidthMm, 148);
+    EXPECT_EQ(back.paperHeightMm, 105);
 }
 
 } // namespace
