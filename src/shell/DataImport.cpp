@@ -122,9 +122,10 @@ DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive,
         archive.extract(BackupArchiveReader::Entry::Config, base + QStringLiteral(".ini"));
     if (!OpenDatabase(m_import, base + QStringLiteral(".db")))
         return Result::NotOpened;
-    // The day's safety copy, before anything of the running notebook changes. A refused archive
-    // leaves no trace outside "Import/".
-    m_safetyCopy = DataBackup::MakeSafetyCopy(m_appPath, today);
+    // The day's safety copy, before anything of the running notebook changes, taken through the
+    // open notebook (so what a killed program left half-done is rolled back first). A refused
+    // archive leaves no trace outside "Import/".
+    m_safetyCopy = DataBackup::MakeSafetyCopy(m_main, m_appPath, today);
     // The lists are merged once the imported database has proven readable.
     if (hasConfig)
         MergeConstLists(base + QStringLiteral(".ini"));

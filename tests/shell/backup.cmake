@@ -11,3 +11,4 @@ quire_add_test(shell_backup_tiles LABEL gui SOURCES BackupTilesTest.cpp LIBS qui
 add_dependencies(shell_backup_tiles shipped_folders)
 quire_add_test(shell_compaction LABEL unit SOURCES CompactionTest.cpp LIBS quire_backup_fixtures)
 add_dependencies(shell_compaction quirectl)
+quire_add_test(shell_consistent_backup LABEL unit SOURCES ConsistentBackupTest.cpp LIBS quire_backup_fixtures)
