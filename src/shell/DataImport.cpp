@@ -31,9 +31,9 @@ const char* const StructureTables[] = {"fenlei", "jiegou", "jihua"};
 // The imported file attached to the main connection for the length of the merge.
 class AttachedDatabase {
 public:
-    AttachedDatabase(Connection& con, const QString& fileName) : m_con(con) {
-        m_con.exec(QStringLiteral("attach database ? as imp key ?"),
-                   {fileName, QString::fromLatin1(Consts::databaseKey())});
+    AttachedDatabase(Connection& con, const QString& fileName, const QByteArray& key) : m_con(con) {
+        // The key's bytes as they are (bound as a blob), the same bytes that opened the file.
+        m_con.exec(QStringLiteral("attach database ? as imp key ?"), {fileName, key});
     }
     ~AttachedDatabase() {
         try {
@@ -188,7 +188,7 @@ void DataImport::MergeRowByRow() {
 
 void DataImport::MergeAttached() {
     m_main.ensureConnected();
-    const AttachedDatabase attached(m_main, m_import.database());
+    const AttachedDatabase attached(m_main, m_import.database(), m_import.key());
     // One transaction around the merge that keeps the rows written before a failing statement.
     Transaction transaction(m_main, Transaction::Unfinished::Keep);
 
