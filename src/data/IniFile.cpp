@@ -84,6 +84,8 @@ bool IniFile::save(const QString& fileName, QString* error) const {
         file.cancelWriting();
         return false;
     }
+    // The configuration names the pupil's categories and lists: its owner's alone.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

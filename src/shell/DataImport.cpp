@@ -150,10 +150,14 @@ DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive,
     const QString folder = m_appPath + ImportFolder;
     if (!QDir().mkpath(folder))
         throw ArchiveError(QStringLiteral("无法创建导入文件夹 %1").arg(folder));
+    // What is unpacked here is a notebook: its owner's alone.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
     const QString base = folder + m_id;
     // A copy of the archive as chosen; a failure here does not stop the merge.
     QFile::remove(base + QStringLiteral(".zip"));
-    QFile::copy(archiveName, base + QStringLiteral(".zip"));
+    if (QFile::copy(archiveName, base + QStringLiteral(".zip")))
+        QFile::setPermissions(base + QStringLiteral(".zip"), ownerOnly);
 
     // The entries go straight to their working names, so that a file left in "Import/" by an
     // earlier merge can never be taken for this archive's content.

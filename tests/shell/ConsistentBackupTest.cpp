@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 TIniOptions defaults() {
@@ -110,4 +111,39 @@ TEST(ConsistentBackup, ADamagedNotebookIsReportedAndTheEarlierArchiveStays) {
     EXPECT_EQ(ReadFile(archive), earlier);
     EXPECT_EQ(QDir(nb.path()).entryList({"out.zip.part*", ".snapshot*"}, QDir::AllEntries | QDir::Hidden),
               QStringList());
+}
+
+namespace {
+int modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+} // namespace
+
+// Whatever the umask lets others read, a notebook and every copy of it are its owner's alone.
+TEST(PrivateFiles, NotebookConfigurationBackupsAndImportedFilesAreOwnerOnly) {
+    const mode_t previous = ::umask(022);
+    QTemporaryDir dir;
+    const QString ready = dir.filePath("ready.db");
+    CreateReadyMadeDatabase(ready, Consts::databaseKey());
+    EXPECT_EQ(modeOf(ready), 0600);
+
+    Notebook other;
+    other.addTiMu("T1", kStarterMuLuID, "题");
+    const QString archive = other.file("out.zip");
+    ASSERT_TRUE(DataBackup::BackupToZip(other.path(), archive));
+    EXPECT_EQ(modeOf(archive), 0600);
+
+    Notebook nb;
+    EXPECT_EQ(modeOf(nb.file(Consts::ConfigFile)), 0600);
+    TIniOptions options = defaults();
+    const MergeRun run = MergeInto(nb, archive, options);
+    ASSERT_EQ(run.result, DataImport::Result::Merged) << run.error.toStdString();
+    EXPECT_EQ(modeOf(run.safetyCopy), 0600);
+    EXPECT_EQ(modeOf(nb.file("Import")), 0700);
+    for (const char* ext : {".zip", ".db", ".ini"})
+        EXPECT_EQ(modeOf(nb.file("Import/" + run.workingId + ext)), 0600) << ext;
+    ::umask(previous);
 }
