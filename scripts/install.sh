@@ -8,11 +8,13 @@ SRC=$(cd "$1" && pwd)
 DATA=${XDG_DATA_HOME:-$HOME/.local/share}
 PREFIX=${QUIREDESK_HOME:-$DATA/quiredesk}
 mkdir -p "$PREFIX/Custom" "$PREFIX/backup" "$PREFIX/Import"
+# The notebook's folder is its owner's alone: the built-in key is the same on every machine.
+chmod 700 "$PREFIX" "$PREFIX/backup" "$PREFIX/Import"
 for prog in quiredesk lumiscope quirectl; do
     [ -x "$SRC/$prog" ] && install -m 755 "$SRC/$prog" "$PREFIX/$prog.new" && mv -f "$PREFIX/$prog.new" "$PREFIX/$prog"
 done
 cp -R "$SRC/Custom/." "$PREFIX/Custom/"
-[ -f "$PREFIX/Mindora_Quire_V4.db" ] || cp "$SRC/Mindora_Quire_V4.db" "$PREFIX/Mindora_Quire_V4.db"
+[ -f "$PREFIX/Mindora_Quire_V4.db" ] || install -m 600 "$SRC/Mindora_Quire_V4.db" "$PREFIX/Mindora_Quire_V4.db"
 
 # The desktop's menu entry and icon.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

@@ -68,6 +68,8 @@ void CreateReadyMadeDatabase(const QString& fileName, const QByteArray& key) {
         ~Closer() { sqlite3_close(db); }
     } closer{db};
     check(db, rc, "open");
+    // Only its owner reads a notebook: the built-in key is the same on every machine.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     check(db, sqlite3_key(db, key.constData(), int(key.size())), "key");
     const QString starter = QStringLiteral("begin;"
                                            "insert into FenLei (FenLeiID, MingCheng, NianJi, XueQi, XueKe) "

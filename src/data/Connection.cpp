@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 
 #include "data/DbError.h"
+#include "data/IdList.h"
 
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
@@ -91,6 +92,10 @@ void Connection::connectNow(const QString& fileName, const QByteArray& key) {
         sqlite3_free(error);
         closeNow();
         throw DbError(msg, code);
+    }
+    if (!IdList::registerFunction(m_db)) {
+        closeNow();
+        throw DbError(QStringLiteral("无法准备数据库连接"));
     }
     // A notebook is mostly pictures, read again as the pupil goes back and forth; every page read
     // from the file is decrypted again, so the page cache is larger than SQLite's 2 MiB default.

@@ -31,6 +31,8 @@ public:
     QString database() const { return m_fileName; }
     void setDatabase(const QString& fileName) { m_fileName = fileName; }
     void setKey(const QByteArray& key) { m_key = key; }
+    // The key the connection was opened with: a copy of the database must be keyed alike.
+    QByteArray key() const { return m_key; }
     QString name() const { return m_name; }
     sqlite3* handle();
 

@@ -17,4 +17,7 @@ inline const QString ProgramVersionTitle = QStringLiteral("翠岚思笺 V4.01");
 
 // The database key is a setting: the environment variable wins over the built-in value.
 QByteArray databaseKey();
+// Keeps the key of the environment for this process and removes the variable, so that no program
+// started from here (the viewer, a word processor, the help browser) is handed it.
+void takeDatabaseKeyFromEnvironment();
 } // namespace Consts

@@ -1,5 +1,7 @@
 #include "data/DataAccess.h"
 
+#include "data/IdList.h"
+
 #include "data/Connection.h"
 #include "data/Consts.h"
 #include "data/DbError.h"
@@ -165,7 +167,15 @@ QString Placeholders(qsizetype n) {
     return marks.join(u',');
 }
 
+QString InListSql(const QString& expression, qsizetype count) {
+    if (count > IdList::MaxBoundValues)
+        return QStringLiteral("id_in_list(%1, ?)").arg(expression);
+    return QStringLiteral("%1 in (%2)").arg(expression, Placeholders(count));
+}
+
 QVariantList InListParams(const QStringList& values) {
+    if (values.size() > IdList::MaxBoundValues)
+        return {IdList::encode(values)};
     QVariantList params;
     for (const QString& v : values)
         params << v;

@@ -37,3 +37,6 @@ QString GuidPrefix(int n);
 QString Placeholders(qsizetype n);
 // An in-list's values: with an empty list one NULL, which equals nothing.
 QVariantList InListParams(const QStringList& values);
+// The condition "expression in (…)" over count values whose parameters InListParams gives: bound
+// value by value for short lists, as one list for long ones (a plan of thousands of questions).
+QString InListSql(const QString& expression, qsizetype count);

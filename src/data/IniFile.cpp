@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 bool IniFile::load(const QString& fileName) {
     m_preamble.clear();
@@ -22,6 +23,9 @@ void IniFile::parse(const QByteArray& bytes) {
     m_sections.clear();
     const QString text = TextCodec::decodeUtf8OrGbk(bytes);
     const QStringList lines = text.split(u'\n');
+    // The keys already in the section being read (case-folded): one lookup per line keeps a
+    // large file linear.
+    QSet<QString> seen;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith(u'\r'))
@@ -32,6 +36,7 @@ void IniFile::parse(const QByteArray& bytes) {
         auto& target = m_sections.empty() ? m_preamble : m_sections.back().entries;
         if (trimmed.startsWith(u'[') && trimmed.contains(u']')) {
             m_sections.push_back({trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed(), {}});
+            seen.clear();
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -41,9 +46,9 @@ void IniFile::parse(const QByteArray& bytes) {
         }
         const QString key = line.left(eq).trimmed();
         // A repeated key: the profile functions read the first one.
-        bool duplicate = false;
-        for (const Entry& e : target)
-            duplicate = duplicate || (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0);
+        const QString folded = key.toCaseFolded();
+        const bool duplicate = seen.contains(folded);
+        seen.insert(folded);
         if (duplicate)
             target.push_back({{}, {}, line});
         else
@@ -79,6 +84,8 @@ bool IniFile::save(const QString& fileName, QString* error) const {
         file.cancelWriting();
         return false;
     }
+    // The configuration names the pupil's categories and lists: its owner's alone.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

@@ -7,8 +7,10 @@
 #include <QSet>
 
 namespace {
-SqlStatement overIds(const QString& shape, const QVariantList& before, const QStringList& ids) {
-    return {shape.arg(Placeholders(ids.size())), before + InListParams(ids)};
+// shape holds %1 where the condition on the column goes.
+SqlStatement overIds(const QString& shape, const QString& column, const QVariantList& before,
+                     const QStringList& ids) {
+    return {shape.arg(InListSql(column, ids.size())), before + InListParams(ids)};
 }
 } // namespace
 
@@ -34,22 +36,23 @@ bool LibraryEdits::MoveRecord(Query& list, Direction direction) {
 }
 
 SqlStatement LibraryEdits::DeleteTiMu(const QStringList& ids) {
-    return overIds(QStringLiteral("delete from TiMu where TiMuID in(%1)"), {}, ids);
+    return overIds(QStringLiteral("delete from TiMu where %1"), QStringLiteral("TiMuID"), {}, ids);
 }
 
 SqlStatement LibraryEdits::ChangeJieGou(const QString& jieGouID, const QStringList& ids) {
-    return overIds(QStringLiteral("update TiMu set JieGouID=? where TiMuID in(%1)"), {jieGouID}, ids);
+    return overIds(QStringLiteral("update TiMu set JieGouID=? where %1"), QStringLiteral("TiMuID"),
+                   {jieGouID}, ids);
 }
 
 SqlStatement LibraryEdits::ChangeLevel(int delta, const QStringList& ids) {
-    return overIds(delta > 0 ? QStringLiteral("update TiMu set ChuCuo = ChuCuo+1 where TiMuID in(%1)")
-                             : QStringLiteral("update TiMu set ChuCuo = ChuCuo-1 where TiMuID in(%1)"),
-                   {}, ids);
+    return overIds(delta > 0 ? QStringLiteral("update TiMu set ChuCuo = ChuCuo+1 where %1")
+                             : QStringLiteral("update TiMu set ChuCuo = ChuCuo-1 where %1"),
+                   QStringLiteral("TiMuID"), {}, ids);
 }
 
 SqlStatement LibraryEdits::ChangeProperties(const SqlStatement& assignments, const QStringList& ids) {
-    return {QStringLiteral("update TiMu set %1  where TiMuID in (%2)")
-                .arg(assignments.sql, Placeholders(ids.size())),
+    return {QStringLiteral("update TiMu set %1  where %2")
+                .arg(assignments.sql, InListSql(QStringLiteral("TiMuID"), ids.size())),
             assignments.params + InListParams(ids)};
 }
 
@@ -76,8 +79,9 @@ void LibraryEdits::DeleteFenLeiContent(const QString& fenLeiID) {
 void LibraryEdits::MergeFenLei(const QString& survivor, const QStringList& merged) {
     if (merged.isEmpty())
         return;
-    Exec(overIds(QStringLiteral("update jiegou set FenLeiID=? where FenLeiID in (%1)"), {survivor}, merged));
-    Exec(overIds(QStringLiteral("delete from fenlei where FenLeiID in (%1)"), {}, merged));
+    Exec(overIds(QStringLiteral("update jiegou set FenLeiID=? where %1"), QStringLiteral("FenLeiID"),
+                 {survivor}, merged));
+    Exec(overIds(QStringLiteral("delete from fenlei where %1"), QStringLiteral("FenLeiID"), {}, merged));
 }
 
 void LibraryEdits::Exec(const SqlStatement& statement) {

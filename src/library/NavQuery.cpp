@@ -14,8 +14,9 @@ const QString NavQuery::TiMuListSql = QStringLiteral(
 namespace {
 const QString kNothing = QStringLiteral("TiMuID is null");
 
-SqlStatement inList(const QString& shape, const QStringList& values) {
-    return {shape.arg(Placeholders(values.size())), InListParams(values)};
+// shape holds %1 where the condition on the column goes.
+SqlStatement inList(const QString& shape, const QString& column, const QStringList& values) {
+    return {shape.arg(InListSql(column, values.size())), InListParams(values)};
 }
 } // namespace
 
@@ -40,20 +41,20 @@ SqlStatement NavQuery::BuildWhere(const NavSelection& s) {
             where = {QStringLiteral("JieGouID = ?"), {s.curMuLuID}};
         }
         if (s.selectedJieGouIDs.size() >= 2)
-            where = inList(QStringLiteral("JieGouID in (%1)"), s.selectedJieGouIDs);
+            where = inList(QStringLiteral("%1"), QStringLiteral("JieGouID"), s.selectedJieGouIDs);
         return where;
     }
     case NavMode::JiHua:
-        return inList(QStringLiteral("TiMuID in(%1)"), s.planTiMuIDs);
+        return inList(QStringLiteral("%1"), QStringLiteral("TiMuID"), s.planTiMuIDs);
     case NavMode::FenLei:
-        return inList(QStringLiteral("JieGouID in (select JieGouID from JieGou where FenLeiID in (%1))"),
-                      s.fenLeiIDs);
+        return inList(QStringLiteral("JieGouID in (select JieGouID from JieGou where %1)"),
+                      QStringLiteral("FenLeiID"), s.fenLeiIDs);
     case NavMode::BianHao: {
         const QStringList items = BianHaoItems(s.memo);
         if (items.isEmpty())
             return {kNothing, {}};
         // Bound as text, as the quoted numbers were: '12' finds row 12, '' finds nothing.
-        return inList(QStringLiteral("rowid in (%1)"), items);
+        return inList(QStringLiteral("%1"), QStringLiteral("rowid"), items);
     }
     case NavMode::CustomFind: {
         SqlStatement where = BuildSearchWhere(s.search);
@@ -148,9 +149,9 @@ QStringList NavQuery::CollectPlanIDs(Connection& connection, const QStringList& 
     if (jiHuaIDs.isEmpty())
         return collected;
     QSet<QString> seen;
-    const auto plans = OpenQuery(
-        QStringLiteral("select * from JiHua where JiHuaID in(%1)").arg(Placeholders(jiHuaIDs.size())),
-        InListParams(jiHuaIDs), &connection);
+    const auto plans = OpenQuery(QStringLiteral("select * from JiHua where %1")
+                                     .arg(InListSql(QStringLiteral("JiHuaID"), jiHuaIDs.size())),
+                                 InListParams(jiHuaIDs), &connection);
     const int idsColumn = plans->fieldIndex(QStringLiteral("IDS"));
     for (int r = 0; r < plans->recordCount(); ++r)
         for (const QString& id : ParsePlanIDS(plans->value(r, idsColumn).toString()))

@@ -185,4 +185,5 @@ void BackupArchiveReader::extract(Entry entry, const QString& fileName) const {
     }
     if (!out.commit())
         throw ArchiveError(QStringLiteral("无法写入 %1：%2").arg(fileName, out.errorString()));
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+class Connection;
 class TIniOptions;
 
 // Writing backups: the archive of the backup tile and the daily safety copy made before a merge.
@@ -14,7 +15,12 @@ public:
     // appPath + "backup/V4数据备份yyyyMMdd.zip".
     static QString SafetyCopyName(const QString& appPath, const QDate& day);
 
-    // The database of the program folder and the configuration, deflated under their own names,
+    // A consistent copy of the connection's database (connected first, which rolls back what a
+    // killed program left half-done) into the new file target, keyed alike and checked before it is
+    // used. Throws ArchiveError when the database cannot be read or the copy fails its check.
+    static void SnapshotDatabase(Connection& source, const QString& target);
+
+    // A snapshot of the program folder's database and the configuration, deflated under their own names,
     // into the archive (replacing it). The configuration is the one given, as it would be written
     // to the folder's file now: a new install has no file until its first exit, and the archive
     // must hold the settings in use. Throws ArchiveError when the database cannot be read or the
@@ -25,8 +31,8 @@ public:
     static bool BackupToZip(const QString& appPath, const QString& archiveName);
     // A new archive holding only the file, under its own name. Throws ArchiveError.
     static bool ZipOneFile(const QString& fileName, const QString& archiveName);
-    // The day's safety copy of the program folder's database, taken before an operation that
-    // rewrites the notebook (a merge, a compaction); returns its name. A later copy of the same day
-    // replaces it. Throws ArchiveError (a missing "backup/" folder, for one).
-    static QString MakeSafetyCopy(const QString& appPath, const QDate& day);
+    // The day's safety copy of the notebook open on con, taken before an operation that rewrites it
+    // (a merge, a compaction); returns its name. A later copy of the same day replaces it. Throws
+    // ArchiveError (a missing "backup/" folder, a damaged notebook) and leaves the old copy then.
+    static QString MakeSafetyCopy(Connection& con, const QString& appPath, const QDate& day);
 };

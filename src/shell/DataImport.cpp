@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 const QString DataImport::NotOpenedMessage = QStringLiteral("初始化导入数据连接错误！");
 const QString DataImport::NotCompletedMessage = QStringLiteral("数据没有补充完整，不进行导入！");
@@ -31,9 +32,9 @@ const char* const StructureTables[] = {"fenlei", "jiegou", "jihua"};
 // The imported file attached to the main connection for the length of the merge.
 class AttachedDatabase {
 public:
-    AttachedDatabase(Connection& con, const QString& fileName) : m_con(con) {
-        m_con.exec(QStringLiteral("attach database ? as imp key ?"),
-                   {fileName, QString::fromLatin1(Consts::databaseKey())});
+    AttachedDatabase(Connection& con, const QString& fileName, const QByteArray& key) : m_con(con) {
+        // The key's bytes as they are (bound as a blob), the same bytes that opened the file.
+        m_con.exec(QStringLiteral("attach database ? as imp key ?"), {fileName, key});
     }
     ~AttachedDatabase() {
         try {
@@ -55,6 +56,48 @@ QStringList tableColumns(Connection& con, const QString& schema, const QString& 
     while (info.step())
         columns << info.value(1).toString();
     return columns;
+}
+
+// What the merge reads of an imported database: plain tables with at least the columns every
+// version of the notebook had. A view, a virtual table or a trigger could make the merge's work
+// as large as its author likes, whatever the size of the archive.
+struct ExpectedTable {
+    const char* name;
+    QStringList columns;
+};
+const ExpectedTable ExpectedTables[] = {
+    {"FenLei", {"FenLeiID", "MingCheng"}},
+    {"JieGou", {"JieGouID", "PID", "FenLeiID", "JieGou", "BeiZhu"}},
+    {"JiHua", {"JiHuaID", "MingCheng", "RiQi", "IDS"}},
+    {"TiMu",
+     {"TiMuID", "JieGouID", "Description", "ChuCuo", "TiXing", "BeiZhu", "FenShu", "NeiRong_TiMu",
+      "NeiRong_DaAn", "NeiRong_Annex", "LeiXing", "Pic_TiMu", "Pic_DaAn", "Pic_Annex", "PosID"}},
+};
+
+void checkImportedSchema(Connection& con, const QString& archiveName) {
+    const auto refuse = [&archiveName](const QString& why) {
+        throw ArchiveError(
+            QStringLiteral("备份文件 %1 中的数据库不是本程序的数据库，已拒绝导入：%2").arg(archiveName, why));
+    };
+    if (con.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger'")).toLongLong() >
+        0)
+        refuse(QStringLiteral("数据库中有触发器"));
+    for (const ExpectedTable& table : ExpectedTables) {
+        const QString name = QString::fromLatin1(table.name);
+        Statement kind(con,
+                       QStringLiteral("select type, sql from sqlite_master where name = ? collate nocase"));
+        kind.bindAll({name});
+        if (!kind.step())
+            refuse(QStringLiteral("缺少表 %1").arg(name));
+        if (kind.value(0).toString() != QStringLiteral("table") ||
+            !kind.value(1).toString().trimmed().startsWith(QStringLiteral("create table"),
+                                                           Qt::CaseInsensitive))
+            refuse(QStringLiteral("%1 不是普通的表").arg(name));
+        const QStringList present = tableColumns(con, QStringLiteral("main"), name);
+        for (const QString& column : table.columns)
+            if (!present.contains(column, Qt::CaseInsensitive))
+                refuse(QStringLiteral("表 %1 缺少列 %2").arg(name, column));
+    }
 }
 
 QString bracket(const QString& name) {
@@ -112,40 +155,81 @@ DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive,
     const QString folder = m_appPath + ImportFolder;
     if (!QDir().mkpath(folder))
         throw ArchiveError(QStringLiteral("无法创建导入文件夹 %1").arg(folder));
+    // What is unpacked here is a notebook: its owner's alone.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
     const QString base = folder + m_id;
     // A copy of the archive as chosen; a failure here does not stop the merge.
     QFile::remove(base + QStringLiteral(".zip"));
-    QFile::copy(archiveName, base + QStringLiteral(".zip"));
+    if (QFile::copy(archiveName, base + QStringLiteral(".zip")))
+        QFile::setPermissions(base + QStringLiteral(".zip"), ownerOnly);
 
     // The entries go straight to their working names, so that a file left in "Import/" by an
     // earlier merge can never be taken for this archive's content.
     archive.extract(database, base + QStringLiteral(".db"));
     const bool hasConfig = archive.has(BackupArchiveReader::Entry::Config);
-    if (hasConfig)
+    std::vector<std::pair<QString, QStringList>> lists;
+    if (hasConfig) {
         archive.extract(BackupArchiveReader::Entry::Config, base + QStringLiteral(".ini"));
+        // Checked (and refused when too long) before anything of the notebook is touched.
+        lists = MergedConstLists(base + QStringLiteral(".ini"));
+    }
     if (!OpenDatabase(m_import, base + QStringLiteral(".db")))
         return Result::NotOpened;
-    // The day's safety copy, before anything of the running notebook changes. A refused archive
-    // leaves no trace outside "Import/".
-    m_safetyCopy = DataBackup::MakeSafetyCopy(m_appPath, today);
+    checkImportedSchema(m_import, archiveName);
+    // The day's safety copy, before anything of the running notebook changes, taken through the
+    // open notebook (so what a killed program left half-done is rolled back first). A refused
+    // archive leaves no trace outside "Import/".
+    m_safetyCopy = DataBackup::MakeSafetyCopy(m_main, m_appPath, today);
     // The lists are merged once the imported database has proven readable.
     if (hasConfig)
-        MergeConstLists(base + QStringLiteral(".ini"));
+        ApplyConstLists(lists);
     return Result::Merged;
 }
 
-void DataImport::MergeConstLists(const QString& fileName) {
+namespace {
+const char* const ConstLists[] = {"ConstChuCuoYY", "ConstTiXing", "ConstNianJi", "ConstXueKe", "ConstXueQi"};
+} // namespace
+
+std::vector<std::pair<QString, QStringList>> DataImport::MergedConstLists(const QString& fileName) const {
     TIniOptions imported;
     imported.LoadFromFile(fileName);
-    for (const char* property : {"ConstChuCuoYY", "ConstTiXing", "ConstNianJi", "ConstXueKe", "ConstXueQi"}) {
+    std::vector<std::pair<QString, QStringList>> merged;
+    for (const char* property : ConstLists) {
         const QString name = QString::fromLatin1(property);
         QStringList current = CommaText::split(m_options.textProperty(name), CommaText::Mode::Strict);
         const QStringList incoming = CommaText::split(imported.textProperty(name), CommaText::Mode::Strict);
+        if (incoming.size() > MaxListItems)
+            throw ArchiveError(QStringLiteral("备份文件的配置中列表 %1 有 %2 项（最多 %3 项），已拒绝导入")
+                                   .arg(name)
+                                   .arg(incoming.size())
+                                   .arg(MaxListItems));
+        // Case-insensitive, as the lists compare their items; one lookup per item keeps it linear.
+        QSet<QString> present;
+        for (const QString& item : current)
+            present.insert(item.toCaseFolded());
         for (const QString& item : incoming)
-            if (!CommaText::containsItem(current, item))
+            if (!present.contains(item.toCaseFolded())) {
+                present.insert(item.toCaseFolded());
                 current << item;
-        m_options.setListProperty(name, current);
+            }
+        if (current.size() > MaxListItems)
+            throw ArchiveError(QStringLiteral("合并后列表 %1 将有 %2 项（最多 %3 项），已拒绝导入")
+                                   .arg(name)
+                                   .arg(current.size())
+                                   .arg(MaxListItems));
+        merged.emplace_back(name, current);
     }
+    return merged;
+}
+
+void DataImport::MergeConstLists(const QString& fileName) {
+    ApplyConstLists(MergedConstLists(fileName));
+}
+
+void DataImport::ApplyConstLists(const std::vector<std::pair<QString, QStringList>>& lists) {
+    for (const auto& [name, items] : lists)
+        m_options.setListProperty(name, items);
     if (onConstsMerged)
         onConstsMerged();
 }
@@ -190,7 +274,7 @@ void DataImport::MergeRowByRow() {
 
 void DataImport::MergeAttached() {
     m_main.ensureConnected();
-    const AttachedDatabase attached(m_main, m_import.database());
+    const AttachedDatabase attached(m_main, m_import.database(), m_import.key());
     // One transaction around the merge that keeps the rows written before a failing statement.
     Transaction transaction(m_main, Transaction::Unfinished::Keep);
 

@@ -2,8 +2,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class BackupArchiveReader;
 class Connection;
@@ -47,7 +50,10 @@ public:
     Result ImportData(const QString& archiveName);
 
     // The five constant lists of a configuration file appended to the running configuration.
+    // Throws ArchiveError, changing nothing, when a list would grow beyond MaxListItems.
     void MergeConstLists(const QString& fileName);
+    // A list of the configuration longer than this is no pupil's: the archive is refused.
+    static constexpr int MaxListItems = 1000;
     // The steps after the imported database is open on conImport; public for measuring.
     void MergeTables();
 
@@ -63,6 +69,8 @@ public:
 
 private:
     Result PrepareImport(const BackupArchiveReader& archive, const QString& archiveName);
+    std::vector<std::pair<QString, QStringList>> MergedConstLists(const QString& fileName) const;
+    void ApplyConstLists(const std::vector<std::pair<QString, QStringList>>& lists);
     void MergeRowByRow();
     void MergeAttached();
     void phase(const QString& hint, int steps);

@@ -54,8 +54,7 @@ NotebookCompaction::Result NotebookCompaction::Compact() {
     const QString database = m_appPath + Consts::DatabaseFile;
     Result result;
     result.bytesBefore = QFileInfo(database).size();
-    m_safetyCopy = DataBackup::MakeSafetyCopy(m_appPath, today);
-    m_con.ensureConnected();
+    m_safetyCopy = DataBackup::MakeSafetyCopy(m_con, m_appPath, today);
 
     std::vector<qint64> rows;
     {

@@ -18,6 +18,8 @@
 #include <memory>
 
 StartUp::StartUp(Options options) : m_options(std::move(options)) {
+    // Before anything is started: the file type registration already runs a program.
+    Consts::takeDatabaseKeyFromEnvironment();
     if (m_options.appFolder.isEmpty())
         m_options.appFolder = QCoreApplication::applicationDirPath();
 }

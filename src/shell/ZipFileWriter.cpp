@@ -3,18 +3,49 @@
 #include "shell/ArchiveError.h"
 
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
 QString zipMessage(zip_t* archive) {
     return QString::fromLocal8Bit(zip_strerror(archive));
 }
+
+QString systemMessage() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Waits until the file (or folder) has reached the disk.
+bool syncToDisk(const QByteArray& path, int flags) {
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// A new, empty, owner-only file beside the archive that nothing else can have claimed.
+QString reservePartName(const QString& archiveName) {
+    QTemporaryFile part(archiveName + QStringLiteral(".part-XXXXXX"));
+    part.setAutoRemove(false);
+    if (!part.open())
+        throw ArchiveError(QStringLiteral("无法创建压缩文件 %1：%2").arg(archiveName, part.errorString()));
+    return part.fileName();
+}
 } // namespace
 
-ZipFileWriter::ZipFileWriter(const QString& archiveName) : m_name(archiveName) {
+ZipFileWriter::ZipFileWriter(const QString& archiveName)
+    : m_name(archiveName), m_partName(reservePartName(archiveName)) {
     int error = 0;
-    m_zip = zip_open(QFile::encodeName(archiveName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    m_zip = zip_open(QFile::encodeName(m_partName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!m_zip) {
+        QFile::remove(m_partName);
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
         const QString message = QString::fromLocal8Bit(zip_error_strerror(&ze));
@@ -26,6 +57,8 @@ ZipFileWriter::ZipFileWriter(const QString& archiveName) : m_name(archiveName) {
 ZipFileWriter::~ZipFileWriter() {
     if (m_zip)
         zip_discard(m_zip);
+    if (!m_partName.isEmpty())
+        QFile::remove(m_partName);
 }
 
 void ZipFileWriter::addFile(const QString& fileName, const QString& entryName) {
@@ -66,4 +99,13 @@ void ZipFileWriter::commit() {
         throw ArchiveError(QStringLiteral("无法写入压缩文件 %1：%2").arg(m_name, message));
     }
     m_zip = nullptr;
+    // A pupil's notebook: only its owner reads it, whatever the umask says.
+    const QByteArray part = QFile::encodeName(m_partName);
+    if (::chmod(part.constData(), S_IRUSR | S_IWUSR) != 0 || !syncToDisk(part, O_RDONLY))
+        throw ArchiveError(QStringLiteral("无法写入压缩文件 %1：%2").arg(m_name, systemMessage()));
+    if (::rename(part.constData(), QFile::encodeName(m_name).constData()) != 0)
+        throw ArchiveError(QStringLiteral("无法写入压缩文件 %1：%2").arg(m_name, systemMessage()));
+    m_partName.clear();
+    // The new name itself lives in the folder: make the rename durable too.
+    syncToDisk(QFile::encodeName(QFileInfo(m_name).absolutePath()), O_RDONLY | O_DIRECTORY);
 }

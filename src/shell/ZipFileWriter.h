@@ -8,8 +8,9 @@ struct zip;
 struct zip_source;
 
 // Writes a zip archive on disk with libzip: files are streamed from disk with deflate compression
-// under the entry names given. The archive replaces a file of the same name only when commit()
-// succeeds (libzip writes a temporary file and renames it); otherwise the old file stays.
+// under the entry names given. The archive is written under a temporary name beside the target,
+// made readable by its owner only, flushed to the disk and then renamed over the target: a crash
+// or power cut leaves either the old archive or the whole new one, and a failure the old file.
 class ZipFileWriter {
 public:
     // Throws ArchiveError when the archive cannot be created.
@@ -29,6 +30,7 @@ private:
     void addSource(zip_source* source, const QString& entryName);
 
     QString m_name;
+    QString m_partName; // the archive being written, renamed to m_name by commit()
     zip* m_zip = nullptr;
     std::list<QByteArray> m_buffers; // libzip reads them only in commit()
 };

@@ -237,3 +237,38 @@ TEST_F(NavQueryOnNotebook, MergingAndDeletingCategories) {
     EXPECT_EQ(count("TiMu"), 0);
     EXPECT_EQ(count("JiHua"), 2);
 }
+
+// Thousands of questions in a plan, a number list or a batch: more than SQLite binds one by one.
+TEST_F(NavQueryOnNotebook, PlansNumberListsAndBatchesOfThousandsOfQuestions) {
+    const int n = 5000;
+    QStringList ids, numbers;
+    ExecSQL("begin");
+    for (int i = 0; i < n; ++i) {
+        ids << QString("big%1").arg(i, 4, 10, QChar('0'));
+        numbers << QString::number(addTiMu(ids.last(), "D2", QString("z%1").arg(i, 4, 10, QChar('0'))));
+    }
+    ExecSQL("commit");
+    // The plan also names a question that is gone and one quoted ID of the small library.
+    addJiHua("PBIG", "大计划",
+             LibraryEdits::AddToPlanIDS("", QStringList(ids) << "gone"
+                                                             << "q7"));
+    NavSelection plan;
+    plan.mode = NavMode::JiHua;
+    plan.planTiMuIDs = NavQuery::CollectPlanIDs(dm.conMain, {"PBIG"});
+    ASSERT_EQ(plan.planTiMuIDs.size(), n + 2);
+    EXPECT_EQ(listed(plan), QStringList({"q7"}) + ids); // in PosID order
+
+    NavSelection byNumber;
+    byNumber.mode = NavMode::BianHao;
+    byNumber.memo = numbers.mid(0, 3000).join("\n") + "\n0" + QString::number(rowidOf("q1"));
+    EXPECT_EQ(listed(byNumber), QStringList({"q1"}) + ids.mid(0, 3000));
+
+    // A batch change over 4,000 of them, then deleting 1,200, touches exactly those.
+    Edits::Exec(Edits::ChangeJieGou("E1", ids.mid(0, 4000)));
+    EXPECT_EQ(scalar("select count(*) from TiMu where JieGouID='E1'").toInt(), 4000 + 1); // q7 was there
+    Edits::Exec(Edits::ChangeLevel(1, ids.mid(1000, 2000)));
+    EXPECT_EQ(scalar("select count(*) from TiMu where ChuCuo=2 and TiMuID like 'big%'").toInt(), 2000);
+    Edits::Exec(Edits::DeleteTiMu(ids.mid(0, 1200)));
+    EXPECT_EQ(scalar("select count(*) from TiMu where TiMuID like 'big%'").toInt(), n - 1200);
+    EXPECT_EQ(scalar("select min(TiMuID) from TiMu where TiMuID like 'big%'").toString(), "big1200");
+}

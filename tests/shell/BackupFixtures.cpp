@@ -120,6 +120,31 @@ QStringList DatabaseContentByPixels(const QString& fileName) {
     return contentOf(con, true);
 }
 
+QString IntegrityCheck(const QString& fileName) {
+    try {
+        Connection con(QStringLiteral("integrity"));
+        con.connect(fileName, Consts::databaseKey());
+        QStringList verdict;
+        Statement st(con, QStringLiteral("pragma integrity_check"));
+        while (st.step())
+            verdict << st.value(0).toString();
+        return verdict.join(u'\n');
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+QString ArchivedDatabase(const QString& archive, const QString& fileName) {
+    for (const auto& [name, data] : ReadZip(archive))
+        if (name == Consts::DatabaseFile) {
+            QFile out(fileName);
+            if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+                throw std::runtime_error("cannot write the archived database");
+            return fileName;
+        }
+    throw std::runtime_error("no database in the archive");
+}
+
 QImage CapturedPicture(PictureKind kind, int width, int height, int seed) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);

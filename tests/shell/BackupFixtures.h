@@ -46,6 +46,10 @@ private:
 // The content of a database file, opened with the program's key, as Notebook::content gives it.
 QStringList DatabaseContent(const QString& fileName);
 QStringList DatabaseContentByPixels(const QString& fileName);
+// "ok", or what SQLite's integrity check (or the opening of the file) reports.
+QString IntegrityCheck(const QString& fileName);
+// The database entry of a backup archive written to a file of its own (without any journal).
+QString ArchivedDatabase(const QString& archive, const QString& fileName);
 // Pictures as a capture leaves them, of the kinds the store tells apart: bleached text (black and
 // white only), grey, a few colours, photographic.
 enum class PictureKind { BlackWhite, Grey, FewColours, Photo };

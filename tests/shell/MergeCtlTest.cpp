@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 TEST(MergeCtl, BackupThenMergeIntoAnotherNotebook) {
     Notebook other, home;
@@ -20,6 +21,30 @@ TEST(MergeCtl, BackupThenMergeIntoAnotherNotebook) {
     EXPECT_TRUE(r.out.contains("导入成功！")) << r.out.toStdString();
     EXPECT_EQ(home.scalarText("select JieGouID from TiMu where TiMuID='TB'"), "JB");
     EXPECT_FALSE(QDir(home.file("backup")).entryList(QDir::Files).isEmpty());
+}
+
+// A key set by the pupil may hold any characters; every connection, the attached one of the merge
+// included, takes its UTF-8 bytes.
+TEST(MergeCtl, ANonAsciiKeyMerges) {
+    const QByteArray key = QStringLiteral("错题本-ключ-ä").toUtf8();
+    Notebook other, home;
+    other.addFenLei("FB", "高一上学期物理", "高一", "上学期", "物理");
+    other.addJieGou("JB", "FB", "力学");
+    other.addTiMu("TB", "JB", "题", PicturePng(120, 80, 1));
+    for (Notebook* nb : {&other, &home}) {
+        ASSERT_EQ(sqlite3_rekey(nb->con().handle(), key.constData(), int(key.size())), SQLITE_OK);
+        nb->con().disconnect();
+    }
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("b.zip");
+    const QMap<QString, QString> env{{"QUIREDESK_DB_KEY", QString::fromUtf8(key)}};
+    CtlRun r = RunQuireCtl({"backup", other.path(), archive}, env);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+    r = RunQuireCtl({"merge", home.path(), archive}, env);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    Connection con("check");
+    con.connect(home.database(), key);
+    EXPECT_EQ(con.scalar("select JieGouID from TiMu where TiMuID='TB'").toString(), "JB");
 }
 
 TEST(MergeCtl, AFolderWithoutAConfigurationFileYetBacksUpWithTheDefaults) {

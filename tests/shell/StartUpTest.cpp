@@ -1,6 +1,7 @@
 // Start-up: the date-format guard, the document type, and the creation order of the program body.
 #include "shell/StartUp.h"
 #include "common/TestSupport.h"
+#include "data/Consts.h"
 #include "data/TdmMain.h"
 #include "platform/desktop/FileTypeRegistration.h"
 #include "shell/DateFormatGuard.h"
@@ -70,6 +71,20 @@ TEST(StartUp, NormalRunCreatesInOrderAndWritesTheConfigurationAtTheEnd) {
         EXPECT_FALSE(QFile::exists(folder.file("Quire_Config.ini")));
     }
     EXPECT_TRUE(QFile::exists(folder.file("Quire_Config.ini")));
+}
+
+// The key of the environment stays with the program; what it starts never receives it.
+TEST(StartUp, TheKeyLeavesTheEnvironmentBeforeAnythingIsStarted) {
+    TestProgramFolder folder;
+    FakeDateLayer layer("yyyy-MM-dd");
+    const QByteArray key = Consts::databaseKey(); // the folder's notebook is made with it
+    qputenv("QUIREDESK_DB_KEY", key);
+    StartUp program({folder.path(), &layer, false, false});
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QUIREDESK_DB_KEY"));
+    EXPECT_EQ(ProgramOutput("sh", {"-c", "echo \"[$QUIREDESK_DB_KEY]\""}).trimmed(), "[]");
+    ASSERT_EQ(program.create(), StartUp::Outcome::Run);
+    EXPECT_TRUE(program.dataModule()->conMain.connected());
+    EXPECT_EQ(Consts::databaseKey(), key);
 }
 
 TEST(FileType, RegistersOnceAndLeavesUnchangedFilesAlone) {

@@ -11,3 +11,12 @@ quire_add_test(shell_backup_tiles LABEL gui SOURCES BackupTilesTest.cpp LIBS qui
 add_dependencies(shell_backup_tiles shipped_folders)
 quire_add_test(shell_compaction LABEL unit SOURCES CompactionTest.cpp LIBS quire_backup_fixtures)
 add_dependencies(shell_compaction quirectl)
+quire_add_test(shell_consistent_backup LABEL unit SOURCES ConsistentBackupTest.cpp LIBS quire_backup_fixtures)
+quire_add_test(shell_merge_bounds LABEL unit SOURCES MergeBoundsTest.cpp LIBS quire_backup_fixtures)
+# Saves questions until it is killed, for the killed-writes test.
+add_executable(question_saver QuestionSaverMain.cpp)
+target_link_libraries(question_saver PRIVATE quire_data)
+set_target_properties(question_saver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+quire_add_test(shell_killed_writes LABEL unit SOURCES KilledWritesTest.cpp LIBS quire_backup_fixtures)
+target_compile_definitions(shell_killed_writes PRIVATE QUESTION_SAVER="$<TARGET_FILE:question_saver>")
+add_dependencies(shell_killed_writes question_saver quirectl)
