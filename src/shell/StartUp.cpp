@@ -2,6 +2,7 @@
 
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmCapture.h"
+#include "data/AppPath.h"
 #include "data/Consts.h"
 #include "data/MessageBoxes.h"
 #include "data/TdmMain.h"
@@ -34,8 +35,12 @@ std::optional<int> captureTagOf(const QString& request) {
 } // namespace
 
 StartUp::StartUp(Options options) : m_options(std::move(options)) {
-    if (m_options.appFolder.isEmpty())
-        m_options.appFolder = QCoreApplication::applicationDirPath();
+    m_programFolder = m_options.appFolder;
+    if (m_options.appFolder.isEmpty()) {
+        m_programFolder = QCoreApplication::applicationDirPath();
+        m_folders = LocateProgramFolders(m_programFolder);
+        m_options.appFolder = m_folders.data;
+    }
 }
 
 StartUp::~StartUp() {
@@ -67,8 +72,15 @@ StartUp::Outcome StartUp::create() {
     }
     SystemDateFormatLayer systemLayer;
     DateFormatLayer& layer = m_options.dateLayer ? *m_options.dateLayer : systemLayer;
-    if (!EnsureShortDateFormat(layer, m_options.appFolder))
+    if (!EnsureShortDateFormat(layer, m_programFolder))
         return Outcome::Relaunched;
+    // An installed package's first start: the pupil's own folder with the ready-made notebook. A
+    // failure shows here; opening the notebook then says what is missing.
+    const QString unprepared = PrepareDataFolder(m_folders);
+    if (!unprepared.isEmpty())
+        ShowError(unprepared);
+    if (m_folders.installed)
+        SetSharedPath(m_folders.shared);
 
     m_dm = std::make_unique<TdmMain>(m_options.appFolder);
     m_main = std::make_unique<TfrmQuireMain>(nullptr, m_options.deferModules);

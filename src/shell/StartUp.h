@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/AppPath.h"
+
 #include <QString>
 #include <memory>
 
@@ -37,6 +39,9 @@ public:
 
 private:
     Options m_options;
+    QString m_programFolder;  // where the executable is, for a relaunch
+    ProgramFolders m_folders; // located when no folder was given
+
     std::unique_ptr<SingleInstance> m_guard;
     std::unique_ptr<TdmMain> m_dm;
     std::unique_ptr<TfrmQuireMain> m_main;
