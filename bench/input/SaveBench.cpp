@@ -1,13 +1,17 @@
 // Saving a question with three full-screen pictures, beside encoding the same pictures as PNG alone:
 // what the database write, the flattening and the conversion to the stored form add to the encoding.
+// Then the same for bleached pictures, the encoding beside the former one (32-bit RGB at zlib
+// level 1 for every picture), and the bytes a stored question takes in both.
 #include "BenchNotebook.h"
 #include "Compare.h"
 #include "ReadyDatabase.h"
 #include "capture/TfraCuoTi.h"
+#include "data/CompactPng.h"
 #include "data/Consts.h"
 #include "data/DataAccess.h"
 #include "data/ShellHelpers.h"
 #include "data/TdmMain.h"
+#include "platform/imaging/ImageProcessing.h"
 #include "platform/imaging/ImageView.h"
 
 #include <QApplication>
@@ -16,6 +20,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -50,13 +55,37 @@ const QList<QImage>& pictures() {
     return list;
 }
 
+// The same captures after the bleach tool (its default window and offset).
+const QList<QImage>& bleachedPictures() {
+    static const QList<QImage> list = [] {
+        QList<QImage> out;
+        for (const QImage& p : pictures())
+            out << ImageProcessing::Bleach(p, 30, 20);
+        return out;
+    }();
+    return list;
+}
+
+// The pictures flattened onto white, as a save stores them.
+QList<QImage> plain(const QList<QImage>& list) {
+    QList<QImage> out;
+    for (const QImage& p : list)
+        out << TfraCuoTi::PlainBitmap(p);
+    return out;
+}
+
+// How every picture was stored before the smallest exact forms.
+QByteArray formerEncoding(const QImage& plainPicture) {
+    return CompactPng::write(plainPicture.convertToFormat(QImage::Format_RGB32), 1);
+}
+
 void prepareNotebook() {
     g_folder = std::make_unique<BenchNotebook>();
     const QString dir = g_folder->path();
     g_dm = std::make_unique<TdmMain>(dir);
 }
 
-void BM_SaveQuestion(benchmark::State& state) {
+void saveQuestions(benchmark::State& state, const QList<QImage>& list) {
     TfraCuoTi frame;
     frame.setTiMuID(NewID());
     frame.setMuLuID(QStringLiteral("-1"));
@@ -68,23 +97,60 @@ void BM_SaveQuestion(benchmark::State& state) {
         frame.setTiMuID(NewID());
         frame.setMuLuID(QStringLiteral("-1"));
         for (int i = 0; i < 3; ++i)
-            views[i]->image().setImage(pictures()[i]);
+            views[i]->image().setImage(list[i]);
         state.ResumeTiming();
         frame.Save(QStringLiteral("bench"));
     }
 }
 
-void BM_EncodePicturesAlone(benchmark::State& state) {
-    QList<QImage> plain;
-    for (const QImage& p : pictures())
-        plain << TfraCuoTi::PlainBitmap(p);
+void encodeAlone(benchmark::State& state, const QList<QImage>& list, QByteArray (*encode)(const QImage&)) {
+    const QList<QImage> flat = plain(list);
     for (auto _ : state)
-        for (const QImage& p : plain)
-            benchmark::DoNotOptimize(BitmapToStream(p, ImageFormat::Png));
+        for (const QImage& p : flat)
+            benchmark::DoNotOptimize(encode(p));
+}
+
+QByteArray storedEncoding(const QImage& p) {
+    return BitmapToStream(p, ImageFormat::Png);
+}
+
+void BM_SaveQuestion(benchmark::State& state) {
+    saveQuestions(state, pictures());
+}
+void BM_EncodePicturesAlone(benchmark::State& state) {
+    encodeAlone(state, pictures(), storedEncoding);
+}
+void BM_EncodeAsBefore(benchmark::State& state) {
+    encodeAlone(state, pictures(), formerEncoding);
+}
+void BM_SaveBleachedQuestion(benchmark::State& state) {
+    saveQuestions(state, bleachedPictures());
+}
+void BM_EncodeBleachedAlone(benchmark::State& state) {
+    encodeAlone(state, bleachedPictures(), storedEncoding);
+}
+void BM_EncodeBleachedAsBefore(benchmark::State& state) {
+    encodeAlone(state, bleachedPictures(), formerEncoding);
 }
 
 BENCHMARK(BM_SaveQuestion)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_EncodePicturesAlone)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_EncodeAsBefore)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_SaveBleachedQuestion)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_EncodeBleachedAlone)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_EncodeBleachedAsBefore)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// Bytes of the three pictures of one question as stored now and as stored before, in the same
+// line form as the timings.
+void printQuestionBytes(const char* name, const QList<QImage>& list) {
+    qint64 now = 0, before = 0;
+    for (const QImage& p : plain(list)) {
+        now += storedEncoding(p).size();
+        before += formerEncoding(p).size();
+    }
+    std::printf("%s: ours %lld bytes, former encoding %lld bytes, ratio %.3f\n", name, (long long)now,
+                (long long)before, double(now) / double(before));
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +158,15 @@ int main(int argc, char** argv) {
     prepareNotebook();
     const int rc = RunComparisons(
         argc, argv,
-        {{"question save", "BM_SaveQuestion", "BM_EncodePicturesAlone", "PNG encoding alone", 1.3}});
+        {{"question save", "BM_SaveQuestion", "BM_EncodePicturesAlone", "PNG encoding alone", 1.3},
+         // Saving a bleached question whole is quicker than its pictures' former encoding alone.
+         {"bleached question save", "BM_SaveBleachedQuestion", "BM_EncodeBleachedAsBefore",
+          "former encoding alone", 1.0},
+         {"picture encoding", "BM_EncodePicturesAlone", "BM_EncodeAsBefore", "former encoding", 0},
+         {"bleached picture encoding", "BM_EncodeBleachedAlone", "BM_EncodeBleachedAsBefore",
+          "former encoding", 0}});
+    printQuestionBytes("question bytes", pictures());
+    printQuestionBytes("bleached question bytes", bleachedPictures());
     g_dm.reset();
     g_folder.reset();
     return rc;

@@ -3,6 +3,7 @@
 #include "capture/TfrmSysParams.h"
 #include "data/DataAccess.h"
 #include "data/ListHelpers.h"
+#include "data/MessageBoxes.h"
 #include "data/Query.h"
 #include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
@@ -67,8 +68,13 @@ TfraCuoTi::TfraCuoTi(QWidget* parent) : QWidget(parent), m_ops(this) {
             p.offset = o.ConstPiaoBai_Offset;
         return p;
     });
-    for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex})
+    // Deleting objects asks first, in the running program too.
+    m_ops.setAskYesNo([](const QString& text) { return AskYesNo(text); });
+    for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex}) {
         m_ops.attachView(v);
+        connect(&v->image(), &LayeredImage::historyChanged, this, &TfraCuoTi::updateUndoActions);
+    }
+    updateUndoActions();
 
     // Comparing pictures costs a flatten each, so the caption follows a burst of edits once.
     m_modifiedCheck = new QTimer(this);
@@ -86,6 +92,13 @@ TfraCuoTi::TfraCuoTi(QWidget* parent) : QWidget(parent), m_ops(this) {
     connect(spinEdtFenShu, &QDoubleSpinBox::valueChanged, this, check);
     connect(txtEdtDescription, &QLineEdit::textChanged, this, check);
     markClean();
+}
+
+void TfraCuoTi::updateUndoActions() {
+    const ImageView* view = CurImg();
+    actUndo->setEnabled(view && view->image().canUndo());
+    actRedo->setEnabled(view && view->image().canRedo());
+    Q_EMIT historyChanged();
 }
 
 TfraCuoTi::~TfraCuoTi() = default;
@@ -294,15 +307,17 @@ void TfraCuoTi::setLevel(int level) {
     spinEdtLevel->setValue(level);
 }
 QString TfraCuoTi::TiXing() const {
-    return cbbTiXing->currentText();
+    return ListedText(cbbTiXing, m_givenTiXing);
 }
 void TfraCuoTi::setTiXing(const QString& text) {
+    m_givenTiXing = text;
     cbbTiXing->setEditText(text);
 }
 QString TfraCuoTi::YuanYin() const {
-    return cbbYuanYin->currentText();
+    return ListedText(cbbYuanYin, m_givenYuanYin);
 }
 void TfraCuoTi::setYuanYin(const QString& text) {
+    m_givenYuanYin = text;
     cbbYuanYin->setEditText(text);
 }
 QString TfraCuoTi::Description() const {
@@ -443,6 +458,7 @@ void TfraCuoTi::StoreImageField(Query& query, ImageView* view, const QString& co
 }
 
 void TfraCuoTi::Save(const QString& iMuLuID) {
+    m_ops.FinishTyping();
     auto q = OpenQuery(QStringLiteral("select * from TiMu where TiMuID = ?"), {TiMuID()});
     if (q->isEmpty()) {
         setMuLuID(iMuLuID);
@@ -533,7 +549,9 @@ void TfraCuoTi::Preview() {
 // ---------------------------------------------------------------- pages and buttons
 
 void TfraCuoTi::pcCuoTiItemsChange(int index) {
-    // Before: the tool of the page being left is dropped (the eraser brush with it).
+    // Before: the tool of the page being left is dropped (the eraser brush with it), and a text box
+    // being typed there keeps its text.
+    m_ops.FinishTyping();
     m_ops.PageChanging();
     m_page = index;
     // After.
@@ -545,6 +563,7 @@ void TfraCuoTi::pcCuoTiItemsChange(int index) {
         if (OnZoom)
             OnZoom(view->zoom());
     }
+    updateUndoActions();
 }
 
 void TfraCuoTi::btnClearClick() {

@@ -124,6 +124,14 @@ Q_SIGNALS:
 public:
     void btnClearClick();
     void btnEditParamClick();
+    // 撤消 and 重做 enabled as the history of the shown picture allows.
+    void updateUndoActions();
+
+Q_SIGNALS:
+    // What can be undone or redone on the shown page changed (also by a page change).
+    void historyChanged();
+
+public:
     void btnPreviewClick();
     void btnBackClick();
 
@@ -153,4 +161,7 @@ private:
     int m_page = 0;       // the page the tool state belongs to, until a change has been handled
     QString m_keptTiXing; // the combo texts across a refresh of the shared lists
     QString m_keptYuanYin;
+    // The values given by the program (a stored question's), kept even when no longer listed.
+    QString m_givenTiXing;
+    QString m_givenYuanYin;
 };

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -101,6 +102,9 @@ TfraModuleInput::TfraModuleInput(QWidget* parent) : TfraModuleBase(parent) {
     setObjectName(QStringLiteral("fraModuleInput"));
     buildActions();
     buildModuleBar();
+    // Nothing to undo or redo before a question is open.
+    toolAction(4)->setEnabled(false);
+    toolAction(5)->setEnabled(false);
 
     splitterInput = new QSplitter(Qt::Horizontal, contentArea());
     splitterInput->setObjectName(QStringLiteral("splitterInput"));
@@ -384,6 +388,10 @@ TfraCuoTi* TfraModuleInput::CreateCuoTi() {
     layout->addWidget(item);
     item->OnZoom = [this](double zoom) { updateZoom(zoom); };
     connect(item, &TfraCuoTi::modifiedChanged, this, &TfraModuleInput::ResortItem);
+    connect(item, &TfraCuoTi::historyChanged, this, [this, item] {
+        if (item == CurItem())
+            updateUndoActions();
+    });
     item->InitLayout();
     const int index = pcInput->addTab(sheet, QStringLiteral("错题%1").arg(pcInput->count() + 1));
     pcInput->setCurrentIndex(index);
@@ -435,10 +443,12 @@ void TfraModuleInput::pcInputCanClose(int index) {
         return;
     PopupGuard guard(*this);
     TfraCuoTi* item = GetItem(index);
+    if (item)
+        item->ops().FinishTyping(); // text being typed counts as a change
     if (item && item->isModified()) {
-        switch (AskSaveDiscardCancel(QStringLiteral("关闭本题？未保存的修改将丢失。"))) {
+        switch (askSaveDiscardCancel(QStringLiteral("关闭本题？未保存的修改将丢失。"))) {
         case SaveChoice::Save:
-            if (!SaveItem(item))
+            if (!saveItem(item))
                 return;
             break;
         case SaveChoice::Discard:
@@ -475,6 +485,7 @@ void TfraModuleInput::pcInputChange() {
             if (QWidget* b = pcInput->tabBar()->tabButton(i, side))
                 b->setVisible(i == pcInput->currentIndex());
     ResortItem();
+    updateUndoActions();
 }
 
 void TfraModuleInput::actClearAllExecute() {
@@ -494,6 +505,13 @@ void TfraModuleInput::ClearAll() {
     imgSliderInput->show();
     pcInput->hide();
     InitContrastBrightness();
+    updateUndoActions();
+}
+
+void TfraModuleInput::updateUndoActions() {
+    const ImageView* view = activeImageView();
+    toolAction(4)->setEnabled(view && view->image().canUndo());
+    toolAction(5)->setEnabled(view && view->image().canRedo());
 }
 
 // ---------------------------------------------------------------- captures
@@ -528,6 +546,9 @@ void TfraModuleInput::CaptureBMP(const QImage& ibmp, int tag) {
     view->setObjectMode(ImageView::ObjectMode::None);
     view->setMouseMode(ImageView::MouseMode::Layers);
     view->viewport()->update();
+    // The keys act on the captured picture (1 bleaches it), not on a text box that had the focus.
+    if (item->CurImg() == view)
+        view->setFocus();
 }
 
 // ---------------------------------------------------------------- tools
@@ -542,11 +563,23 @@ bool TfraModuleInput::currentToolIsText() const {
     return item && item->State() == otText;
 }
 
+bool TfraModuleInput::pictureTakesEsc(const QWidget* focus) const {
+    TfraCuoTi* item = CurItem();
+    ImageView* view = item ? item->CurImg() : nullptr;
+    if (!view || !focus || (focus != view && !view->isAncestorOf(focus)))
+        return false;
+    return item->ops().HasSomethingToCancel();
+}
+
 void TfraModuleInput::RunTool(int tag) {
     TfraCuoTi* item = CurItem();
     if (!item || !item->CurImg())
         return;
     ImageEditorOperations& ops = item->ops();
+    // Text typed into a box on the picture is part of it before any tool acts.
+    for (int i = 0; i < pcInput->count(); ++i)
+        if (TfraCuoTi* page = GetItem(i))
+            page->ops().FinishTyping();
     if (ops.State() == otEraser && tag != 2)
         ops.ClearEraser();
     item->setPenColor(PenColorOf(barItemPenColor->currentIndex() == 1));
@@ -723,7 +756,7 @@ bool TfraModuleInput::SaveAll() {
     return true;
 }
 
-bool TfraModuleInput::SaveItem(TfraCuoTi* item) {
+bool TfraModuleInput::saveItem(TfraCuoTi* item) {
     QString destination = item->MuLuID();
     if (!item->Exist()) {
         destination = SelectSaveDestination(this);
@@ -736,15 +769,17 @@ bool TfraModuleInput::SaveItem(TfraCuoTi* item) {
     return true;
 }
 
-bool TfraModuleInput::ConfirmCloseAll() {
+bool TfraModuleInput::confirmCloseAll() {
     bool anyModified = false;
     for (int i = 0; i < pcInput->count(); ++i)
-        if (const TfraCuoTi* item = GetItem(i); item && item->isModified())
-            anyModified = true;
+        if (TfraCuoTi* item = GetItem(i)) {
+            item->ops().FinishTyping(); // text being typed counts as a change
+            anyModified = anyModified || item->isModified();
+        }
     if (!anyModified)
         return true;
     PopupGuard guard(*this);
-    switch (AskSaveDiscardCancel(QStringLiteral("有题目还没有保存，是否保存？"))) {
+    switch (askSaveDiscardCancel(QStringLiteral("有题目还没有保存，是否保存？"))) {
     case SaveChoice::Save:
         return SaveAll();
     case SaveChoice::Discard:
@@ -801,6 +836,8 @@ void TfraModuleInput::actOpenFileExecute() {
     }
     if (path.isEmpty())
         return;
+    // The next dialog starts where this picture was found.
+    IniOptions().ConstCurImageDir = QFileInfo(path).absolutePath();
     // The picture goes to the viewer; the pupil captures from there.
     if (!viewer().SendToViewer(path))
         ShowWarning(QStringLiteral("无法打开看图工具！"));

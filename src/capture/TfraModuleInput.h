@@ -52,7 +52,7 @@ public:
     bool SaveAll();
     // Asks about pages with unsaved changes before they all go (the program closing): true when
     // they may go (saved, or the pupil chose not to save), false to keep them.
-    bool ConfirmCloseAll();
+    bool confirmCloseAll();
     void SaveAsItem();
     void ClearAll();
     void ResizeImage(int index, int myzoom);
@@ -68,6 +68,8 @@ public:
     // ---- what the main window uses
     // Whether the current page's tool is the text tool (digit keys then type into the text).
     bool currentToolIsText() const;
+    // Whether Esc on the focused widget cancels something in the current picture first.
+    bool pictureTakesEsc(const QWidget* focus) const;
     // The first showing: the tool-bar fields from the configuration.
     void applyToolSettings(int eraserWidth, int lineWidth, int fontSize, bool penColor);
     // The two pen colours the configuration can hold (false: black, true: red).
@@ -128,8 +130,10 @@ public:
     void actClearAllExecute();
     void pcInputCanClose(int index);
     // Saves one page, asking where a new question goes; false when it was not saved.
-    bool SaveItem(TfraCuoTi* item);
+    bool saveItem(TfraCuoTi* item);
     void pcInputChange();
+    // 撤消 and 重做 enabled as the history of the current picture allows.
+    void updateUndoActions();
 
 private:
     void buildActions();

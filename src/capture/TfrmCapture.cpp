@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 TfrmCapture* frmCapture = nullptr;
 
@@ -26,7 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawImage(QPoint(0, 0), m_owner->m_shot, QRect(m_owner->m_origin, size()));
+        p.drawImage(rect(), m_owner->m_shot, m_owner->devicePixels(QRect(m_owner->m_origin, size())));
         const QRect sel = m_owner->m_selection.translated(-m_owner->m_origin);
         if (sel.isValid()) {
             QRegion outside(rect());
@@ -114,15 +115,25 @@ TfrmCapture::~TfrmCapture() {
 QImage TfrmCapture::GrabScreens() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     QRect desktop;
-    for (QScreen* s : screens)
-        desktop |= s->geometry();
-    QImage all(desktop.size().isEmpty() ? QSize(1, 1) : desktop.size(), QImage::Format_RGB32);
-    all.fill(Qt::black);
-    QPainter p(&all);
+    qreal ratio = 1.0;
     for (QScreen* s : screens) {
-        const QPixmap shot = s->grabWindow(0); // the pointer is not drawn
-        p.drawPixmap(QRect(s->geometry().topLeft() - desktop.topLeft(), s->geometry().size()), shot);
+        desktop |= s->geometry();
+        ratio = std::max(ratio, s->devicePixelRatio());
     }
+    // On a scaled desktop the picture keeps the screens' own pixels, not the smaller logical size.
+    const QSize logical = desktop.size().isEmpty() ? QSize(1, 1) : desktop.size();
+    QImage all((QSizeF(logical) * ratio).toSize(), QImage::Format_RGB32);
+    all.fill(Qt::black);
+    {
+        QPainter p(&all);
+        for (QScreen* s : screens) {
+            const QPixmap shot = s->grabWindow(0); // the pointer is not drawn
+            const QRectF place(QPointF(s->geometry().topLeft() - desktop.topLeft()) * ratio,
+                               QSizeF(s->geometry().size()) * ratio);
+            p.drawPixmap(place, shot, QRectF(shot.rect()));
+        }
+    }
+    all.setDevicePixelRatio(ratio);
     return all;
 }
 
@@ -144,8 +155,14 @@ void TfrmCapture::Init(const QImage& screenshot) {
     img1->update();
 }
 
+QRect TfrmCapture::devicePixels(const QRect& logical) const {
+    const qreal r = m_shot.devicePixelRatio();
+    return QRectF(QPointF(logical.topLeft()) * r, QSizeF(logical.size()) * r).toAlignedRect();
+}
+
 void TfrmCapture::setSelectionRect(const QRect& rect) {
-    m_selection = rect.normalized().intersected(m_shot.rect());
+    const QRect shown(QPoint(0, 0), m_shot.deviceIndependentSize().toSize());
+    m_selection = rect.normalized().intersected(shown);
     selectionChanged();
     img1->update();
 }
@@ -153,7 +170,9 @@ void TfrmCapture::setSelectionRect(const QRect& rect) {
 QImage TfrmCapture::selection() const {
     if (m_selection.isEmpty())
         return {};
-    return m_shot.copy(m_selection);
+    QImage picture = m_shot.copy(devicePixels(m_selection).intersected(m_shot.rect()));
+    picture.setDevicePixelRatio(1.0); // the question keeps every pixel at its own size
+    return picture;
 }
 
 void TfrmCapture::clear() {

@@ -22,9 +22,11 @@ public:
     void Init(const QImage& screenshot);
 
     QImage screenshot() const { return m_shot; }
-    QRect selectionRect() const { return m_selection; } // in picture coordinates
+    // The selection in the window's (logical) coordinates of the picture.
+    QRect selectionRect() const { return m_selection; }
     void setSelectionRect(const QRect& rect);
-    // A copy of the selected pixels; null without a selection.
+    // A copy of the selected pixels at the screens' own resolution (on a scaled desktop larger than
+    // the selection's logical size); null without a selection.
     QImage selection() const;
     void clear();
 
@@ -40,7 +42,8 @@ public:
     // Where the tool panel goes for a pointer at `pointer` on a screen of `screenSize`: its right
     // edge at the pointer, kept on the screen.
     static QPoint ToolPanelPosition(QPoint pointer, QSize panelSize, QSize screenSize);
-    // Every screen composed into one picture of the virtual desktop.
+    // Every screen composed into one picture of the virtual desktop, in device pixels; its device
+    // pixel ratio says how many per logical pixel.
     static QImage GrabScreens();
 
 protected:
@@ -51,6 +54,8 @@ private:
     friend class CaptureView;
     void selectionChanged();
     void saveAs();
+    // A logical rectangle of the picture in its pixels.
+    QRect devicePixels(const QRect& logical) const;
     QImage m_shot;
     QRect m_selection;
     QPoint m_origin; // the primary screen's place in the virtual desktop

@@ -144,7 +144,9 @@ void TfrmSaveOptions::attachComboHandlers() {
 
 QString TfrmSaveOptions::GetFenLeiID() {
     auto q = OpenQuery(QStringLiteral("select * from FenLei where nianji=? and xueqi=? and xueke=?"),
-                       {cbbNianJi->currentText(), cbbXueQi->currentText(), cbbXueKe->currentText()});
+                       {ListedText(cbbNianJi, IniOptions().ConstCurNianJi),
+                        ListedText(cbbXueQi, IniOptions().ConstCurXueQi),
+                        ListedText(cbbXueKe, IniOptions().ConstCurXueKe)});
     const QString id = q->isEmpty() ? NewID() : q->text(QStringLiteral("FenLeiID"));
     IniOptions().ConstCurFenLeiID = id;
     return id;
@@ -259,9 +261,9 @@ void TfrmSaveOptions::btnOKClick() {
     }
     HandleFenLei();
     TIniOptions& o = IniOptions();
-    o.ConstCurNianJi = cbbNianJi->currentText();
-    o.ConstCurXueKe = cbbXueKe->currentText();
-    o.ConstCurXueQi = cbbXueQi->currentText();
+    o.ConstCurNianJi = ListedText(cbbNianJi, o.ConstCurNianJi);
+    o.ConstCurXueKe = ListedText(cbbXueKe, o.ConstCurXueKe);
+    o.ConstCurXueQi = ListedText(cbbXueQi, o.ConstCurXueQi);
     o.ConstCurMuLuID = FJieGouID;
     accept();
 }
@@ -271,8 +273,10 @@ void TfrmSaveOptions::HandleFenLei() {
     auto q = OpenQuery(QStringLiteral("select * from FenLei where FenLeiID=?"), {id});
     if (!q->isEmpty())
         return;
-    const QString nianJi = cbbNianJi->currentText(), xueQi = cbbXueQi->currentText(),
-                  xueKe = cbbXueKe->currentText();
+    const TIniOptions& o = IniOptions();
+    const QString nianJi = ListedText(cbbNianJi, o.ConstCurNianJi),
+                  xueQi = ListedText(cbbXueQi, o.ConstCurXueQi),
+                  xueKe = ListedText(cbbXueKe, o.ConstCurXueKe);
     q->append();
     q->setField(QStringLiteral("FenLeiID"), id);
     q->setField(QStringLiteral("NianJi"), nianJi);

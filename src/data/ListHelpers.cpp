@@ -4,6 +4,7 @@
 #include "data/CommaText.h"
 #include "data/DirectoryTreeModel.h"
 #include "data/ErrorDisplay.h"
+#include "data/ListItemValidator.h"
 #include "data/MessageBoxes.h"
 #include "data/QueryTableModel.h"
 #include "data/SmallImages.h"
@@ -11,6 +12,7 @@
 #include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSet>
 #include <QStringListModel>
 #include <QTableView>
@@ -66,9 +68,21 @@ QComboBox* SharedListCombo(QWidget* parent, QStringListModel* model) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    if (model)
+    box->setMaxVisibleItems(20);
+    if (model) {
         box->setModel(model);
+        box->setValidator(new ListItemValidator(model, box));
+    }
     return box;
+}
+
+QString ListedText(const QComboBox* box, const QString& kept) {
+    const QString text = box->currentText();
+    const QLineEdit* edit = box->lineEdit();
+    const auto* validator = edit ? qobject_cast<const ListItemValidator*>(edit->validator()) : nullptr;
+    if (!validator || (!kept.isEmpty() && text == kept))
+        return text;
+    return validator->listed(text);
 }
 
 // --- check groups ---

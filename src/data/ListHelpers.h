@@ -17,9 +17,14 @@ class QTreeView;
 // lists they read and write use the strict form (only commas separate items).
 
 // --- combo boxes ---
-// An editable drop-down over one of the shared lists (null: none yet). Typing picks or enters a
-// value; the list itself changes only through the constant lists editor.
+// An editable drop-down over one of the shared lists (null: none yet), showing up to 20 rows. It
+// accepts only listed items; typing the beginning of one selects it. The list itself changes only
+// through the constant lists editor.
 QComboBox* SharedListCombo(QWidget* parent, QStringListModel* model);
+// The value of such a drop-down to store: a listed item, the first item the text begins, or
+// nothing. `kept` is a value the program put there (a stored question's, which the lists may no
+// longer hold): while the box still shows it, it stays.
+QString ListedText(const QComboBox* box, const QString& kept = {});
 
 // --- check groups ---
 void SetAllCheckStates(CheckGroup& group, Qt::CheckState state);

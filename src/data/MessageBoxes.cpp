@@ -34,7 +34,7 @@ bool AskYesNo(const QString& text) {
            QMessageBox::Yes;
 }
 
-SaveChoice AskSaveDiscardCancel(const QString& text) {
+SaveChoice askSaveDiscardCancel(const QString& text) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return SaveChoice::Cancel;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), text,

@@ -10,4 +10,4 @@ bool AskYesNo(const QString& text);    // "提示", warning icon, Yes/No; true f
 
 // Unsaved work about to go: "提示", warning icon, "保存", "不保存" and "取消" (also Esc).
 enum class SaveChoice { Save, Discard, Cancel };
-SaveChoice AskSaveDiscardCancel(const QString& text);
+SaveChoice askSaveDiscardCancel(const QString& text);

@@ -1,5 +1,6 @@
 #include "data/ShellHelpers.h"
 
+#include "data/CompactPng.h"
 #include "data/ErrorDisplay.h"
 
 #include <QBuffer>
@@ -44,7 +45,7 @@ const QString kDocxType =
 const QString kWordProgId = QStringLiteral("word.application");
 } // namespace
 
-QString WordProcessorProgram() {
+QString wordProcessorProgram() {
     for (const char* name : {"lowriter", "libreoffice", "soffice", "wps"}) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!program.isEmpty())
@@ -53,12 +54,12 @@ QString WordProcessorProgram() {
     return {};
 }
 
-void OpenWithWordProcessor(const QString& file) {
+void openWithWordProcessor(const QString& file) {
     if (checks().contains(kWordProgId) || hasDefaultApplication(kDocxType)) {
         OpenWithShell(file);
         return;
     }
-    const QString program = WordProcessorProgram();
+    const QString program = wordProcessorProgram();
     if (!program.isEmpty())
         QProcess::startDetached(program, {QFileInfo(file).absoluteFilePath()});
 }
@@ -82,7 +83,7 @@ bool IsProgIDRegistered(const QString& progId) {
         if (it != checks().constEnd())
             return it.value() && it.value()();
         if (progId.compare(kWordProgId, Qt::CaseInsensitive) == 0)
-            return hasDefaultApplication(kDocxType) || !WordProcessorProgram().isEmpty();
+            return hasDefaultApplication(kDocxType) || !wordProcessorProgram().isEmpty();
     } catch (...) {
     }
     return false;
@@ -92,14 +93,12 @@ QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format) {
     static const char* const names[] = {"BMP", "PNG", "JPEG", "GIF", "TIFF", "PNG", "PNG"};
     if (bitmap.isNull())
         throw AppError(QStringLiteral("图片为空，无法编码"));
+    if (qstrcmp(names[int(format)], "PNG") == 0)
+        return CompactPng::encode(bitmap);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, names[int(format)]);
-    if (format == ImageFormat::Png)
-        // zlib level 1: fast and still small. Qt's PNG scale runs from 0 to 100 and maps onto zlib's
-        // 0 to 9 (times 9 / 91), so 11 is level 1; a value of 1 would store the pixels uncompressed.
-        writer.setCompression(11);
     if (!writer.write(bitmap))
         throw AppError(QStringLiteral("图片编码失败：%1").arg(writer.errorString()));
     return bytes;

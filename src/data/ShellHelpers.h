@@ -18,10 +18,10 @@ void RegisterProgIDCheck(const QString& progId, std::function<bool()> check);
 // An installed word processor that opens Word documents (LibreOffice Writer, WPS), found on the
 // PATH; empty when there is none. It serves where the desktop names no default application for
 // DOCX, as with LibreOffice installed without its desktop integration.
-QString WordProcessorProgram();
+QString wordProcessorProgram();
 // Opens a Word document: with the desktop's default application for DOCX (or whatever stands in
 // for it when the check of "Word.Application" is replaced), else with the word processor found.
-void OpenWithWordProcessor(const QString& file);
+void openWithWordProcessor(const QString& file);
 
 // Where a file dialog for pictures starts: the configured folder when it exists here, otherwise the
 // user's pictures folder, otherwise home (the configured default "C:\" names no folder here).
@@ -29,5 +29,6 @@ QString PictureFolderOr(const QString& configured);
 
 // The image formats of BitmapToStream.
 enum class ImageFormat { Bmp = 0, Png = 1, Jpeg = 2, Gif = 3, Tiff = 4, HdPhoto = 5, Other = 6 };
-// Encodes the picture; throws AppError when it cannot be encoded (an empty picture, for one).
+// Encodes the picture (PNG in its smallest exact form, see CompactPng); throws AppError when it cannot be
+// encoded (an empty picture, for one).
 QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format = ImageFormat::Png);

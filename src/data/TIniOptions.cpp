@@ -49,6 +49,8 @@ const std::vector<TIniOptions::KeyDef>& TIniOptions::keyDefs() {
         {"Param", "SizeFont", &T::ParamSizeFont, "16"},
         {"Param", "LeftHand", &T::ParamLeftHand, "0"},
         {"Param", "AllFenLei", &T::ParamAllFenLei, "1"},
+        {"Param", "ReviewRetention", &T::ParamReviewRetention, "90"},
+        {"Param", "ReviewNewPerDay", &T::ParamReviewNewPerDay, "20"},
         {"Param", "PenColor", &T::ParamPenColor, "0"},
         {"FraList", "ListHeight", &T::FraListListHeight, "328"},
         {"ExportOptions", "Content", &T::ExportOptionsContent,
@@ -127,7 +129,7 @@ bool TIniOptions::SaveToFile(const QString& fileName, QString* error) const {
     return ini.save(fileName, error);
 }
 
-QByteArray TIniOptions::ToFileBytes(const QString& fileName) const {
+QByteArray TIniOptions::toFileBytes(const QString& fileName) const {
     IniFile ini;
     if (!ini.load(fileName))
         return {};

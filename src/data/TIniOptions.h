@@ -54,6 +54,8 @@ public:
     int ParamSizeFont = 0;
     bool ParamLeftHand = false;
     bool ParamAllFenLei = false;
+    int ParamReviewRetention = 90; // the recall probability reviews aim at, in per cent
+    int ParamReviewNewPerDay = 20; // questions never reviewed that a day's session takes in
     bool ParamPenColor = false;
     // [FraList]
     int FraListListHeight = 0;
@@ -80,7 +82,7 @@ public:
     bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
     // The file's text as SaveToFile would write it (keys of others kept), without touching the file;
     // a missing file gives just these settings. Empty when the file exists but cannot be read.
-    QByteArray ToFileBytes(const QString& fileName) const;
+    QByteArray toFileBytes(const QString& fileName) const;
     void LoadSettings(const IniFile* ini);
     void SaveSettings(IniFile* ini) const;
     void resetToDefaults();

@@ -99,14 +99,14 @@ DocxDocument WordExport::BuildDocument(const QStringList& ids, TExportOptions op
     return doc;
 }
 
-QString WordExport::ExportFolder() {
+QString WordExport::exportFolder() {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         documents = QDir::homePath();
     return documents + QStringLiteral("/思札题目");
 }
 
-QString WordExport::ExportFileName(const QDateTime& now, const QString& folder) {
+QString WordExport::exportFileName(const QDateTime& now, const QString& folder) {
     if (!QDir().mkpath(folder))
         throw DocxError(QStringLiteral("无法创建文件夹：%1").arg(folder));
     const QString base = folder + u'/' + Title(now.date()) + now.toString(QStringLiteral("_hhmmss"));
@@ -128,8 +128,8 @@ QString WordExport::Export2Word(std::unique_ptr<TExportContent> job) {
     const DocxDocument doc =
         BuildDocument(job->Items, job->Options, QDate::currentDate(), [&progress] { progress.step(); });
     job.reset();
-    const QString file = ExportFileName(QDateTime::currentDateTime());
+    const QString file = exportFileName(QDateTime::currentDateTime());
     doc.save(file);
-    OpenWithWordProcessor(file);
+    openWithWordProcessor(file);
     return file;
 }

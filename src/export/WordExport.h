@@ -26,9 +26,9 @@ public:
     static QString Title(const QDate& today);
 
     // "思札题目" in the pupil's documents folder (home when the desktop names none).
-    static QString ExportFolder();
+    static QString exportFolder();
     // The job's document in the folder under a dated name that no earlier export uses.
-    static QString ExportFileName(const QDateTime& now, const QString& folder = ExportFolder());
+    static QString exportFileName(const QDateTime& now, const QString& folder = exportFolder());
     static inline const QString NoWordProcessorMessage =
         QStringLiteral("您的机器上需要安装文字处理软件（例如 LibreOffice Writer 或 WPS）后才能输出！");
 

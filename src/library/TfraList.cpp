@@ -171,7 +171,7 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &TfraList::updateFooter);
     connect(m_proxy, &ColumnFilterProxy::filtersChanged, this, &TfraList::updateFooter);
     connect(btnClearFilters, &QToolButton::clicked, this, [this] {
-        PostPendingEdit();
+        postPendingEdit();
         m_proxy->clearColumnFilters();
     });
     connect(splitterList, &QSplitter::splitterMoved, this,
@@ -321,7 +321,7 @@ void TfraList::actRecord_UpExecute(int tag) {
     if (!m_query.active() || m_query.isEmpty())
         return;
     // Pending edits would be lost with the reload.
-    PostPendingEdit();
+    postPendingEdit();
     bool moved = false;
     BeginUpdate();
     DetachFocusedRecordHandler();
@@ -348,7 +348,7 @@ void TfraList::CommitEditor() {
     }
 }
 
-void TfraList::PostPendingEdit() {
+void TfraList::postPendingEdit() {
     CommitEditor();
     if (m_query.active())
         PostIfEditing(m_query);
@@ -417,7 +417,7 @@ void TfraList::ShowColumnFilter(int column, const QPoint& globalPos) {
     QAction* chosen = menu.exec(globalPos);
     if (!chosen)
         return;
-    PostPendingEdit();
+    postPendingEdit();
     if (chosen == all)
         m_proxy->clearColumnFilter(column);
     else

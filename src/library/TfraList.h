@@ -77,7 +77,7 @@ public:
     void CommitEditor();
     // Writes what the pupil typed into the list: the open cell editor's value and the edited row.
     // Everything that reloads or reads the list calls this first, so no edit is lost.
-    void PostPendingEdit();
+    void postPendingEdit();
 
     void actRecord_UpExecute(int tag);
     void DeleteCurrentTiMu();

@@ -62,12 +62,12 @@ TfraModuleList::TfraModuleList(QWidget* parent) : TfraModuleBase(parent) {
     connect(actList_Save, &QAction::triggered, this, &TfraModuleList::actList_SaveExecute);
     connect(actList_Select, &QAction::triggered, this, &TfraModuleList::actList_SelectExecute);
     connect(actList_Stat, &QAction::triggered, this, [this] {
-        PostPendingEdit();
+        postPendingEdit();
         if (OnStat)
             OnStat();
     });
     connect(actList_Export, &QAction::triggered, this, [this] {
-        PostPendingEdit();
+        postPendingEdit();
         if (OnExportAction)
             OnExportAction(*this);
     });
@@ -199,12 +199,12 @@ QStringList TfraModuleList::ExportItems(int range) const {
 }
 
 void TfraModuleList::actList_SaveExecute() {
-    PostPendingEdit();
+    postPendingEdit();
 }
 
-void TfraModuleList::PostPendingEdit() {
+void TfraModuleList::postPendingEdit() {
     if (fraList)
-        fraList->PostPendingEdit();
+        fraList->postPendingEdit();
 }
 
 void TfraModuleList::actList_SelectExecute() {
@@ -235,7 +235,7 @@ void TfraModuleList::actBatch_EditExecute(int tag) {
         return;
     }
     PopupGuard popup(*this);
-    fraList->PostPendingEdit();
+    fraList->postPendingEdit();
     switch (tag) {
     case 0:
         if (OnBatchProcess)
@@ -366,7 +366,7 @@ void TfraModuleList::DetachNavigation() {
     if (!fraNav || m_navDetached)
         return;
     m_navDetached = true;
-    fraList->PostPendingEdit();
+    fraList->postPendingEdit();
     fraNav->DetachHandlers();
     fraList->DetachFocusedRecordHandler();
 }

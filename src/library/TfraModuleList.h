@@ -84,7 +84,7 @@ public:
     void actBatch_EditExecute(int tag);
     void actList_SaveExecute();
     // Writes an in-place edit of the list before anything reloads or reads it.
-    void PostPendingEdit();
+    void postPendingEdit();
     void actList_SelectExecute();
 
     // Convenience for the main window.

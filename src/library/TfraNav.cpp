@@ -519,7 +519,7 @@ NavSelection TfraNav::CurrentSelection() const {
 
 void TfraNav::GetTiMuData() {
     // Reopening the list would drop an edit the pupil has typed but not yet written.
-    m_list.PostPendingEdit();
+    m_list.postPendingEdit();
     m_list.BeginUpdate();
     m_list.DetachFocusedRecordHandler();
     auto finish = [this] {

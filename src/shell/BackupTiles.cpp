@@ -9,12 +9,17 @@
 #include "library/TfraModuleList.h"
 #include "shell/DataBackup.h"
 #include "shell/DataImport.h"
+#include "shell/NotebookCompaction.h"
 #include "shell/TfrmHandleV3Data.h"
 #include "shell/TfrmQuireMain.h"
 
 #include <QDialog>
 #include <QFileDialog>
 #include <optional>
+
+const QString BackupTiles::CompactionQuestion = QStringLiteral(
+    "要整理数据库吗？\n题目图片将改存为最小的无损格式（图像不变），并回收空闲空间；整理前先在 backup "
+    "文件夹里做一份安全备份。");
 
 namespace {
 const QString Filter = QStringLiteral("备份文件 (*.zip)");
@@ -90,8 +95,10 @@ void BackupTiles::BackupTileClicked(TfrmQuireMain& window) {
     if (file.isEmpty())
         return;
     const MainDataClosed closed(&window);
-    if (DataBackup::BackupToZip(AppPath(), file, IniOptions()))
+    if (DataBackup::BackupToZip(AppPath(), file, IniOptions())) {
         ShowInfo(QStringLiteral("备份完成！"));
+        OfferCompaction();
+    }
 }
 
 void BackupTiles::MergeTileClicked(TfrmQuireMain& window) {
@@ -140,4 +147,24 @@ void BackupTiles::MergeTileClicked(TfrmQuireMain& window) {
         ShowWarning(DataImport::NeedsCompletionMessage);
         break;
     }
+}
+
+void BackupTiles::OfferCompaction() {
+    if (!dmMain || !AskYesNo(CompactionQuestion))
+        return;
+    NotebookCompaction compaction(dmMain->conMain, AppPath());
+    NotebookCompaction::Result result;
+    {
+        // The progress window goes away however the compaction ends.
+        std::optional<ProgressSession> progress;
+        compaction.progress.phase = [&progress](const QString& hint, int steps) {
+            progress.emplace(hint, steps);
+        };
+        compaction.progress.step = [&progress] {
+            if (progress)
+                progress->step();
+        };
+        result = compaction.Compact();
+    }
+    ShowInfo(NotebookCompaction::Summary(result));
 }

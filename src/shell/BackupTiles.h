@@ -24,4 +24,8 @@ public:
     static inline std::function<QString(QWidget* parent, int tag)> FileChooser;
     // Closes the library's queries and the main connection before the files are touched.
     static void CloseMainData(TfrmQuireMain* window);
+    // Asked after a successful backup; on "是" the notebook is compacted (NotebookCompaction) with
+    // the progress window, and its summary is shown. The main data must be closed.
+    static void OfferCompaction();
+    static const QString CompactionQuestion;
 };

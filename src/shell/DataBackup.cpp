@@ -19,7 +19,7 @@ QString DataBackup::SafetyCopyName(const QString& appPath, const QDate& day) {
 bool DataBackup::BackupToZip(const QString& appPath, const QString& archiveName,
                              const TIniOptions& configuration) {
     const QString configFile = appPath + Consts::ConfigFile;
-    const QByteArray config = configuration.ToFileBytes(configFile);
+    const QByteArray config = configuration.toFileBytes(configFile);
     if (config.isEmpty())
         throw ArchiveError(QStringLiteral("无法读取文件：%1").arg(configFile));
     ZipFileWriter zip(archiveName);
@@ -40,4 +40,10 @@ bool DataBackup::ZipOneFile(const QString& fileName, const QString& archiveName)
     zip.addFile(fileName, QFileInfo(fileName).fileName());
     zip.commit();
     return true;
+}
+
+QString DataBackup::MakeSafetyCopy(const QString& appPath, const QDate& day) {
+    const QString name = SafetyCopyName(appPath, day);
+    ZipOneFile(appPath + Consts::DatabaseFile, name);
+    return name;
 }

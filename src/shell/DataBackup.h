@@ -25,4 +25,8 @@ public:
     static bool BackupToZip(const QString& appPath, const QString& archiveName);
     // A new archive holding only the file, under its own name. Throws ArchiveError.
     static bool ZipOneFile(const QString& fileName, const QString& archiveName);
+    // The day's safety copy of the program folder's database, taken before an operation that
+    // rewrites the notebook (a merge, a compaction); returns its name. A later copy of the same day
+    // replaces it. Throws ArchiveError (a missing "backup/" folder, for one).
+    static QString MakeSafetyCopy(const QString& appPath, const QDate& day);
 };

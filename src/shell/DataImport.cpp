@@ -7,6 +7,7 @@
 #include "data/DbError.h"
 #include "data/Query.h"
 #include "data/TIniOptions.h"
+#include "data/Transaction.h"
 #include "shell/ArchiveError.h"
 #include "shell/BackupArchiveReader.h"
 #include "shell/DataBackup.h"
@@ -46,34 +47,6 @@ public:
 
 private:
     Connection& m_con;
-};
-
-// One transaction around the merge that keeps the rows written before a failing statement, as
-// statement-by-statement commits would: SQLite undoes only the failing statement, then we commit.
-class KeepingTransaction {
-public:
-    explicit KeepingTransaction(Connection& con) : m_con(con) {
-        m_con.exec(QStringLiteral("begin immediate"));
-    }
-    ~KeepingTransaction() {
-        if (m_open) {
-            try {
-                m_con.exec(QStringLiteral("commit"));
-            } catch (...) {
-                // An I/O error already ended the transaction; the error on its way out tells.
-            }
-        }
-    }
-    void commit() {
-        m_con.exec(QStringLiteral("commit"));
-        m_open = false;
-    }
-    KeepingTransaction(const KeepingTransaction&) = delete;
-    KeepingTransaction& operator=(const KeepingTransaction&) = delete;
-
-private:
-    Connection& m_con;
-    bool m_open = true;
 };
 
 QStringList tableColumns(Connection& con, const QString& schema, const QString& table) {
@@ -151,8 +124,7 @@ DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive,
         return Result::NotOpened;
     // The day's safety copy, before anything of the running notebook changes. A refused archive
     // leaves no trace outside "Import/".
-    m_safetyCopy = DataBackup::SafetyCopyName(m_appPath, today);
-    DataBackup::ZipOneFile(m_appPath + Consts::DatabaseFile, m_safetyCopy);
+    m_safetyCopy = DataBackup::MakeSafetyCopy(m_appPath, today);
     // The lists are merged once the imported database has proven readable.
     if (hasConfig)
         MergeConstLists(base + QStringLiteral(".ini"));
@@ -216,7 +188,8 @@ void DataImport::MergeRowByRow() {
 void DataImport::MergeAttached() {
     m_main.ensureConnected();
     const AttachedDatabase attached(m_main, m_import.database());
-    KeepingTransaction transaction(m_main);
+    // One transaction around the merge that keeps the rows written before a failing statement.
+    Transaction transaction(m_main, Transaction::Unfinished::Keep);
 
     phase(QStringLiteral("开始导入分类结构数据..."), 3);
     mergeStructure(m_import, m_main, [this] { step(); });

@@ -107,8 +107,41 @@ int UnshiftedKey(int key) {
     }
 }
 
+bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows) {
+    if (held & Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_C:
+        case Qt::Key_V:
+        case Qt::Key_X:
+        case Qt::Key_A:
+        case Qt::Key_Z:
+        case Qt::Key_Y:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (held & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return takesArrows;
+    default:
+        break;
+    }
+    // Latin-1 characters and any other character key; Qt's function keys start at 0x01000000.
+    return (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) || (key >= 0xa0 && key < Qt::Key_Escape);
+}
+
 KeyRoute RouteKey(const KeyContext& context, int key, Qt::KeyboardModifiers held) {
     if (context.minimized || context.module == ScreenModule::None)
+        return {};
+    if (context.typingFocus && TypedByTextBox(key, held, context.typingTakesArrows))
+        return {};
+    if (context.pictureCancels && key == Qt::Key_Escape)
         return {};
     // While a parameter is being edited on a question page, the window leaves every key alone.
     if (context.module == ScreenModule::Input && conditionHolds(Condition::PageWithoutTextTool, context) &&

@@ -7,7 +7,7 @@
 // the window's key filter and the tests drive the same decisions.
 
 // The module whose detail page is on screen; None while the tiles are shown.
-enum class ScreenModule { None, Input, List, OCR, ExportLocal, Stat };
+enum class ScreenModule { None, Input, List, OCR, ExportLocal, Stat, Review };
 
 struct KeyContext {
     bool minimized = false;
@@ -16,6 +16,11 @@ struct KeyContext {
     bool inputTextTool = false; // that page's tool is the text tool
     bool settingParam = false;  // the input module is editing a parameter
     bool bianHaoPage = false;   // the library's navigation shows its number page
+    // A text-entry widget has the focus: the keys it handles itself are typing, not commands.
+    bool typingFocus = false;
+    bool typingTakesArrows = false; // it moves its caret or value with the arrows (multi-line, spin)
+    // The focused picture has a selection or a tool to cancel: Esc goes to it first.
+    bool pictureCancels = false;
 };
 
 struct KeyRoute {
@@ -37,6 +42,10 @@ struct KeyRoute {
 // The first rule that applies to the key wins. A modifier counts when it is held, whatever else is
 // held (Ctrl+Shift+Z is Ctrl+Z).
 KeyRoute RouteKey(const KeyContext& context, int key, Qt::KeyboardModifiers held);
+
+// Whether a text-entry widget handles the key itself: characters (Shift too), Ctrl+C/V/X/A/Z/Y,
+// and, when it takes arrows, the caret keys.
+bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows);
 
 // Shifted digits and the shifted grave key name the same physical keys as the plain ones.
 int UnshiftedKey(int key);

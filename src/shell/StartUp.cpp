@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <memory>
 
 namespace {
 // The request a second copy sends for a capture: "capture <tag>".
@@ -127,7 +128,12 @@ void StartUp::wireCommands() {
     c.owner = w;
     c.alert = [w](const QString& text) { w->ShowAlert(text); };
     c.capturing = [w] { return w->mypattern == TPattern::apCapture; };
-    c.setCapturing = [w](bool on) { w->mypattern = on ? TPattern::apCapture : TPattern::apNormal; };
+    // A capture during a review session comes back to the session.
+    c.setCapturing = [w, before = std::make_shared<TPattern>(TPattern::apNormal)](bool on) {
+        if (on && w->mypattern != TPattern::apCapture)
+            *before = w->mypattern;
+        w->mypattern = on ? TPattern::apCapture : *before;
+    };
     c.pageCount = [input] { return input().pageCount(); };
     c.beforeCapture = [w, input] {
         const ScreenModule open = w->moduleOnScreen();

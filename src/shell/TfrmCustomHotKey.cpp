@@ -1,5 +1,6 @@
 #include "shell/TfrmCustomHotKey.h"
 
+#include "data/MessageBoxes.h"
 #include "data/TIniOptions.h"
 #include "platform/desktop/HotkeyShortcut.h"
 
@@ -26,13 +27,6 @@ const Row kRows[] = {
     {&TfrmCustomHotKey::hkCDaAn, "截取附加到答案", &TIniOptions::ConstCapture_CDaAn, "Ctrl+F3"},
     {&TfrmCustomHotKey::hkCAnnex, "截取附加到附加内容", &TIniOptions::ConstCapture_CAnnex, "Ctrl+F5"},
 };
-
-// Qt's names of a few keys differ from the configured ones.
-QString configuredKeyName(const QString& qtName) {
-    static const QMap<QString, QString> names = {
-        {"PgDown", "PgDn"}, {"Backspace", "BkSp"}, {"Return", "Enter"}, {"Ins", "Ins"}};
-    return names.value(qtName, qtName);
-}
 } // namespace
 
 TfrmCustomHotKey::TfrmCustomHotKey(QWidget* mainWindow) : QDialog(mainWindow, Qt::Tool) {
@@ -42,6 +36,8 @@ TfrmCustomHotKey::TfrmCustomHotKey(QWidget* mainWindow) : QDialog(mainWindow, Qt
     for (const Row& row : kRows) {
         auto* edit = new QKeySequenceEdit(this);
         edit->setKeySequence(SequenceFor(IniOptions().*row.key));
+        m_accepted[edit] = edit->keySequence();
+        connect(edit, &QKeySequenceEdit::editingFinished, this, [this, edit] { keyEntered(edit); });
         this->*row.control = edit;
         form->addRow(QString::fromUtf8(row.label), edit);
     }
@@ -60,17 +56,35 @@ TfrmCustomHotKey::TfrmCustomHotKey(QWidget* mainWindow) : QDialog(mainWindow, Qt
     layout->addLayout(buttons);
     connect(btnRestoreDefault, &QPushButton::clicked, this, &TfrmCustomHotKey::RestoreDefault);
     connect(btnOK, &QPushButton::clicked, this, [this] {
+        for (const Row& row : kRows) {
+            if (const QString owner = UsedBy(this->*row.control); !owner.isEmpty()) {
+                ShowWarning(QStringLiteral("该快捷键已用于“%1”，请换一个！").arg(owner));
+                return;
+            }
+        }
         store();
         accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (mainWindow)
-        move(mainWindow->geometry().center() - rect().center());
+}
+
+TfrmCustomHotKey::~TfrmCustomHotKey() {
+    m_closing = true;
+    for (const Row& row : kRows)
+        disconnect(this->*row.control, nullptr, this, nullptr);
+}
+
+void TfrmCustomHotKey::done(int result) {
+    m_closing = true;
+    QDialog::done(result);
 }
 
 void TfrmCustomHotKey::RestoreDefault() {
-    for (const Row& row : kRows)
-        (this->*row.control)->setKeySequence(SequenceFor(QString::fromLatin1(row.fallback)));
+    for (const Row& row : kRows) {
+        QKeySequenceEdit* edit = this->*row.control;
+        edit->setKeySequence(SequenceFor(QString::fromLatin1(row.fallback)));
+        m_accepted[edit] = edit->keySequence();
+    }
 }
 
 void TfrmCustomHotKey::store() {
@@ -82,19 +96,44 @@ QString TfrmCustomHotKey::ShortcutText(const QKeySequence& sequence) {
     if (sequence.isEmpty())
         return {};
     const QKeyCombination combination = sequence[0];
-    Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ShiftModifier)
-        modifiers = Qt::NoModifier;
-    QString text;
-    if (modifiers & Qt::ShiftModifier)
-        text += QStringLiteral("Shift+");
-    if (modifiers & Qt::ControlModifier)
-        text += QStringLiteral("Ctrl+");
-    if (modifiers & Qt::AltModifier)
-        text += QStringLiteral("Alt+");
-    text += configuredKeyName(QKeySequence(combination.key()).toString(QKeySequence::PortableText));
-    const auto parsed = HotkeyShortcut::Parse(text);
-    return parsed ? parsed->toString() : QString();
+    Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if ((modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier)
+        modifiers &= ~Qt::ShiftModifier;
+    const auto shortcut = HotkeyShortcut::FromKey(combination.key(), modifiers);
+    return shortcut ? shortcut->toString() : QString();
+}
+
+QString TfrmCustomHotKey::UsedBy(const QKeySequenceEdit* edit) const {
+    const QString text = ShortcutText(edit->keySequence());
+    if (text.isEmpty())
+        return {};
+    for (const Row& row : kRows) {
+        const QKeySequenceEdit* other = this->*row.control;
+        if (other != edit && ShortcutText(other->keySequence()) == text)
+            return QString::fromUtf8(row.label);
+    }
+    return {};
+}
+
+void TfrmCustomHotKey::keyEntered(QKeySequenceEdit* edit) {
+    if (m_closing)
+        return;
+    const QString owner = UsedBy(edit);
+    if (owner.isEmpty()) {
+        m_accepted[edit] = edit->keySequence();
+        return;
+    }
+    // Two commands cannot share a key: the entry goes back to what it was.
+    edit->setKeySequence(m_accepted.value(edit));
+    ShowWarning(QStringLiteral("该快捷键已用于“%1”，请换一个！").arg(owner));
+}
+
+void TfrmCustomHotKey::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the main window, now that the dialog has its real size.
+    if (QWidget* main = parentWidget())
+        move(main->frameGeometry().center() -
+             QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 QKeySequence TfrmCustomHotKey::SequenceFor(const QString& text) {

@@ -6,6 +6,8 @@
 #include "data/AppPath.h"
 #include "data/Consts.h"
 #include "data/ErrorDisplay.h"
+#include "data/ExportTypes.h"
+#include "data/ReviewStore.h"
 #include "data/ShellHelpers.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
@@ -16,19 +18,27 @@
 #include "library/TfraModuleStat.h"
 #include "ocr/CuoTiOcrLink.h"
 #include "ocr/TfraModuleOCR.h"
+#include "review/TfraReview.h"
 #include "shell/HotkeyControl.h"
 #include "shell/SkinSwitch.h"
 #include "shell/TileArt.h"
 #include "shell/TileControl.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -45,6 +55,7 @@ const QString TileShortCut = QStringLiteral("tileItemShortCut");
 const QString TileOCR = QStringLiteral("tileItemOCR");
 const QString TileExport = QStringLiteral("tileItemExport");
 const QString TileStat = QStringLiteral("tileItemStat");
+const QString TileReview = QStringLiteral("tileItemReview");
 
 constexpr int ProcessMapInterval = 15000;
 
@@ -83,6 +94,41 @@ public:
 private:
     TfrmQuireMain& m_window;
 };
+
+// What the focused widget does with keys: whether it types, and whether it also takes the arrows.
+struct TypingFocus {
+    bool typing = false;
+    bool arrows = false;
+};
+
+TypingFocus typingFocusOf(QWidget* w) {
+    // The workspace's page editor sits in a graphics view: the view has the focus, the editor inside
+    // it gets the keys.
+    if (auto* view = qobject_cast<QGraphicsView*>(w); view && view->scene()) {
+        auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+        if (proxy && proxy->widget()) {
+            QWidget* inner = proxy->widget()->focusWidget();
+            w = inner ? inner : proxy->widget();
+        }
+    }
+    if (!w)
+        return {};
+    // The line edit of a spin box or combo box types for its owner.
+    if (QWidget* owner = w->parentWidget();
+        owner && (qobject_cast<QAbstractSpinBox*>(owner) || qobject_cast<QComboBox*>(owner)))
+        w = owner;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return {!spin->isReadOnly(), !spin->isReadOnly()};
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return {combo->isEditable(), false};
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return {!line->isReadOnly(), false};
+    if (auto* text = qobject_cast<QTextEdit*>(w))
+        return {!text->isReadOnly(), !text->isReadOnly()};
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return {!plain->isReadOnly(), !plain->isReadOnly()};
+    return {};
+}
 } // namespace
 
 TfrmQuireMain::TfrmQuireMain(QWidget* parent, bool deferModules)
@@ -138,7 +184,7 @@ TfrmQuireMain::~TfrmQuireMain() {
 }
 
 void TfrmQuireMain::closeEvent(QCloseEvent* event) {
-    if (fraModuleInput && !fraModuleInput->ConfirmCloseAll()) {
+    if (fraModuleInput && !fraModuleInput->confirmCloseAll()) {
         event->ignore();
         return;
     }
@@ -158,6 +204,11 @@ void TfrmQuireMain::InitModules() {
     fraModuleExportLocal->InitModulelayout();
     fraModuleStat = new TfraModuleStat(m_parking);
     fraModuleStat->InitModuleLayout();
+    fraReview = new TfraReview(m_parking);
+    // The day's 重来 questions go to the workspace with their question text and picture.
+    fraReview->OnPrintQuestions = [this](const QStringList& ids) {
+        ExportData(ids, TExportOptions{oTiMu_Txt, oTiMu_Img}.bits());
+    };
 }
 
 void TfrmQuireMain::FinalizeModule() {
@@ -192,6 +243,7 @@ void TfrmQuireMain::InitTiles() {
         {{TileHeBing, QStringLiteral("数据合并"), TileSize::Large, 0, 1, QColor(0x7b, 0x3f, 0xa8)}, true},
         {{TileConsts, QStringLiteral("参数设置"), TileSize::Regular, 0, 0, QColor(0xc4, 0x3c, 0x3c)}, true},
         {{TileShortCut, QStringLiteral("快捷键"), TileSize::Regular, 0, 0, QColor(0x2b, 0x57, 0x7a)}, true},
+        {{TileReview, QStringLiteral("复习错题"), TileSize::Large, 0, 0, QColor(0x2e, 0x8b, 0x57)}, false},
         {{TileOCR, QStringLiteral("文字识别"), TileSize::Regular, 0, 0, {}}, false},
         {{TileExport, QStringLiteral("输出打印"), TileSize::Regular, 0, 0, {}}, false},
         {{TileStat, QStringLiteral("统计"), TileSize::Regular, 0, 0, {}}, false},
@@ -211,6 +263,7 @@ void TfrmQuireMain::InitTiles() {
     else
         processMap->setFrames(TileArt::ProcessMap(processMap->size()), ProcessMapInterval);
     tileCtrlMain->setTileVisible(TileStat, false);
+    tileCtrlMain->tile(TileReview)->setOverlayText(QStringLiteral("复习错题"));
 }
 
 void TfrmQuireMain::AssignTileDetails() {
@@ -219,6 +272,7 @@ void TfrmQuireMain::AssignTileDetails() {
     tileCtrlMain->setDetail(TileOCR, QStringLiteral("文字识别"), fraModuleOCR, false);
     tileCtrlMain->setDetail(TileExport, QStringLiteral("输出打印"), fraModuleExportLocal, false);
     tileCtrlMain->setDetail(TileStat, QString(), nullptr, false); // its frame comes on first opening
+    tileCtrlMain->setDetail(TileReview, QStringLiteral("复习错题"), fraReview, false);
 }
 
 QString TfrmQuireMain::tileTitle() const {
@@ -303,6 +357,8 @@ QString TfrmQuireMain::TileOf(ScreenModule module) {
         return TileExport;
     case ScreenModule::Stat:
         return TileStat;
+    case ScreenModule::Review:
+        return TileReview;
     case ScreenModule::None:
         break;
     }
@@ -312,7 +368,7 @@ QString TfrmQuireMain::TileOf(ScreenModule module) {
 ScreenModule TfrmQuireMain::moduleOnScreen() const {
     const QString open = tileCtrlMain->openDetailName();
     for (ScreenModule m : {ScreenModule::Input, ScreenModule::List, ScreenModule::OCR,
-                           ScreenModule::ExportLocal, ScreenModule::Stat})
+                           ScreenModule::ExportLocal, ScreenModule::Stat, ScreenModule::Review})
         if (!open.isEmpty() && TileOf(m) == open)
             return m;
     return ScreenModule::None;
@@ -330,6 +386,8 @@ QWidget* TfrmQuireMain::moduleWidget(ScreenModule module) const {
         return fraModuleExportLocal;
     case ScreenModule::Stat:
         return fraModuleStat;
+    case ScreenModule::Review:
+        return fraReview;
     case ScreenModule::None:
         break;
     }
@@ -384,6 +442,8 @@ void TfrmQuireMain::DetailOpened(const QString& name) {
         fraModuleExportLocal->OnDocCleared = [this] { LocalDocCleared(); };
     else if (name == TileStat)
         StatOpened();
+    else if (name == TileReview && mypattern != TPattern::apPlay)
+        Review();
 }
 
 void TfrmQuireMain::DetailClosed(const QString& name) {
@@ -396,6 +456,36 @@ void TfrmQuireMain::DetailClosed(const QString& name) {
     } else if (name == TileStat) {
         if (dmMain)
             dmMain->qryStat.close();
+    } else if (name == TileReview) {
+        mypattern = TPattern::apNormal;
+        refreshReviewTile();
+    }
+}
+
+void TfrmQuireMain::Review(const QStringList& scope) {
+    ensureModules();
+    const QDateTime now = fraReview->clock();
+    const QSet<QString> within(scope.begin(), scope.end());
+    const QStringList session =
+        dmMain ? ReviewStore(dmMain->conMain).sessionQuestions(now, IniOptions().ParamReviewNewPerDay, within)
+               : QStringList();
+    mypattern = TPattern::apPlay;
+    fraReview->Start(session);
+    if (tileCtrlMain->openDetailName() != TileReview)
+        tileCtrlMain->openDetail(TileReview);
+}
+
+void TfrmQuireMain::refreshReviewTile() {
+    if (!dmMain || !fraReview)
+        return;
+    try {
+        const int due = ReviewStore(dmMain->conMain).dueCount(fraReview->clock());
+        tileCtrlMain->tile(TileReview)
+            ->setOverlayText(due > 0 ? QStringLiteral("复习错题\n今日到期 %1 题").arg(due)
+                                     : QStringLiteral("复习错题"));
+        tileCtrlMain->tile(TileReview)->update();
+    } catch (const std::exception&) {
+        // A notebook that cannot be read shows the plain tile; the library reports the error.
     }
 }
 
@@ -506,6 +596,11 @@ KeyContext TfrmQuireMain::keyContext() const {
     c.inputTextTool = fraModuleInput->currentToolIsText();
     c.settingParam = SettingParam;
     c.bianHaoPage = fraModuleList->isBianHaoPageActive();
+    QWidget* focus = QApplication::focusWidget();
+    const TypingFocus typing = typingFocusOf(focus);
+    c.typingFocus = typing.typing;
+    c.typingTakesArrows = typing.arrows;
+    c.pictureCancels = c.module == ScreenModule::Input && fraModuleInput->pictureTakesEsc(focus);
     return c;
 }
 

@@ -14,6 +14,7 @@ class TfraModuleInput;
 class TfraModuleList;
 class TfraModuleOCR;
 class TfraModuleStat;
+class TfraReview;
 class TileControl;
 
 enum class TPattern { apNormal, apCapture, apPlay };
@@ -46,6 +47,7 @@ public:
     TfraModuleOCR* fraModuleOCR = nullptr;
     TfraModuleExportLocal* fraModuleExportLocal = nullptr;
     TfraModuleStat* fraModuleStat = nullptr;
+    TfraReview* fraReview = nullptr; // the review screen (复习), the window's apPlay mode
 
     TileControl* tileCtrlMain;
     QToolButton* tileActionItemBlackSkin;
@@ -61,6 +63,10 @@ public:
     void BatchEdit(const QStringList& ids);
     // The export job: question IDs in export order and the export options.
     void ExportData(const QStringList& items, quint16 options);
+    // Opens the review screen on the session of the scope (the whole notebook when empty).
+    void Review(const QStringList& scope = {});
+    // The review tile names how many questions are due today.
+    void refreshReviewTile();
     void Stat();
     void CallOCR();
     void LocalDocCleared();

@@ -98,3 +98,21 @@ TEST(CaptureWindow, SaveAsWritesTheSelectionAndCancels) {
                        }),
               QDialog::Rejected);
 }
+
+// On a scaled desktop the picture holds two (or 1.5) device pixels per logical one: a rectangle
+// dragged in the window gives the screen's own pixels, not a picture of the logical size.
+TEST(CaptureWindow, TheSelectionKeepsTheScreensDevicePixels) {
+    TfrmCapture window;
+    QImage shot = testPicture(window.width() * 2, window.height() * 2);
+    shot.setDevicePixelRatio(2.0);
+    window.Init(shot);
+    window.setSelectionRect(QRect(40, 30, 100, 80));
+    const QImage picture = window.selection();
+    EXPECT_EQ(picture.size(), QSize(200, 160));
+    EXPECT_EQ(picture.devicePixelRatio(), 1.0);
+    QImage expected = testPicture(window.width() * 2, window.height() * 2).copy(80, 60, 200, 160);
+    EXPECT_EQ(picture, expected);
+    // A selection beyond the window is cut at its edge, in logical pixels.
+    window.setSelectionRect(QRect(window.width() - 10, 0, 50, 10));
+    EXPECT_EQ(window.selection().size(), QSize(20, 20));
+}

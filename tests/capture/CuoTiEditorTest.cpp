@@ -2,6 +2,7 @@
 // pictures, preview and pages.
 #include "capture/TfraCuoTi.h"
 #include "common/TestSupport.h"
+#include "data/CompactPng.h"
 #include "data/DataAccess.h"
 #include "data/Query.h"
 #include "data/TIniOptions.h"
@@ -203,6 +204,24 @@ TEST_F(EditorTest, AQuestionRoundTripsThroughTheEncryptedNotebook) {
         const QImage b = opaque(g->imageViews()[i]->image().flattenedCopy());
         EXPECT_EQ(a, b) << "page " << i;
     }
+}
+
+TEST_F(EditorTest, EachPictureIsStoredInItsSmallestExactForm) {
+    auto f = newFrame();
+    f->imgTiMu->image().setImage(examPicture(640, 300));
+    f->ops().PiaoBaiSingle(f->imgTiMu); // key 1: only black and white remain
+    const QImage bleached = f->imgTiMu->image().bitmap();
+    f->imgDaAn->image().setImage(examPicture(333, 111, Qt::blue)); // paper, ink and a red box
+    const QImage answer = f->imgDaAn->image().bitmap();
+    f->Save(QStringLiteral("D"));
+    const auto q = row(f->TiMuID());
+    const QByteArray question = q->field("Pic_TiMu").toByteArray();
+    EXPECT_EQ(CompactPng::bitDepth(question), 1);
+    EXPECT_TRUE(CompactPng::samePixels(QImage::fromData(question), bleached));
+    const QByteArray daAn = q->field("Pic_DaAn").toByteArray();
+    EXPECT_EQ(CompactPng::colourType(daAn), CompactPng::Palette);
+    EXPECT_EQ(CompactPng::bitDepth(daAn), 8);
+    EXPECT_TRUE(CompactPng::samePixels(QImage::fromData(daAn), opaque(answer)));
 }
 
 TEST_F(EditorTest, LoadingAMissingQuestionLeavesTheFrameNew) {

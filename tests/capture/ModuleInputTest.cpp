@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -386,7 +387,8 @@ TEST_F(ModuleTest, OpenImageHandsThePathToTheViewerBetweenThePopupEvents) {
     module.actOpenFile->trigger();
     EXPECT_EQ(events, QStringList({"start", "dialog", "end"}));
     EXPECT_EQ(viewer.paths, QStringList({"/tmp/题目 1.png"}));
-    EXPECT_EQ(module.pageCount(), 0); // the picture is not loaded here
+    EXPECT_EQ(module.pageCount(), 0);                 // the picture is not loaded here
+    EXPECT_EQ(IniOptions().ConstCurImageDir, "/tmp"); // the next dialog starts there
 
     module.ChooseImageFile = [] { return QString(); };
     module.actOpenFile->trigger();
@@ -441,7 +443,7 @@ TEST_F(ModuleTest, APupilCapturesBleachesTypesAndSavesTwoQuestions) {
     module.CaptureBMP(greyPage(300, 120), 0);
     module.CaptureBMP(greyPage(300, 60), 1); // the rest of the question, from the next page
     TfraCuoTi* first = module.CurItem();
-    typeChinese(first->cbbYuanYin->lineEdit(), QStringLiteral("审题不清"));
+    typeChinese(first->cbbYuanYin->lineEdit(), QStringLiteral("题义不清"));
     typeChinese(first->cbbTiXing->lineEdit(), QStringLiteral("计算"));
     module.CaptureBMP(greyPage(200, 90), 0);
     module.CaptureBMP(greyPage(150, 40), 2);
@@ -477,7 +479,7 @@ TEST_F(ModuleTest, APupilCapturesBleachesTypesAndSavesTwoQuestions) {
     auto q = OpenQuery("select * from TiMu where JieGouID=? order by PosID", {dirId});
     ASSERT_EQ(q->recordCount(), 2);
     EXPECT_EQ(q->text("TiMuID"), first->TiMuID());
-    EXPECT_EQ(q->text("BeiZhu"), "审题不清");
+    EXPECT_EQ(q->text("BeiZhu"), "题义不清");
     EXPECT_EQ(q->text("TiXing"), "计算");
     QImage stored;
     ASSERT_TRUE(stored.loadFromData(q->field("Pic_TiMu").toByteArray()));
@@ -490,4 +492,98 @@ TEST_F(ModuleTest, APupilCapturesBleachesTypesAndSavesTwoQuestions) {
     EXPECT_EQ(stored.size(), QSize(150, 40));
     EXPECT_TRUE(first->Exist() && second->Exist());
     EXPECT_EQ(module.pageCount(), 2); // the tabs stay open
+}
+
+TEST_F(ModuleTest, UndoAndRedoAreEnabledAsTheHistoryAllows) {
+    QAction* undo = module.toolAction(4);
+    QAction* redo = module.toolAction(5);
+    EXPECT_FALSE(undo->isEnabled());
+    module.CaptureBMP(greyPage(200, 100), 0);
+    TfraCuoTi* item = module.CurItem();
+    // The captured picture has the keyboard, so that key 1 bleaches it rather than typing somewhere.
+    EXPECT_EQ(module.window()->focusWidget(), item->imgTiMu);
+    const QImage captured = item->imgTiMu->image().flattenedCopy();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    module.RunTool(6); // 漂白当前
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(item->actUndo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    undo->trigger(); // one press takes the whole bleach back
+    EXPECT_EQ(item->imgTiMu->image().flattenedCopy(), captured);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_TRUE(item->actRedo->isEnabled());
+
+    // The answer picture has no history of its own yet; a text page has none at all.
+    item->pcCuoTiItems->setCurrentWidget(item->tsImgDaAn);
+    EXPECT_FALSE(redo->isEnabled());
+    item->pcCuoTiItems->setCurrentWidget(item->tsImgTiMu);
+    EXPECT_TRUE(redo->isEnabled());
+    item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu);
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_FALSE(undo->isEnabled());
+}
+
+TEST_F(ModuleTest, DeletingObjectsAsksFirst) {
+    module.CaptureBMP(piece(200, 100, Qt::white), 0);
+    TfraCuoTi* item = module.CurItem();
+    LayeredImage& img = item->imgTiMu->image();
+    img.flatten();
+    module.RunTool(1); // 绘制挡板
+    item->imgTiMu->placeObject(QPointF(10, 10), QPointF(60, 60));
+    ASSERT_EQ(img.objectCount(), 1);
+    img.selectObject(img.objects().first().handle);
+
+    modals.answerBoxes(QMessageBox::No);
+    module.RunTool(10); // 删除所选
+    EXPECT_EQ(modals.texts, QStringList({"确定要删除当前所选吗？"}));
+    EXPECT_EQ(img.objectCount(), 1);
+    modals.answerBoxes(QMessageBox::Yes);
+    module.RunTool(10);
+    EXPECT_EQ(img.objectCount(), 0);
+}
+
+// A text box on the picture still being typed keeps its text through whatever comes next.
+TEST_F(ModuleTest, AnOpenTextBoxIsCommittedFirst) {
+    const QString dir = NewID();
+    ExecSQL("insert into JieGou (JieGouID, JieGou, PID, FenLeiID) values (?,?,?,?)", {dir, "d", "-1", "f"});
+    struct Case {
+        const char* what;
+        std::function<void(TfraCuoTi*)> next;
+        bool staysAnObject; // else the text is drawn into the picture
+    };
+    const Case cases[] = {
+        {"save", [&dir](TfraCuoTi* item) { item->Save(dir); }, false},
+        {"bleach", [this](TfraCuoTi*) { module.RunTool(6); }, false},
+        {"page change", [](TfraCuoTi* item) { item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu); }, true},
+        {"tool change", [this](TfraCuoTi*) { module.RunTool(11); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        module.CaptureBMP(piece(300, 150, Qt::white), 0);
+        TfraCuoTi* item = module.CurItem();
+        ImageView* view = item->imgTiMu;
+        view->image().flatten();
+        module.RunTool(14); // 绘制文字
+        const int handle = view->placeObject(QPointF(20, 20), QPointF(220, 80));
+        ASSERT_TRUE(view->isEditingText());
+        auto* box = view->viewport()->findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(box);
+        box->setFocus();
+        QTest::keyClicks(box, "ab");
+        const QImage blank = piece(300, 150, Qt::white);
+
+        c.next(item);
+        EXPECT_FALSE(view->isEditingText()); // no box left open to type into nowhere
+        if (c.staysAnObject) {
+            ASSERT_TRUE(view->image().object(handle));
+            EXPECT_EQ(view->image().object(handle)->text, "ab");
+        } else {
+            EXPECT_EQ(view->image().objectCount(), 0);
+            EXPECT_NE(view->image().flattenedCopy().convertToFormat(QImage::Format_RGB32),
+                      blank.convertToFormat(QImage::Format_RGB32));
+        }
+    }
 }

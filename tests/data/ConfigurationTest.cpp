@@ -88,7 +88,7 @@ TEST(Configuration, NoFileWritesAll45KeysInTableOrderWithDefaults) {
         }
         expected << def.key;
     }
-    EXPECT_EQ(TIniOptions::keyDefs().size(), 45u);
+    EXPECT_EQ(TIniOptions::keyDefs().size(), 47u);
     EXPECT_EQ(keyLines(file), expected);
 
     IniFile ini;

@@ -10,9 +10,14 @@
 #include "data/TdmMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -270,4 +275,60 @@ TEST_F(DirectoryTreeTest, DeleteWithNothingFocusedIsTrueAndDeletesNothing) {
     answer(QMessageBox::Yes);
     EXPECT_TRUE(DeleteTreeNode(tree));
     EXPECT_EQ(keysInOrder().size(), 6);
+}
+
+namespace {
+// Letters as key presses; Chinese as the input method commits it.
+void typeText(QComboBox* box, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(box, char(c.unicode()));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box->lineEdit(), &commit);
+        }
+    }
+}
+} // namespace
+
+// The shared drop-downs accept only listed items; typing the beginning of one selects it.
+TEST(SharedListComboTest, TypingSelectsAListedItemAndNothingElseIsKept) {
+    QStringListModel list({"填空", "选择", "计算", "Reading"});
+    QWidget form;
+    QComboBox* box = SharedListCombo(&form, &list);
+    auto* other = new QLineEdit(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(box->maxVisibleItems(), 20);
+
+    struct Case {
+        const char* what;
+        QString typed;
+        QString kept; // after leaving the box
+    };
+    const Case cases[] = {
+        {"an item", "计算", "计算"},
+        {"its beginning", "选", "选择"},
+        {"any letter case", "rea", "Reading"},
+        {"not in the list", "xyz", ""},
+        {"a listed beginning, then text that fits no item", "填q", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->setEditText(QString());
+        box->setFocus();
+        QApplication::processEvents();
+        typeText(box, c.typed);
+        // Stored while still typing, the value is already a listed one.
+        EXPECT_EQ(ListedText(box), c.kept);
+        other->setFocus(); // leaving the box completes or drops the text
+        QApplication::processEvents();
+        EXPECT_EQ(box->currentText(), c.kept);
+    }
+    // A value the program put there (a stored question's, no longer listed) stays while shown.
+    box->setEditText("旧题型");
+    EXPECT_EQ(ListedText(box, "旧题型"), "旧题型");
+    EXPECT_EQ(ListedText(box), "");
 }

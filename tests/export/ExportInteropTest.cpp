@@ -3,8 +3,10 @@
 #include "ExportFixture.h"
 #include "OfficeConversion.h"
 
+#include "data/CompactPng.h"
 #include "export/TfraRTFDoc.h"
 #include "export/WordExport.h"
+#include "platform/imaging/ImageProcessing.h"
 
 #include <QTemporaryDir>
 
@@ -98,6 +100,33 @@ TEST_F(ExportInteropTest, TheWorkspacesWordDocumentHoldsEveryBlockInOrderAndEver
     const QString file = out.path() + "/workspace.docx";
     doc.WriteDocX(file);
     expectReadable(file, expectedInOrder(), 4);
+}
+
+TEST_F(ExportInteropTest, PicturesInTheirSmallestStoredFormsReachTheReader) {
+    StoredQuestion q{"qSmall", "D1a", 1, "", "", "", "小图的题目", "小图的答案", "小图的附加", {}, {}, {}};
+    q.picTiMu =
+        ImageProcessing::Bleach(picture(600, 200, "漂白"), 30, 20).convertToFormat(QImage::Format_RGB32);
+    q.picDaAn = picture(300, 100, "灰", QColor(200, 200, 200));
+    q.picAnnex = picture(300, 100, "彩");
+    add(q);
+    // One bit a pixel, grey and palette as stored; the documents carry those bytes as they are.
+    QList<int> types;
+    for (const char* column : {"Pic_TiMu", "Pic_DaAn", "Pic_Annex"})
+        types << CompactPng::colourType(
+            dmMain->conMain.scalar(QStringLiteral("select %1 from TiMu where TiMuID = 'qSmall'").arg(column))
+                .toByteArray());
+    ASSERT_EQ(types, QList<int>({CompactPng::Palette, CompactPng::Grey, CompactPng::Palette}));
+    const QStringList parts{"小图的题目", "小图的答案", "小图的附加"};
+
+    const QString docx = out.path() + "/small.docx";
+    WordExport::BuildDocument({"qSmall"}, TExportOptions::all(), QDate(2026, 3, 7)).save(docx);
+    expectReadable(docx, parts, 3);
+    TfraRTFDoc doc;
+    doc.InitLayout();
+    doc.LoadTiMu({"qSmall"}, TExportOptions::all());
+    const QString rtf = out.path() + "/small.rtf";
+    doc.WriteRTF(rtf);
+    expectReadable(rtf, parts, 3);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // temporary file, opening it).
 #include "ExportFixture.h"
 
+#include "data/CompactPng.h"
 #include "data/DataAccess.h"
 #include "data/ShellHelpers.h"
 #include "data/TTiMu.h"
 #include "export/WordExport.h"
+#include "platform/imaging/ImageProcessing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,6 +164,19 @@ TEST_F(WordExportTest, StoredPngGoesInAsItIsAndOtherFormatsAsPng) {
     EXPECT_EQ(pictures[1].widthEmu, 150 * DocxDocument::EmuPerPoint);
 }
 
+TEST_F(WordExportTest, ABleachedPictureGoesInAtOneBitAPixel) {
+    const QImage bleached =
+        ImageProcessing::Bleach(picture(600, 200, "漂白"), 30, 20).convertToFormat(QImage::Format_RGB32);
+    add({"qBw", "D1a", 1, "", "", "", "", "", "", bleached, {}, {}});
+    const QByteArray stored =
+        dmMain->conMain.scalar("select Pic_TiMu from TiMu where TiMuID = 'qBw'").toByteArray();
+    ASSERT_EQ(CompactPng::bitDepth(stored), 1);
+    const std::vector<DocxPicture> pictures = Pictures(WordExport::BuildDocument({"qBw"}, {oTiMu_Img}, day));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].png, stored);
+    EXPECT_EQ(pictures[0].pixels, QSize(600, 200));
+}
+
 TEST_F(WordExportTest, AnUnknownIdGivesAnEmptyNumberLine) {
     const DocxDocument doc = WordExport::BuildDocument({"nope"}, TExportOptions::all(), day);
     EXPECT_EQ(Texts(doc), QStringList({"思札题目2026-03-07", "1.(编号：0)层级：0；", "", "", "", ""}));
@@ -212,13 +227,13 @@ TEST_F(WordExportTest, WithoutAnApplicationForWordDocumentsOnlyTheWarningAppears
 
 TEST_F(WordExportTest, FileNamesAreDatedAndDistinct) {
     const QDateTime now(QDate(2026, 3, 7), QTime(9, 5, 1));
-    EXPECT_EQ(WordExport::ExportFolder(), home.documents() + "/思札题目");
-    const QString name = WordExport::ExportFileName(now);
+    EXPECT_EQ(WordExport::exportFolder(), home.documents() + "/思札题目");
+    const QString name = WordExport::exportFileName(now);
     EXPECT_EQ(name, home.documents() + "/思札题目/思札题目2026-03-07_090501.docx");
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_TRUE(WordExport::ExportFileName(now).endsWith("/思札题目2026-03-07_090501-2.docx"));
+    EXPECT_TRUE(WordExport::exportFileName(now).endsWith("/思札题目2026-03-07_090501-2.docx"));
 }
 
 } // namespace

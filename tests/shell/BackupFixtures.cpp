@@ -1,5 +1,6 @@
 #include "BackupFixtures.h"
 
+#include "data/CompactPng.h"
 #include "data/Consts.h"
 #include "data/DataAccess.h"
 #include "data/ShellHelpers.h"
@@ -10,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <sqlcipher/sqlite3.h>
 #include <stdexcept>
@@ -57,7 +59,19 @@ void Notebook::addJiHua(const QString& id, const QString& name, const QStringLis
 }
 
 namespace {
-QStringList contentOf(Connection& con) {
+// A stored picture by its decoded pixels (size and ARGB32 values), whatever its encoding.
+QString pixelsHash(const QByteArray& stored) {
+    const QImage image = QImage::fromData(stored).convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return QStringLiteral("unreadable:") +
+               QCryptographicHash::hash(stored, QCryptographicHash::Sha1).toHex();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()));
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    return QStringLiteral("pixels:") + hash.result().toHex();
+}
+
+QStringList contentOf(Connection& con, bool picturesByPixels = false) {
     QStringList rows;
     for (const char* table : {"FenLei", "JieGou", "JiHua", "TiMu"}) {
         Statement st(con, QStringLiteral("select rowid, * from %1 order by rowid").arg(QLatin1String(table)));
@@ -65,7 +79,9 @@ QStringList contentOf(Connection& con) {
             QStringList cells{QLatin1String(table)};
             for (int i = 0; i < st.columnCount(); ++i) {
                 const QVariant v = st.value(i);
-                if (v.typeId() == QMetaType::QByteArray)
+                if (v.typeId() == QMetaType::QByteArray && picturesByPixels)
+                    cells << pixelsHash(v.toByteArray());
+                else if (v.typeId() == QMetaType::QByteArray)
                     cells << "blob:" +
                                  QCryptographicHash::hash(v.toByteArray(), QCryptographicHash::Sha1).toHex();
                 else if (!v.isValid())
@@ -84,6 +100,10 @@ QStringList Notebook::content() {
     return contentOf(*m_con);
 }
 
+QStringList Notebook::contentByPixels() {
+    return contentOf(*m_con, true);
+}
+
 QString Notebook::scalarText(const QString& sql, const QVariantList& params) {
     return m_con->scalar(sql, params).toString();
 }
@@ -92,6 +112,45 @@ QStringList DatabaseContent(const QString& fileName) {
     Connection con(QStringLiteral("content"));
     con.connect(fileName, Consts::databaseKey());
     return contentOf(con);
+}
+
+QStringList DatabaseContentByPixels(const QString& fileName) {
+    Connection con(QStringLiteral("content"));
+    con.connect(fileName, Consts::databaseKey());
+    return contentOf(con, true);
+}
+
+QImage CapturedPicture(PictureKind kind, int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    if (kind == PictureKind::Grey || kind == PictureKind::Photo) {
+        QLinearGradient g(0, 0, width, height);
+        g.setColorAt(0, kind == PictureKind::Grey ? QColor(90, 90, 90) : QColor(20, 90, 200 - seed % 50));
+        g.setColorAt(1, kind == PictureKind::Grey ? QColor(250, 250, 250) : QColor(250, 210, 40));
+        p.fillRect(image.rect(), g);
+    }
+    // Bleached and annotated pictures have hard edges; captures of the screen keep their smoothing.
+    const bool smooth = kind == PictureKind::Grey || kind == PictureKind::Photo;
+    p.setRenderHint(QPainter::Antialiasing, smooth);
+    QFont font(QStringLiteral("宋体"), 16);
+    if (!smooth)
+        font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
+    p.setPen(QPen(Qt::black, 2));
+    for (int row = 0; row * 30 + 30 < height; ++row)
+        p.drawText(12 + seed % 20, 30 + row * 30,
+                   QStringLiteral("%1. 求函数 f(x) = x² − %2x 的最小值。").arg(row + 1).arg(seed));
+    if (kind == PictureKind::FewColours) {
+        p.setPen(QPen(Qt::red, 3));
+        p.drawEllipse(QRect(width / 2, height / 4, width / 3, height / 2));
+    }
+    p.end();
+    return image;
+}
+
+QByteArray OldStylePng(const QImage& picture) {
+    return CompactPng::write(picture.convertToFormat(QImage::Format_RGB32), 1);
 }
 
 QByteArray PicturePng(int width, int height, int seed) {

@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -32,6 +33,9 @@ public:
 
     // Every row of the four tables, row numbers included, pictures as their SHA-1.
     QStringList content();
+    // The same with every picture as the hash of its decoded pixels: equal when only the
+    // encoding of pictures changed.
+    QStringList contentByPixels();
     QString scalarText(const QString& sql, const QVariantList& params = {});
 
 private:
@@ -41,6 +45,13 @@ private:
 
 // The content of a database file, opened with the program's key, as Notebook::content gives it.
 QStringList DatabaseContent(const QString& fileName);
+QStringList DatabaseContentByPixels(const QString& fileName);
+// Pictures as a capture leaves them, of the kinds the store tells apart: bleached text (black and
+// white only), grey, a few colours, photographic.
+enum class PictureKind { BlackWhite, Grey, FewColours, Photo };
+QImage CapturedPicture(PictureKind kind, int width, int height, int seed);
+// A picture stored as every picture was before the smallest exact forms: 32-bit RGB, zlib level 1.
+QByteArray OldStylePng(const QImage& picture);
 // A PNG of the given size with some drawing on it.
 QByteArray PicturePng(int width, int height, int seed);
 // An encrypted database with the program's key (or the one given) and the given schema.

@@ -2,6 +2,7 @@
 #include "shell/BackupTiles.h"
 #include "BackupFixtures.h"
 #include "HotkeyLog.h"
+#include "data/CompactPng.h"
 #include "data/Consts.h"
 #include "data/DataAccess.h"
 #include "data/IniFile.h"
@@ -24,22 +25,44 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The file the next dialog answers with (empty: cancelled), and the message box that follows.
+// Answers the next message boxes in turn with the buttons, keeping their texts.
+void answerInTurn(QList<QMessageBox::StandardButton> buttons, QStringList* texts) {
+    if (buttons.isEmpty())
+        return;
+    WhenModalOpens([buttons, texts](QWidget* w) mutable {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        *texts << box->text();
+        box->button(buttons.takeFirst())->click();
+        answerInTurn(buttons, texts);
+    });
+}
+
+// The file the next dialog answers with (empty: cancelled), and the message box that follows;
+// after a backup, the offer to compact and what that shows.
 struct Answers {
     QString message;
+    QStringList afterBackup;
+    QList<QMessageBox::StandardButton> afterBackupButtons{QMessageBox::No};
     QList<int> tags;
+    QStringList texts;
     void fileThenMessage(const QString& file) {
         BackupTiles::FileChooser = [this, file](QWidget*, int tag) {
             tags << tag;
             if (!file.isEmpty())
-                WhenModalOpens([this](QWidget* box) {
-                    if (auto* b = qobject_cast<QMessageBox*>(box)) {
-                        message = b->text();
-                        b->accept();
-                    }
-                });
+                answerInTurn(QList<QMessageBox::StandardButton>{QMessageBox::Ok} +
+                                 (tag == 0 ? afterBackupButtons : QList<QMessageBox::StandardButton>{}),
+                             &texts);
             return file;
         };
+    }
+    // Splits what the boxes said once the click has returned.
+    void settle() {
+        message = texts.value(0);
+        afterBackup = texts.mid(1);
     }
 };
 
@@ -55,7 +78,11 @@ protected:
         window.InputInitialized = true;
         hotkeys.calls.clear();
     }
-    void click(const char* tile) { window.tileCtrlMain->tile(QString::fromLatin1(tile))->click(); }
+    void click(const char* tile) {
+        answers.texts.clear();
+        window.tileCtrlMain->tile(QString::fromLatin1(tile))->click();
+        answers.settle();
+    }
     void expectBack() {
         EXPECT_TRUE(window.tileCtrlMain->isVisibleTo(&window));
         EXPECT_EQ(hotkeys.calls, QStringList({"unregister", "register"}));
@@ -94,6 +121,7 @@ TEST_F(BackupTilesTest, BackupTileWritesTheArchive) {
     click("tileItemBackup");
     EXPECT_EQ(answers.tags, QList<int>{0});
     EXPECT_EQ(answers.message, QStringLiteral("备份完成！"));
+    EXPECT_EQ(answers.afterBackup, QStringList{BackupTiles::CompactionQuestion}); // answered "否"
     ASSERT_EQ(ReadZip(archive).size(), 2u);
     EXPECT_FALSE(window.InputInitialized);
     expectBack();
@@ -146,6 +174,33 @@ TEST_F(BackupTilesTest, TheFirstBackupOfANewInstallHoldsTheConfigurationInUse) {
     restored.LoadSettings(&ini);
     EXPECT_EQ(restored.ConstTiXing, "选择,填空,新题型");
     EXPECT_FALSE(QFile::exists(folder.file(Consts::ConfigFile))); // written only at exit, as before
+}
+
+TEST_F(BackupTilesTest, AfterABackupTheNotebookIsCompactedWhenThePupilSaysYes) {
+    const QImage picture = CapturedPicture(PictureKind::BlackWhite, 400, 160, 3);
+    const QByteArray old = OldStylePng(picture);
+    for (const char* id : {"T1", "T2"})
+        dm.conMain.exec("insert into TiMu (TiMuID, JieGouID, PosID, Pic_TiMu) values (?, '-1', ?, ?)",
+                        {QString::fromLatin1(id), QString::fromLatin1(id), old});
+    const QString archive = out.filePath("mine.zip");
+    answers.afterBackupButtons = {QMessageBox::Yes, QMessageBox::Ok};
+    answers.fileThenMessage(archive);
+    click("tileItemBackup");
+    EXPECT_EQ(answers.message, QStringLiteral("备份完成！"));
+    ASSERT_EQ(answers.afterBackup.size(), 2);
+    EXPECT_EQ(answers.afterBackup[0], BackupTiles::CompactionQuestion);
+    EXPECT_TRUE(answers.afterBackup[1].startsWith(QStringLiteral("压缩完成：2 张图片，")))
+        << answers.afterBackup[1].toStdString();
+    expectBack();
+    for (const char* id : {"T1", "T2"}) {
+        const QByteArray now =
+            dm.conMain.scalar("select Pic_TiMu from TiMu where TiMuID = ?", {QString::fromLatin1(id)})
+                .toByteArray();
+        EXPECT_LT(now.size() * 5, old.size());
+        EXPECT_TRUE(CompactPng::samePixels(QImage::fromData(now), picture));
+    }
+    // The backup was written before, with the pictures as they were.
+    EXPECT_GT(ReadZip(archive)[0].second.size() + ReadZip(archive)[1].second.size(), 2 * old.size());
 }
 
 TEST_F(BackupTilesTest, CancelledDialogChangesNothing) {

@@ -1,9 +1,12 @@
 // The capture commands' guards and the hotkey editor, without a real screen.
 #include "shell/CaptureCommands.h"
+#include "common/TestSupport.h"
 #include "data/TIniOptions.h"
 #include "shell/TfrmCustomHotKey.h"
 
+#include <QApplication>
 #include <QKeySequenceEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -118,6 +121,14 @@ TEST(HotkeyEditor, ShortcutTexts) {
         {QKeySequence(Qt::SHIFT | Qt::Key_F7), "F7"}, // Shift alone is dropped
         {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_A), "Shift+Ctrl+Alt+A"},
         {QKeySequence(Qt::ALT | Qt::Key_PageDown), "Alt+PgDn"},
+        {QKeySequence(Qt::Key_Print), "Print"},
+        {QKeySequence(Qt::Key_Pause), "Pause"},
+        {QKeySequence(Qt::Key_F13), "F13"},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_5), "Num 5"}, // not the 5 above the letters
+        {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)),
+         "Ctrl+Num Enter"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Semicolon), "Ctrl+;"},
+        {QKeySequence(Qt::Key_BracketLeft), "["},
         {QKeySequence(), ""},
     };
     for (const Case& c : cases)
@@ -152,4 +163,42 @@ TEST(HotkeyEditor, OkStoresCancelDoesNotAndRestoreDefaultBringsF2Back) {
         QStringList({o.ConstCapture_TiMu, o.ConstCapture_DaAn, o.ConstCapture_Annex, o.ConstCapture_Restore,
                      o.ConstCapture_CTiMu, o.ConstCapture_CDaAn, o.ConstCapture_CAnnex}),
         QStringList({"F2", "F3", "F5", "F4", "Ctrl+F2", "Ctrl+F3", "Ctrl+F5"}));
+}
+
+// Two commands cannot share a key: the entry is refused with a message naming the other command.
+TEST(HotkeyEditor, AKeyAnotherCommandHasIsRefusedNamingThatCommand) {
+    IniOptions().resetToDefaults();
+    TfrmCustomHotKey editor;
+    editor.show();
+    QString said;
+    AnswerBox(QMessageBox::Ok, &said);
+    editor.hkDaAn->setKeySequence(QKeySequence(Qt::Key_F2));
+    Q_EMIT editor.hkDaAn->editingFinished();
+    EXPECT_TRUE(said.contains("截取题目")) << said.toStdString();
+    EXPECT_EQ(editor.hkDaAn->keySequence(), QKeySequence(Qt::Key_F3)); // back to its own key
+
+    // A free key is taken.
+    said.clear();
+    editor.hkDaAn->setKeySequence(QKeySequence(Qt::Key_Print));
+    Q_EMIT editor.hkDaAn->editingFinished();
+    EXPECT_EQ(editor.hkDaAn->keySequence(), QKeySequence(Qt::Key_Print));
+
+    // Confirming with a shared key (Shift alone counts as no modifier) stores nothing.
+    editor.hkCAnnex->setKeySequence(QKeySequence(Qt::SHIFT | Qt::Key_Print));
+    AnswerBox(QMessageBox::Ok, &said);
+    editor.btnOK->click();
+    EXPECT_TRUE(said.contains("截取附加到附加内容")) << said.toStdString(); // the other one
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(IniOptions().ConstCapture_DaAn, "F3");
+}
+
+TEST(HotkeyEditor, OpensCentredOnTheMainWindow) {
+    QWidget main;
+    main.setGeometry(100, 80, 1000, 700);
+    main.show();
+    TfrmCustomHotKey editor(&main);
+    editor.show();
+    QApplication::processEvents();
+    const QPoint offset = editor.frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
 }

@@ -124,7 +124,7 @@ TEST(ShellHelpers, ProgIdChecks) {
     qputenv("XDG_CONFIG_HOME", empty.path().toUtf8());
     qputenv("PATH", empty.path().toUtf8());
     EXPECT_FALSE(IsProgIDRegistered("Word.Application")); // nothing opens DOCX here
-    EXPECT_EQ(WordProcessorProgram(), QString());
+    EXPECT_EQ(wordProcessorProgram(), QString());
     // LibreOffice without a desktop default for DOCX still counts.
     QFile soffice(empty.filePath("soffice"));
     ASSERT_TRUE(soffice.open(QIODevice::WriteOnly));
@@ -132,7 +132,7 @@ TEST(ShellHelpers, ProgIdChecks) {
     soffice.close();
     soffice.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(IsProgIDRegistered("Word.Application"));
-    EXPECT_EQ(WordProcessorProgram(), empty.filePath("soffice"));
+    EXPECT_EQ(wordProcessorProgram(), empty.filePath("soffice"));
     qputenv("PATH", path);
     EXPECT_FALSE(IsProgIDRegistered(""));
     EXPECT_FALSE(IsProgIDRegistered("No.Such.Thing"));

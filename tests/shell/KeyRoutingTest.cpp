@@ -25,6 +25,17 @@ KeyContext on(M module, bool bianHao = false) {
     c.bianHaoPage = bianHao;
     return c;
 }
+// The same with a text box focused: one line, or one that moves its caret with the arrows.
+KeyContext typing(KeyContext c, bool arrows = false) {
+    c.typingFocus = true;
+    c.typingTakesArrows = arrows;
+    return c;
+}
+KeyContext pictureWithSelection() {
+    KeyContext c = input();
+    c.pictureCancels = true;
+    return c;
+}
 
 struct Case {
     const char* what;
@@ -101,6 +112,50 @@ const Case Cases[] = {
     // Rule 6: statistics.
     {"Esc in statistics: library", on(M::Stat), Qt::Key_Escape, None, 6, K::OpenDetail, M::List, ""},
     {"Ctrl+S in statistics does nothing", on(M::Stat), Qt::Key_S, Ctrl, 0, K::None, M::None, ""},
+    // A focused text box keeps what it types itself: characters, Shift+letters, its own Ctrl keys.
+    {"typing: 1", typing(input()), Qt::Key_1, None, 0, K::None, M::None, ""},
+    {"typing: the grave key", typing(input()), Qt::Key_QuoteLeft, None, 0, K::None, M::None, ""},
+    {"typing: 6", typing(input(true, false, false), true), Qt::Key_6, None, 0, K::None, M::None, ""},
+    {"typing: a", typing(input()), Qt::Key_A, None, 0, K::None, M::None, ""},
+    {"typing: Shift+S", typing(input()), Qt::Key_S, Shift, 0, K::None, M::None, ""},
+    {"typing: Shift+Z", typing(input()), Qt::Key_Z, Shift, 0, K::None, M::None, ""},
+    {"typing: shifted 1", typing(input()), Qt::Key_Exclam, Shift, 0, K::None, M::None, ""},
+    {"typing: a Chinese character", typing(input()), 0x9898, None, 0, K::None, M::None, ""},
+    {"typing: Ctrl+C", typing(input()), Qt::Key_C, Ctrl, 0, K::None, M::None, ""},
+    {"typing: Ctrl+V", typing(input()), Qt::Key_V, Ctrl, 0, K::None, M::None, ""},
+    {"typing: Ctrl+X", typing(input()), Qt::Key_X, Ctrl, 0, K::None, M::None, ""},
+    {"typing: Ctrl+A", typing(input()), Qt::Key_A, Ctrl, 0, K::None, M::None, ""},
+    {"typing: Ctrl+Z", typing(input()), Qt::Key_Z, Ctrl, 0, K::None, M::None, ""},
+    {"typing: Ctrl+Shift+Z", typing(input()), Qt::Key_Z, Ctrl | Shift, 0, K::None, M::None, ""},
+    {"typing: Ctrl+Y", typing(input()), Qt::Key_Y, Ctrl, 0, K::None, M::None, ""},
+    // ... and the module's commands that no text box has still work from inside one.
+    {"typing: Ctrl+S saves all", typing(input()), Qt::Key_S, Ctrl, 2, K::Action, M::Input, "actSaveAll"},
+    {"typing: Ctrl+R recognises", typing(input()), Qt::Key_R, Ctrl, 2, K::Action, M::Input, "actOCR"},
+    {"typing: Ctrl+D clears", typing(input()), Qt::Key_D, Ctrl, 2, K::Action, M::Input, "actClearAll"},
+    {"typing: Esc leaves", typing(input()), Qt::Key_Escape, None, 7, K::CloseDetail, M::Input, ""},
+    {"typing: Alt+1 is no character", typing(input()), Qt::Key_1, Alt, 1, K::Action, M::Input,
+     "actTool_PiaoBaiAll"},
+    // The library: a one-line box still moves the list with the arrows, the 编号 memo moves its caret
+    // and still finds with Ctrl+F.
+    {"one-line box: Down moves the list", typing(on(M::List)), Qt::Key_Down, None, 4, K::Action, M::List,
+     "actList_Next"},
+    {"memo: Up moves the caret", typing(on(M::List, true), true), Qt::Key_Up, None, 0, K::None, M::None, ""},
+    {"memo: Down moves the caret", typing(on(M::List, true), true), Qt::Key_Down, None, 0, K::None, M::None,
+     ""},
+    {"memo: Ctrl+A selects its text", typing(on(M::List, true), true), Qt::Key_A, Ctrl, 0, K::None, M::None,
+     ""},
+    {"memo: Ctrl+F finds", typing(on(M::List, true), true), Qt::Key_F, Ctrl, 4, K::Button, M::List,
+     "btnFind"},
+    // The workspace's editor types a capital P and still prints with Ctrl+P.
+    {"document: Shift+P types", typing(on(M::ExportLocal), true), Qt::Key_P, Shift, 0, K::None, M::None, ""},
+    {"document: Ctrl+P prints", typing(on(M::ExportLocal), true), Qt::Key_P, Ctrl, 5, K::Action,
+     M::ExportLocal, "actPrint1"},
+    {"OCR text: Ctrl+Enter recognises", typing(on(M::OCR), true), Qt::Key_Return, Ctrl, 3, K::Action, M::OCR,
+     "actOCR"},
+    // Esc in a picture with something to cancel goes to the picture; the tool keys still work there.
+    {"picture: Esc cancels first", pictureWithSelection(), Qt::Key_Escape, None, 0, K::None, M::None, ""},
+    {"picture: 1 still bleaches", pictureWithSelection(), Qt::Key_1, None, 1, K::Action, M::Input,
+     "actTool_PiaoBaiAll"},
 };
 } // namespace
 

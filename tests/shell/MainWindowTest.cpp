@@ -13,6 +13,7 @@
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
 #include "ocr/TfraModuleOCR.h"
+#include "platform/imaging/ImageView.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
 
@@ -20,17 +21,22 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
+#include <QGraphicsView>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -54,6 +60,15 @@ protected:
         return box;
     }
     QAction* action(QWidget* module, const char* name) { return module->findChild<QAction*>(name); }
+    // A stored question opened in the input module, the window shown and active.
+    TfraCuoTi* questionOnScreen() {
+        addQuestion("k1");
+        window.BatchEdit({"k1"});
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return window.fraModuleInput->CurItem();
+    }
     // The action with what it normally runs taken off: these tests are about where keys go.
     QAction* quiet(QWidget* module, const char* name) {
         QAction* a = action(module, name);
@@ -298,39 +313,120 @@ TEST_F(MainWindowTest, ArrowsMoveTheLibraryListEvenInsideATextBox) {
     EXPECT_EQ(box->cursorPosition(), 2);
 }
 
-TEST_F(MainWindowTest, TheKeyFilterComesBeforeTheFocusedControlAndItsShortcuts) {
+TEST_F(MainWindowTest, TheKeyFilterComesBeforeTheModulesOwnShortcuts) {
     addQuestion("k1");
     window.BatchEdit({"k1"});
     QLineEdit* box = focusTextBoxIn(window.fraModuleInput->contentArea());
-    QSignalSpy bleach(quiet(window.fraModuleInput, "actTool_PiaoBaiAll"), &QAction::triggered);
-    QSignalSpy undo(quiet(window.fraModuleInput, "actTool_Undo"), &QAction::triggered);
     QSignalSpy save(quiet(window.fraModuleInput, "actSaveAll"), &QAction::triggered);
     // A shortcut of the window itself for the same keys must not get them first.
     int competing = 0;
     auto* shortcut = new QShortcut(QKeySequence("Ctrl+S"), &window);
     QObject::connect(shortcut, &QShortcut::activated, [&] { ++competing; });
-
-    QTest::keyClick(box, Qt::Key_1);
-    EXPECT_EQ(bleach.count(), 1);
-    EXPECT_EQ(box->text(), "");
     QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(competing, 0);
 
-    // The text tool types digits, and Ctrl+Shift+Z still undoes.
-    window.fraModuleInput->CurItem()->ops().setState(otText);
-    QTest::keyClick(box, Qt::Key_1);
-    EXPECT_EQ(bleach.count(), 1);
-    EXPECT_EQ(box->text(), "1");
-    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(undo.count(), 1);
-
-    // While a parameter is edited the window leaves digits and Ctrl+S alone.
-    window.fraModuleInput->CurItem()->ops().setState(otNone);
+    // While a parameter is edited the window leaves Ctrl+S alone.
     window.fraModuleInput->OnSetParam();
-    QTest::keyClick(box, Qt::Key_2);
     QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(box->text(), "12");
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(competing, 1);
+}
+
+// What the pupil types into the question's text boxes stays there; the same keys on the picture
+// still run the tools.
+TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) {
+    TfraCuoTi* item = questionOnScreen();
+    ASSERT_TRUE(item);
+    // Grey paper with strokes on every picture: a bleach would show.
+    QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
+    paper.fill(QColor(170, 170, 170));
+    QPainter(&paper).fillRect(20, 20, 60, 3, Qt::black);
+    for (ImageView* v : item->imageViews())
+        v->image().setImage(paper);
+    auto pictures = [&] {
+        QList<QImage> all;
+        for (ImageView* v : item->imageViews())
+            all.append(v->image().flattenedCopy());
+        return all;
+    };
+    const QList<QImage> before = pictures();
+    dm.cbbItemTiXing.setStringList({"选择题", "1aS粘贴题"});
+    QApplication::clipboard()->setText("粘");
+    int commands = 0;
+    for (QAction* a : window.fraModuleInput->findChildren<QAction*>())
+        QObject::connect(a, &QAction::triggered, [&] { ++commands; });
+
+    auto typeInto = [&](QWidget* w) {
+        w->setFocus();
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == w || w->isAncestorOf(focus));
+        QTest::keyClick(w, Qt::Key_1);
+        QTest::keyClick(w, Qt::Key_A);
+        QTest::keyClick(w, 'S', Qt::ShiftModifier);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    };
+    item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu);
+    typeInto(item->richEdtTiMu);
+    EXPECT_EQ(item->Txt_TiMu(), "1aS粘");
+    item->setDescription("");
+    typeInto(item->txtEdtDescription);
+    EXPECT_EQ(item->Description(), "1aS粘");
+    typeInto(item->cbbTiXing);
+    EXPECT_EQ(item->TiXing(), "1aS粘贴题"); // the typed beginning selects the listed type
+    EXPECT_EQ(pictures(), before);
+    EXPECT_EQ(commands, 0);
+
+    // On the picture the digits and Ctrl+V are the tools again.
+    item->pcCuoTiItems->setCurrentWidget(item->tsImgTiMu);
+    item->imgTiMu->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(item->imgTiMu, Qt::Key_1);
+    EXPECT_NE(pictures(), before); // every picture bleached
+    EXPECT_NE(item->imgTiMu->image().flattenedCopy(), before[0]);
+    QApplication::clipboard()->setImage(paper.copy(0, 0, 30, 30));
+    QTest::keyClick(item->imgTiMu, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(item->imgTiMu->image().layerCount(), 2); // pasted as a movable layer
+}
+
+TEST_F(MainWindowTest, EscInAPictureCancelsFirstAndLeavesAfterwards) {
+    TfraCuoTi* item = questionOnScreen();
+    ASSERT_TRUE(item);
+    QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
+    paper.fill(Qt::white);
+    item->imgTiMu->image().setImage(paper);
+    item->imgTiMu->setFocus();
+    QApplication::processEvents();
+    item->ops().Crop();
+    item->imgTiMu->image().setSelection(QRect(10, 10, 30, 20));
+
+    QTest::keyClick(item->imgTiMu, Qt::Key_Escape); // the selection goes, the crop tool stays
+    EXPECT_FALSE(item->imgTiMu->image().hasSelection());
+    EXPECT_EQ(item->State(), otSel_Crop);
+    EXPECT_EQ(open(), "tileItemInput");
+    QTest::keyClick(item->imgTiMu, Qt::Key_Escape); // the tool ends
+    EXPECT_EQ(item->State(), otNone);
+    EXPECT_EQ(open(), "tileItemInput");
+    QTest::keyClick(item->imgTiMu, Qt::Key_Escape); // nothing left to cancel: back to the tiles
+    EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
+}
+
+TEST_F(MainWindowTest, ShiftPTypesACapitalPInTheWorkspaceDocument) {
+    window.ExportData({"x1"}, 0x1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy pageSetup(quiet(window.fraModuleExportLocal, "actPageSetup1"), &QAction::triggered);
+    QTextEdit* editor = window.fraModuleExportLocal->CurrentDoc()->CurRVEdit();
+    // The page editor sits in a graphics view, which holds the focus for it.
+    auto* view = window.fraModuleExportLocal->CurrentDoc()->findChild<QGraphicsView*>();
+    ASSERT_TRUE(view);
+    view->setFocus();
+    QApplication::processEvents();
+    editor->moveCursor(QTextCursor::End);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, 'P', Qt::ShiftModifier);
+    EXPECT_TRUE(editor->toPlainText().endsWith("P")) << editor->toPlainText().toStdString();
+    EXPECT_EQ(pageSetup.count(), 0);
 }

@@ -1,6 +1,8 @@
 // quirectl as a user runs it.
 #include "common/TestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(QuireCtl, HelpListsTheCommands) {
@@ -29,4 +31,24 @@ TEST(QuireCtl, DbCheckExplainsWhatIsWrong) {
     const QString err = r.err;
     EXPECT_TRUE(err.contains("cannot open")) << err.toStdString();
     EXPECT_FALSE(err.contains("s3cr3t")); // the key is never shown
+}
+
+TEST(QuireCtl, ReviewSimPrintsTheScheduleOfEachLineAndNamesABadOne) {
+    QTemporaryDir dir;
+    QFile log(dir.filePath("log.csv"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(
+        "# two cards\nx,2026-01-05T20:00:00Z,3\ny,2026-01-05T20:00:00+08:00,1\nx,2026-01-08T20:00:00Z,3\n");
+    log.close();
+    CtlRun r = RunQuireCtl({"review-sim", log.fileName()});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "x,2026-01-05T20:00:00Z,3,2026-01-08T20:00:00Z,2.3065,2.1181,3\n"
+                     "y,2026-01-05T20:00:00+08:00,1,2026-01-06T12:00:00Z,0.2120,6.4133,1\n"
+                     "x,2026-01-08T20:00:00Z,3,2026-01-22T20:00:00Z,13.8269,2.1112,14\n");
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("x,2026-01-05T20:00:00Z,3\nx,2026-01-06,9\n");
+    log.close();
+    r = RunQuireCtl({"review-sim", log.fileName()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("line 2")) << r.err.toStdString();
 }

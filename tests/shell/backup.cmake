@@ -9,3 +9,5 @@ quire_add_test(shell_merge_ctl LABEL unit SOURCES MergeCtlTest.cpp LIBS quire_ba
 add_dependencies(shell_merge_ctl quirectl)
 quire_add_test(shell_backup_tiles LABEL gui SOURCES BackupTilesTest.cpp LIBS quire_backup_fixtures)
 add_dependencies(shell_backup_tiles shipped_folders)
+quire_add_test(shell_compaction LABEL unit SOURCES CompactionTest.cpp LIBS quire_backup_fixtures)
+add_dependencies(shell_compaction quirectl)

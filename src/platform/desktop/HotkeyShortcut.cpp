@@ -7,6 +7,7 @@ struct KeyName {
     QString name;
     Qt::Key key;
     quint32 keysym;
+    bool keypad = false;
 };
 
 const std::vector<KeyName>& keyNames() {
@@ -34,8 +35,23 @@ const std::vector<KeyName>& keyNames() {
             {QStringLiteral("Up"), Qt::Key_Up, 0xFF52},
             {QStringLiteral("Right"), Qt::Key_Right, 0xFF53},
             {QStringLiteral("Down"), Qt::Key_Down, 0xFF54},
+            {QStringLiteral("Print"), Qt::Key_Print, 0xFF61},
+            {QStringLiteral("Pause"), Qt::Key_Pause, 0xFF13},
+            {QStringLiteral("ScrollLock"), Qt::Key_ScrollLock, 0xFF14},
+            {QStringLiteral("Num *"), Qt::Key_Asterisk, 0xFFAA, true},
+            {QStringLiteral("Num +"), Qt::Key_Plus, 0xFFAB, true},
+            {QStringLiteral("Num -"), Qt::Key_Minus, 0xFFAD, true},
+            {QStringLiteral("Num ."), Qt::Key_Period, 0xFFAE, true},
+            {QStringLiteral("Num /"), Qt::Key_Slash, 0xFFAF, true},
+            {QStringLiteral("Num Enter"), Qt::Key_Enter, 0xFF8D, true},
         };
         list.insert(list.end(), named.begin(), named.end());
+        for (char c = '0'; c <= '9'; ++c)
+            list.push_back(
+                {QStringLiteral("Num %1").arg(QChar(c)), Qt::Key(c), 0xFFB0u + quint32(c - '0'), true});
+        // The unshifted punctuation keys; X names them by their ASCII symbol.
+        for (char c : {';', '=', ',', '-', '.', '/', '`', '[', '\\', ']', '\''})
+            list.push_back({QString(QChar(c)), Qt::Key(c), quint32(c)});
         return list;
     }();
     return names;
@@ -68,10 +84,38 @@ std::optional<HotkeyShortcut> HotkeyShortcut::Parse(const QString& text) {
             result.m_key = name.key;
             result.m_keysym = name.keysym;
             result.m_keyName = name.name;
+            if (name.keypad)
+                result.m_modifiers |= Qt::KeypadModifier;
             return result;
         }
     }
     return std::nullopt;
+}
+
+std::optional<HotkeyShortcut> HotkeyShortcut::FromKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+    const KeyName* found = nullptr;
+    for (const KeyName& name : keyNames()) {
+        if (int(name.key) != key)
+            continue;
+        // A keypad key is its own hotkey; one without a keypad name is the main key of the same name.
+        if (name.keypad == keypad) {
+            found = &name;
+            break;
+        }
+        if (!name.keypad && !found)
+            found = &name;
+    }
+    if (!found)
+        return std::nullopt;
+    HotkeyShortcut result;
+    result.m_modifiers = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (found->keypad)
+        result.m_modifiers |= Qt::KeypadModifier;
+    result.m_key = found->key;
+    result.m_keysym = found->keysym;
+    result.m_keyName = found->name;
+    return result;
 }
 
 QString HotkeyShortcut::toString() const {

@@ -108,6 +108,19 @@ void ImageEditorOperations::SelLayer() {
     }
 }
 
+bool ImageEditorOperations::HasSomethingToCancel() const {
+    const ImageView* v = CurImg();
+    if (!v)
+        return false;
+    return v->isDrawing() || v->isEditingText() || v->image().hasSelection() ||
+           !v->image().selectedObjects().isEmpty() || m_state != otNone;
+}
+
+void ImageEditorOperations::FinishTyping() {
+    for (ImageView* v : views())
+        v->finishTextEditing();
+}
+
 // ---------------------------------------------------------------- cleanup
 
 void ImageEditorOperations::PiaoBaiSingle(ImageView* view) {
@@ -117,13 +130,10 @@ void ImageEditorOperations::PiaoBaiSingle(ImageView* view) {
     img.flatten();
     if (img.bitmap().isNull())
         return;
+    // One bleach is one step back, not one per processing pass.
     img.saveUndo();
     const BleachParams p = bleachParams();
-    // Each processing step keeps its own automatic snapshot, like every other processing step.
-    img.applyProcessing(
-        [&](const QImage& b) { return ImageProcessing::LocalMeanThreshold(b, p.winSize, p.offset); });
-    img.applyProcessing([](const QImage& b) { return ImageProcessing::RemoveSpecks(b); });
-    img.applyProcessing([](const QImage& b) { return ImageProcessing::RemoveSpecks(b); });
+    img.setBitmap(ImageProcessing::Bleach(img.bitmap(), p.winSize, p.offset));
 }
 
 void ImageEditorOperations::PiaoBai() {
@@ -299,6 +309,7 @@ void ImageEditorOperations::BoldFont() {
 
 // ---------------------------------------------------------------- annotation
 
+// Choosing a tool records no undo step: it changes nothing the pupil sees. Each placed object does.
 ImageView* ImageEditorOperations::beginDrawingTool(TOTState state, int cursorKind, bool placementOffFirst) {
     ImageView* v = CurImg();
     if (!v)
@@ -327,7 +338,6 @@ void ImageEditorOperations::Draw_Line(int w) {
     ImageView* v = beginDrawingTool(otDraw_Line, int(Cursor::Brush), true);
     if (!v)
         return;
-    v->image().saveUndo();
     v->setObjectMode(ImageView::ObjectMode::Place);
     v->setPlaceKind(VectorObject::Kind::Line);
     VectorObject::Style& s = v->image().nextObjectStyle();
@@ -342,7 +352,6 @@ void ImageEditorOperations::Draw_Arrow(int w) {
     ImageView* v = beginDrawingTool(otDraw_Arrow, int(Cursor::Brush), true);
     if (!v)
         return;
-    v->image().saveUndo();
     VectorObject::Style& s = placeObjects(v, VectorObject::Kind::LabelLine);
     s.endShape = VectorObject::EndShape::OutArrow;
     s.brushColor = m_penColor;
@@ -357,7 +366,6 @@ void ImageEditorOperations::Draw_PolyLine(int w) {
     ImageView* v = beginDrawingTool(otDraw_Polyline, int(Cursor::PenNib), false);
     if (!v)
         return;
-    v->image().saveUndo();
     VectorObject::Style& s = placeObjects(v, VectorObject::Kind::Polyline);
     s.penStyle = Qt::SolidLine;
     s.penColor = m_penColor;
@@ -375,14 +383,12 @@ void ImageEditorOperations::Draw_Ractangle() {
     s.boxHighlight = false;
     s.brushColor = Qt::white;
     s.brushStyle = Qt::SolidPattern;
-    v->image().saveUndo();
 }
 
 void ImageEditorOperations::Draw_Text(int fs) {
     ImageView* v = beginDrawingTool(otText, int(Cursor::SelectionArrow), false);
     if (!v)
         return;
-    v->image().saveUndo();
     VectorObject::Style& s = placeObjects(v, VectorObject::Kind::Text);
     s.penStyle = Qt::NoPen;
     s.brushColor = Qt::white;
@@ -495,6 +501,8 @@ void ImageEditorOperations::PastePic(const QImage& picture) {
         return;
     LayeredImage& img = v->image();
     img.saveUndo();
+    // A picture larger than the page enlarges the page, as a join does, instead of being cut.
+    img.growPage(picture.size());
     img.addLayer(picture, QPoint(0, 0));
     v->setObjectMode(ImageView::ObjectMode::None);
     v->setMouseMode(ImageView::MouseMode::Layers);
@@ -523,8 +531,18 @@ void ImageEditorOperations::ImgKeyPress(QKeyEvent* event) {
         }
     } else if (event->key() == Qt::Key_Escape) {
         event->accept();
-        if (v)
-            v->image().clearSelection();
+        if (!v)
+            return;
+        // One thing per press, nearest first; with nothing left, Esc leaves the module.
+        LayeredImage& img = v->image();
+        if (v->isEditingText())
+            v->finishTextEditing();
+        else if (img.hasSelection())
+            img.clearSelection(); // the tool stays armed for the next rectangle
+        else if (!img.selectedObjects().isEmpty())
+            img.unselectAllObjects();
+        else if (m_state != otNone)
+            ClearAll();
     }
 }
 

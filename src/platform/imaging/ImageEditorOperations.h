@@ -58,6 +58,11 @@ public:
     void Redo();
     void PageChanging(); // before the active page changes: drop the eraser, state := otNone
     void SelLayer();     // the mouse moves and resizes layers of CurImg
+    // An object being drawn, a text box being typed, a selection, selected objects or an armed
+    // tool: what Esc cancels.
+    bool HasSomethingToCancel() const;
+    // Commits a text box being typed on any attached view into its object.
+    void FinishTyping();
 
     // ---- cleanup
     void PiaoBaiSingle(ImageView* view);

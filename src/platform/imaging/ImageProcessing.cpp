@@ -431,11 +431,46 @@ QImage ChangeResolution(const QImage& image, double fromDpi, double toDpi, Resam
 QImage BoldFont(const QImage& image, double dpi) {
     if (image.isNull())
         return {};
-    const QImage big = ChangeResolution(image, dpi, 900.0, ResampleFilter::Lanczos3);
-    QImage back = Resample(big, image.width(), image.height(), ResampleFilter::Lanczos3);
-    back.setDotsPerMeterX(image.dotsPerMeterX());
-    back.setDotsPerMeterY(image.dotsPerMeterY());
-    return back;
+    // Resampling up and down again keeps a one-bit page as it was, so the strokes are widened
+    // directly: the darkest channel values within the radius, first along rows, then along columns.
+    const int r = std::max(1, int(std::lround(dpi / DefaultDpi)));
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = src.width();
+    const int h = src.height();
+    auto paper = [](QRgb p) { return qAlpha(p) == 0 ? qRgba(255, 255, 255, 0) : p; };
+    QImage rows(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(rows.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int red = 255, green = 255, blue = 255;
+            for (int i = std::max(0, x - r); i <= std::min(w - 1, x + r); ++i) {
+                const QRgb p = paper(in[i]);
+                red = std::min(red, qRed(p));
+                green = std::min(green, qGreen(p));
+                blue = std::min(blue, qBlue(p));
+            }
+            out[x] = qRgba(red, green, blue, qAlpha(in[x]));
+        }
+    }
+    QImage thick(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(thick.scanLine(y));
+        const QRgb* own = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int red = 255, green = 255, blue = 255;
+            for (int j = std::max(0, y - r); j <= std::min(h - 1, y + r); ++j) {
+                const QRgb p = reinterpret_cast<const QRgb*>(rows.constScanLine(j))[x];
+                red = std::min(red, qRed(p));
+                green = std::min(green, qGreen(p));
+                blue = std::min(blue, qBlue(p));
+            }
+            out[x] = qRgba(red, green, blue, qAlpha(own[x]));
+        }
+    }
+    thick.setDotsPerMeterX(image.dotsPerMeterX());
+    thick.setDotsPerMeterY(image.dotsPerMeterY());
+    return thick.convertToFormat(image.format());
 }
 
 } // namespace ImageProcessing

@@ -40,8 +40,9 @@ QImage ChangeResolution(const QImage& image, double fromDpi, double toDpi, Resam
 // A view's default resolution for a bitmap that brings none.
 constexpr double DefaultDpi = 300.0;
 
-// Thickening of faint strokes: enlarge to 900 DPI and reduce back to the original size, both with
-// Lanczos-3. The size is kept.
+// Thickening of thin strokes: every dark stroke grows by about 1/300 inch on each side (one pixel at
+// 300 DPI, three at 900), by taking the darkest value around each pixel. The size is kept; fully
+// transparent pixels count as paper.
 QImage BoldFont(const QImage& image, double dpi = DefaultDpi);
 
 } // namespace ImageProcessing

@@ -70,6 +70,10 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     connect(&m_image, &LayeredImage::changed, this, [this] {
+        // The object being typed was flattened or undone away: its box must not stay open and take
+        // text that goes nowhere.
+        if (m_textEditor && !m_image.object(m_editedText))
+            finishTextEditing();
         invalidateDisplay();
         updateScrollBars();
         viewport()->update();
@@ -572,6 +576,14 @@ void ImageView::wheelEvent(QWheelEvent* event) {
 }
 
 void ImageView::keyPressEvent(QKeyEvent* event) {
+    // Esc first ends an object being drawn: releasing the button then places nothing.
+    if (event->key() == Qt::Key_Escape && m_drag == Drag::Place) {
+        m_drag = Drag::None;
+        m_dragPath.clear();
+        viewport()->update();
+        event->accept();
+        return;
+    }
     event->ignore();
     Q_EMIT imageKeyPress(event);
     if (event->isAccepted())

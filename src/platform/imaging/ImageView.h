@@ -63,6 +63,9 @@ public:
 
     // Text typed into a text box being edited is committed.
     void finishTextEditing();
+    bool isEditingText() const { return !m_textEditor.isNull(); }
+    // An object is being drawn with the mouse (the button still held).
+    bool isDrawing() const { return m_drag == Drag::Place; }
 
 Q_SIGNALS:
     void zoomChanged(double zoom);

@@ -82,6 +82,23 @@ void LayeredImage::setImage(const QImage& image) {
     Q_EMIT changed();
 }
 
+void LayeredImage::growPage(const QSize& size) {
+    ImageLayer& base = m_layers[0];
+    const QSize page = base.size().expandedTo(size);
+    if (page == base.size() && !base.bitmap.isNull())
+        return;
+    QImage grown(page, QImage::Format_ARGB32_Premultiplied);
+    grown.fill(Qt::white);
+    if (!base.bitmap.isNull()) {
+        QPainter p(&grown);
+        p.drawImage(QRect(QPoint(0, 0), base.size()), base.bitmap);
+    }
+    base.bitmap = grown;
+    base.pos = QPoint();
+    base.displaySize = QSize();
+    Q_EMIT changed();
+}
+
 void LayeredImage::setSelection(const QRect& rect) {
     m_selection = rect.normalized();
     Q_EMIT changed();
@@ -272,6 +289,7 @@ void LayeredImage::setUndoLimit(int limit) {
         m_undo.removeFirst();
     while (m_redo.size() > m_undoLimit)
         m_redo.removeFirst();
+    Q_EMIT historyChanged();
 }
 
 LayeredImage::Snapshot LayeredImage::takeSnapshot(int excludeObject) const {
@@ -322,6 +340,7 @@ void LayeredImage::pushLimited(QList<Snapshot>& stack, Snapshot snapshot) {
 void LayeredImage::saveUndo(int excludeObject) {
     pushLimited(m_undo, takeSnapshot(excludeObject));
     m_redo.clear();
+    Q_EMIT historyChanged();
 }
 
 void LayeredImage::undo() {
@@ -330,6 +349,7 @@ void LayeredImage::undo() {
     pushLimited(m_redo, takeSnapshot());
     const Snapshot s = m_undo.takeLast();
     restore(s);
+    Q_EMIT historyChanged();
 }
 
 void LayeredImage::redo() {
@@ -338,11 +358,13 @@ void LayeredImage::redo() {
     pushLimited(m_undo, takeSnapshot());
     const Snapshot s = m_redo.takeLast();
     restore(s);
+    Q_EMIT historyChanged();
 }
 
 void LayeredImage::clearHistory() {
     m_undo.clear();
     m_redo.clear();
+    Q_EMIT historyChanged();
 }
 
 void LayeredImage::applyProcessing(const std::function<QImage(const QImage&)>& fn) {

@@ -38,6 +38,9 @@ public:
     void blank();
     // Replaces everything by one base layer holding image (the history is kept).
     void setImage(const QImage& image);
+    // Makes the page at least this size: the base grows with white paper to the right and below,
+    // what it held stays in place.
+    void growPage(const QSize& size);
 
     // ---- resolution of the bitmap, 300 DPI for a new image
     double dpi() const { return m_dpi; }
@@ -103,6 +106,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // What can be undone or redone changed.
+    void historyChanged();
 
 private:
     struct Snapshot {

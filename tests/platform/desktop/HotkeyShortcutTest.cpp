@@ -25,6 +25,15 @@ TEST(HotkeyShortcut, ValidTexts) {
         {"Shift+Space", Qt::Key_Space, Qt::ShiftModifier, 0x20, "Shift+Space"},
         {"PgDn", Qt::Key_PageDown, none, 0xFF56, "PgDn"},
         {"Ctrl+Del", Qt::Key_Delete, Qt::ControlModifier, 0xFFFF, "Ctrl+Del"},
+        // Every key the keyboard sends: Print, Pause, F13 and beyond, the keypad, punctuation.
+        {"Print", Qt::Key_Print, none, 0xFF61, "Print"},
+        {"Pause", Qt::Key_Pause, none, 0xFF13, "Pause"},
+        {"F13", Qt::Key_F13, none, 0xFFCA, "F13"},
+        {"Num 5", Qt::Key_5, Qt::KeypadModifier, 0xFFB5, "Num 5"},
+        {"Ctrl+Num +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 0xFFAB, "Ctrl+Num +"},
+        {"Num Enter", Qt::Key_Enter, Qt::KeypadModifier, 0xFF8D, "Num Enter"},
+        {"Alt+;", Qt::Key_Semicolon, Qt::AltModifier, ';', "Alt+;"},
+        {"Ctrl+/", Qt::Key_Slash, Qt::ControlModifier, '/', "Ctrl+/"},
     };
     for (const Case& c : cases) {
         const std::optional<HotkeyShortcut> shortcut = HotkeyShortcut::Parse(c.text);

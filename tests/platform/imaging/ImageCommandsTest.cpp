@@ -1,4 +1,5 @@
 // quirectl's image commands on real PNG files, through the program's own command dispatcher.
+#include "PrintedPage.h"
 #include "cli/CliCommand.h"
 
 #include <QColor>
@@ -64,6 +65,21 @@ TEST_F(ImageCommands, BleachTakesWindowAndOffset) {
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
             ASSERT_EQ(out.pixelColor(x, y), QColor(Qt::white));
+}
+
+// "bold" on a bleached picture of printed text: the dark pixels clearly grow, the size stays.
+TEST_F(ImageCommands, BoldThickensABleachedTextPicture) {
+    const QImage printed =
+        PrintedPage(QSize(300, 80), 14, QStringLiteral("下列说法正确的是 A. 1+1=2 B. 2x-3=5"));
+    ASSERT_TRUE(printed.save(path("printed.png")));
+    ASSERT_EQ(quirectl({QStringLiteral("bleach"), path("printed.png"), path("bleached.png")}).code, 0);
+    const Result r = quirectl({QStringLiteral("bold"), path("bleached.png"), path("bold.png")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage bleached(path("bleached.png"));
+    const QImage bold(path("bold.png"));
+    EXPECT_EQ(bold.size(), bleached.size());
+    ASSERT_GT(DarkPixels(bleached), 150);
+    EXPECT_GT(DarkPixels(bold), DarkPixels(bleached) * 3 / 2);
 }
 
 TEST_F(ImageCommands, BoldAndResize) {

@@ -1,4 +1,5 @@
 #include "ImagingFixture.h"
+#include "PrintedPage.h"
 #include "platform/imaging/ImageProcessing.h"
 
 #include <QApplication>
@@ -37,14 +38,36 @@ TEST_F(ImagingFixture, BleachAllTurnsUniformGreyPagesWhiteOnEveryView) {
     EXPECT_GT(countColour(views[1]->image().bitmap(), qRgb(0, 0, 0)), 0);
 }
 
-TEST_F(ImagingFixture, BleachingIsUndoneStepByStep) {
+TEST_F(ImagingFixture, OneUndoTakesBackAWholeBleach) {
     const QImage before = page();
     img().setImage(before);
     ops.PiaoBaiSingle(current);
     EXPECT_NE(img().bitmap(), before);
-    while (img().canUndo())
-        ops.Undo();
+    EXPECT_EQ(img().undoCount(), 1);
+    ops.Undo();
     EXPECT_EQ(img().bitmap(), before);
+    EXPECT_FALSE(img().canUndo());
+}
+
+// Six actions of different kinds, each one step: five can be undone, back to the first's result.
+TEST_F(ImagingFixture, SixActionsLeaveFiveUndoable) {
+    img().setImage(page());
+    ops.setAskYesNo([](const QString&) { return true; });
+    ops.PiaoBaiSingle(current); // 1
+    const QImage afterFirst = img().flattenedCopy();
+    ops.Draw_Ractangle();
+    current->placeObject(QPointF(5, 5), QPointF(30, 30)); // 2
+    ops.BoldFont();                                       // 3
+    ops.PastePic(filled(10, 10, Qt::red));                // 4
+    ops.Draw_Line(2);
+    current->placeObject(QPointF(50, 50), QPointF(90, 60)); // 5
+    img().selectObject(img().objects().first().handle);
+    ops.Obj_Del(); // 6
+    EXPECT_EQ(img().undoCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        ops.Undo();
+    EXPECT_FALSE(img().canUndo());
+    EXPECT_EQ(img().flattenedCopy(), afterFirst);
 }
 
 TEST_F(ImagingFixture, RectangleBleachArmsWithoutSelectionAndAppliesOnlyInItsOwnState) {
@@ -172,6 +195,57 @@ TEST_F(ImagingFixture, ThickeningKeepsTheSizeAndIsUndoable) {
     EXPECT_EQ(img().undoCount(), 1);
 }
 
+// 加粗字体 on a bleached page of printed text: the strokes visibly grow, again on a second press.
+TEST_F(ImagingFixture, ThickeningABleachedTextPageGrowsItsStrokes) {
+    img().setImage(
+        PrintedPage(QSize(360, 120), 16, QStringLiteral("已知函数 f(x)=x²+2x，求最小值。Solve 3x+1=7.")));
+    ops.PiaoBaiSingle(current);
+    const int bleached = DarkPixels(img().flattenedCopy());
+    ASSERT_GT(bleached, 200);
+    ops.BoldFont();
+    const int once = DarkPixels(img().flattenedCopy());
+    EXPECT_GT(once, bleached * 3 / 2);
+    ops.BoldFont();
+    EXPECT_GT(DarkPixels(img().flattenedCopy()), once * 5 / 4);
+    EXPECT_EQ(img().size(), QSize(360, 120));
+}
+
+TEST_F(ImagingFixture, APastedPictureLargerThanThePageEnlargesIt) {
+    img().setImage(filled(100, 60, Qt::white));
+    QImage large = filled(150, 80, Qt::blue);
+    ops.PastePic(large);
+    EXPECT_EQ(img().size(), QSize(150, 80));
+    const QImage flat = img().flattenedCopy();
+    EXPECT_EQ(flat.size(), QSize(150, 80));
+    EXPECT_EQ(flat.pixel(149, 79), qRgb(0, 0, 255)); // nothing of it is cut
+    ops.Undo();
+    EXPECT_EQ(img().size(), QSize(100, 60));
+    // On an empty page the page takes the picture's size.
+    img().blank();
+    ops.PastePic(large);
+    EXPECT_EQ(img().flattenedCopy().size(), QSize(150, 80));
+}
+
+// Esc takes back one thing at a time: the selection, then selected objects, then the tool.
+TEST_F(ImagingFixture, EscCancelsOneThingAtATime) {
+    img().setImage(filled(100, 100, Qt::white));
+    ops.Draw_Ractangle();
+    current->placeObject(QPointF(10, 10), QPointF(40, 40));
+    img().selectObject(img().objects().first().handle);
+    img().setSelection(QRect(50, 50, 20, 20));
+    EXPECT_TRUE(ops.HasSomethingToCancel());
+    pressKey(ops, Qt::Key_Escape);
+    EXPECT_FALSE(img().hasSelection());
+    EXPECT_EQ(img().selectedObjects().size(), 1);
+    pressKey(ops, Qt::Key_Escape);
+    EXPECT_TRUE(img().selectedObjects().isEmpty());
+    EXPECT_EQ(ops.State(), otDraw_Ractangle);
+    pressKey(ops, Qt::Key_Escape);
+    EXPECT_EQ(ops.State(), otNone);
+    EXPECT_EQ(img().objectCount(), 1); // nothing is deleted by Esc
+    EXPECT_FALSE(ops.HasSomethingToCancel());
+}
+
 TEST_F(ImagingFixture, PastedTextBoxHasItsFixedPlaceAndSize) {
     img().setImage(filled(400, 300, Qt::white));
     ops.ObjTextAdd(16, QStringLiteral("粘贴的文字"));
@@ -267,7 +341,7 @@ TEST_F(ImagingFixture, DeletingAsksAndNoKeepsEveryObject) {
     EXPECT_EQ(questions, 0);
 }
 
-TEST_F(ImagingFixture, ReChoosingADrawingToolRecordsASnapshotButDoesNotMergeAgain) {
+TEST_F(ImagingFixture, ChoosingADrawingToolRecordsNothingAndReChoosingDoesNotMergeAgain) {
     img().setImage(filled(100, 100, Qt::white));
     ops.PastePic(filled(10, 10, Qt::red));
     ASSERT_EQ(img().layerCount(), 2);
@@ -277,8 +351,8 @@ TEST_F(ImagingFixture, ReChoosingADrawingToolRecordsASnapshotButDoesNotMergeAgai
     ops.PastePic(filled(10, 10, Qt::red));
     const int undoBefore = img().undoCount();
     ops.Draw_Line(5);
-    EXPECT_EQ(img().layerCount(), 2); // same tool again: no merge
-    EXPECT_EQ(img().undoCount(), undoBefore + 1);
+    EXPECT_EQ(img().layerCount(), 2);         // same tool again: no merge
+    EXPECT_EQ(img().undoCount(), undoBefore); // nothing changed that an Undo could take back
     EXPECT_EQ(img().nextObjectStyle().penWidth, 5);
 }
 
@@ -325,24 +399,6 @@ TEST_F(ImagingFixture, PlacedObjectsAreOneUndoStepEachAndTextSwitchesToSelecting
     EXPECT_EQ(current->objectMode(), ImageView::ObjectMode::Edit);
     ops.Undo();
     EXPECT_EQ(img().objectCount(), 0);
-}
-
-TEST_F(ImagingFixture, SixUndoableStepsLeaveOnlyFive) {
-    img().setImage(filled(100, 100, Qt::white));
-    ops.Draw_Ractangle();       // 1
-    for (int i = 0; i < 5; ++i) // 2 .. 6
-        current->placeObject(QPointF(10 * i, 10), QPointF(10 * i + 8, 30));
-    EXPECT_EQ(img().objectCount(), 5);
-    int undone = 0;
-    while (img().canUndo()) {
-        ops.Undo();
-        ++undone;
-    }
-    EXPECT_EQ(undone, 5);
-    EXPECT_EQ(img().objectCount(), 0);
-    for (int i = 0; i < 5; ++i)
-        ops.Redo();
-    EXPECT_EQ(img().objectCount(), 5);
 }
 
 TEST_F(ImagingFixture, ResetReturnsToScrollingWithTheHand) {

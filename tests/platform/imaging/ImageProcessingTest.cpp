@@ -174,13 +174,33 @@ TEST(ImageProcessing, ResolutionChangeRoundsTheHeightAndFollowsTheWidth) {
               QSize(2, 1));
 }
 
-TEST(ImageProcessing, ThickeningKeepsTheSizeAndTheStroke) {
-    QImage page = filled(81, 47, Qt::white);
-    QPainter p(&page);
-    p.setPen(QPen(QColor(90, 90, 90), 1));
-    p.drawLine(5, 20, 75, 20);
-    p.end();
-    const QImage out = BoldFont(page);
-    EXPECT_EQ(out.size(), page.size());
-    EXPECT_LT(qRed(out.pixel(40, 20)), 200);
+// A one-pixel stroke grows by 1/300 inch on each side: one pixel at 300 DPI, three at 900; paper
+// and transparent pixels never turn dark by themselves.
+TEST(ImageProcessing, ThickeningWidensThinStrokesOnEachSide) {
+    struct Case {
+        const char* what;
+        double dpi;
+        int grow;
+    };
+    for (const Case& c : {Case{"300 DPI", 300, 1}, Case{"900 DPI", 900, 3}}) {
+        SCOPED_TRACE(c.what);
+        QImage page = filled(81, 47, Qt::white);
+        for (int x = 5; x <= 75; ++x)
+            page.setPixel(x, 20, qRgb(0, 0, 0)); // a horizontal stroke
+        for (int y = 5; y <= 40; ++y)
+            page.setPixel(60, y, qRgb(90, 90, 90)); // a grey vertical one
+        const QImage out = BoldFont(page, c.dpi);
+        EXPECT_EQ(out.size(), page.size());
+        for (int d = -c.grow; d <= c.grow; ++d) {
+            EXPECT_EQ(out.pixel(40, 20 + d), qRgb(0, 0, 0)) << d;
+            EXPECT_EQ(out.pixel(60 + d, 30), qRgb(90, 90, 90)) << d;
+        }
+        EXPECT_EQ(out.pixel(40, 20 + c.grow + 1), qRgb(255, 255, 255));
+        EXPECT_EQ(out.pixel(60 + c.grow + 1, 30), qRgb(255, 255, 255));
+        EXPECT_EQ(out.pixel(20, 40), qRgb(255, 255, 255));
+    }
+    QImage clear(20, 20, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    clear.setPixel(10, 10, qRgba(255, 255, 255, 255));
+    EXPECT_EQ(BoldFont(clear).pixel(10, 10), qRgba(255, 255, 255, 255));
 }

@@ -81,6 +81,17 @@ TEST_F(ImageViewTest, EscRemovesTheSelectionAndRightClickResets) {
     EXPECT_EQ(current->cursorKind(), ImageView::CursorKind::Hand);
 }
 
+TEST_F(ImageViewTest, EscWhileDrawingPlacesNothingAndKeepsTheTool) {
+    ops.Draw_Line(2);
+    QTest::mousePress(current->viewport(), Qt::LeftButton, {}, at(10, 10));
+    QTest::mouseMove(current->viewport(), at(50, 50));
+    EXPECT_TRUE(ops.HasSomethingToCancel());
+    QTest::keyClick(current, Qt::Key_Escape);
+    QTest::mouseRelease(current->viewport(), Qt::LeftButton, {}, at(50, 50));
+    EXPECT_EQ(img().objectCount(), 0);
+    EXPECT_EQ(ops.State(), otDraw_Line); // the next line can be drawn at once
+}
+
 TEST_F(ImageViewTest, SelectedObjectsMoveWithTheMouse) {
     ops.Draw_Ractangle();
     drag(current->viewport(), at(20, 20), at(60, 50));

@@ -184,6 +184,24 @@ TEST(DocumentFormats, PicturesReachTheWritersAsPngWithTheirSize) {
     }
     for (const char* name : {"broken", "missing"})
         EXPECT_TRUE(DocumentFormats::png(doc, QString::fromLatin1(name)).bytes.isEmpty()) << name;
+
+    // A bleached picture kept at one bit a pixel goes in as it is too, and reads back the same.
+    QImage mono(40, 30, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.fill(1);
+    for (int i = 0; i < 30; ++i)
+        mono.setPixel(i, i, 0);
+    QByteArray monoPng;
+    QBuffer monoBuffer(&monoPng);
+    monoBuffer.open(QIODevice::WriteOnly);
+    mono.save(&monoBuffer, "PNG");
+    ASSERT_EQ(quint8(monoPng[24]), 1); // bit depth in the header
+    QTextDocument bleached;
+    bleached.addResource(QTextDocument::ImageResource, QUrl("mono"), monoPng);
+    EXPECT_EQ(DocumentFormats::png(bleached, "mono").bytes, monoPng);
+    QTextCursor(&bleached).insertImage(QStringLiteral("mono"));
+    EXPECT_TRUE(RtfWriter::write(bleached).replace("\n", "").contains(monoPng.toHex()));
+    DocumentComparison::ExpectSameVisible(bleached, *RoundTrip(bleached));
 }
 
 TEST(RtfWriter, UnwritablePathThrowsAndLeavesNothing) {

@@ -1,0 +1,149 @@
+#include "data/ReviewStore.h"
+
+#include "data/Connection.h"
+#include "data/Transaction.h"
+
+#include <QTimeZone>
+
+ReviewStore::ReviewStore(Connection& con) : m_con(con) {}
+
+QString ReviewStore::timeText(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODate);
+}
+
+QDateTime ReviewStore::endOfDay(const QDateTime& now) {
+    // The pupil's day: questions due at any time today come today.
+    return QDateTime(now.toLocalTime().date().addDays(1), QTime(0, 0)).addSecs(-1);
+}
+
+void ReviewStore::ensureTables() {
+    m_con.exec(
+        QStringLiteral("create table if not exists FuXi (TiMuID varchar(30) primary key, Due varchar(30), "
+                       "Stability double, Difficulty double, ScheduledDays integer, Reps integer, "
+                       "Lapses integer, State integer, LastReview varchar(30))"));
+    m_con.exec(QStringLiteral("create index if not exists FuXi_Due on FuXi (Due)"));
+    m_con.exec(
+        QStringLiteral("create table if not exists FuXiJiLu (TiMuID varchar(30), ReviewTime varchar(30), "
+                       "Grade integer, ElapsedDays integer, ScheduledDays integer)"));
+    m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_TiMuID on FuXiJiLu (TiMuID)"));
+    m_con.exec(QStringLiteral("create trigger if not exists TiMu_FuXi_Delete after delete on TiMu begin "
+                              "delete from FuXi where TiMuID = old.TiMuID; "
+                              "delete from FuXiJiLu where TiMuID = old.TiMuID; end"));
+}
+
+ReviewCard ReviewStore::card(const QString& tiMuID) {
+    ensureTables();
+    Statement q(m_con,
+                QStringLiteral("select Due, Stability, Difficulty, ScheduledDays, Reps, Lapses, State, "
+                               "LastReview from FuXi where TiMuID = ?"));
+    q.bindAll({tiMuID});
+    ReviewCard c;
+    if (!q.step())
+        return c;
+    c.due = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
+    c.stability = q.value(1).toDouble();
+    c.difficulty = q.value(2).toDouble();
+    c.scheduledDays = q.value(3).toInt();
+    c.reps = q.value(4).toInt();
+    c.lapses = q.value(5).toInt();
+    c.state = ReviewState(q.value(6).toInt());
+    c.lastReview = QDateTime::fromString(q.value(7).toString(), Qt::ISODate);
+    return c;
+}
+
+namespace {
+void storeCard(Connection& con, const QString& tiMuID, const ReviewCard& c) {
+    con.exec(QStringLiteral("delete from FuXi where TiMuID = ?"), {tiMuID});
+    if (c.state == ReviewState::New)
+        return;
+    con.exec(
+        QStringLiteral("insert into FuXi (TiMuID, Due, Stability, Difficulty, ScheduledDays, Reps, Lapses, "
+                       "State, LastReview) values (?,?,?,?,?,?,?,?,?)"),
+        {tiMuID, ReviewStore::timeText(c.due), c.stability, c.difficulty, c.scheduledDays, c.reps, c.lapses,
+         int(c.state), ReviewStore::timeText(c.lastReview)});
+}
+} // namespace
+
+void ReviewStore::record(const QString& tiMuID, const ReviewCard& before, const ReviewCard& after,
+                         ReviewGrade grade, const QDateTime& at) {
+    ensureTables();
+    Transaction transaction(m_con, Transaction::Unfinished::Rollback);
+    storeCard(m_con, tiMuID, after);
+    const int elapsed = before.lastReview.isValid() ? FsrsScheduler::elapsedDays(before.lastReview, at) : 0;
+    m_con.exec(QStringLiteral("insert into FuXiJiLu (TiMuID, ReviewTime, Grade, ElapsedDays, ScheduledDays) "
+                              "values (?,?,?,?,?)"),
+               {tiMuID, timeText(at), int(grade), elapsed, after.scheduledDays});
+    transaction.commit();
+}
+
+void ReviewStore::undo(const QString& tiMuID, const ReviewCard& before, const QDateTime& at) {
+    ensureTables();
+    Transaction transaction(m_con, Transaction::Unfinished::Rollback);
+    storeCard(m_con, tiMuID, before);
+    m_con.exec(QStringLiteral("delete from FuXiJiLu where TiMuID = ? and ReviewTime = ?"),
+               {tiMuID, timeText(at)});
+    transaction.commit();
+}
+
+void ReviewStore::reset(const QStringList& tiMuIDs) {
+    ensureTables();
+    Transaction transaction(m_con, Transaction::Unfinished::Rollback);
+    for (const QString& id : tiMuIDs) {
+        m_con.exec(QStringLiteral("delete from FuXi where TiMuID = ?"), {id});
+        m_con.exec(QStringLiteral("delete from FuXiJiLu where TiMuID = ?"), {id});
+    }
+    transaction.commit();
+}
+
+QStringList ReviewStore::dueIDs(const QDateTime& now) {
+    ensureTables();
+    Statement q(m_con, QStringLiteral("select f.TiMuID from FuXi f join TiMu t on t.TiMuID = f.TiMuID "
+                                      "where f.Due <= ? order by f.Due, f.TiMuID"));
+    q.bindAll({timeText(endOfDay(now))});
+    QStringList ids;
+    while (q.step())
+        ids << q.value(0).toString();
+    return ids;
+}
+
+int ReviewStore::dueCount(const QDateTime& now) {
+    return int(dueIDs(now).size());
+}
+
+int ReviewStore::newIntroducedOn(const QDateTime& now) {
+    const QDateTime start = QDateTime(now.toLocalTime().date(), QTime(0, 0));
+    return m_con
+        .scalar(QStringLiteral("select count(*) from (select TiMuID from FuXiJiLu group by TiMuID "
+                               "having min(ReviewTime) >= ? and min(ReviewTime) <= ?)"),
+                {timeText(start), timeText(endOfDay(now))})
+        .toInt();
+}
+
+QStringList ReviewStore::sessionQuestions(const QDateTime& now, int newPerDay, const QSet<QString>& scope) {
+    QStringList ids;
+    for (const QString& id : dueIDs(now))
+        if (scope.isEmpty() || scope.contains(id))
+            ids << id;
+    int room = std::max(0, newPerDay - newIntroducedOn(now));
+    Statement q(m_con, QStringLiteral("select TiMuID from TiMu where TiMuID not in (select TiMuID from FuXi) "
+                                      "order by TiMuID"));
+    while (room > 0 && q.step()) {
+        const QString id = q.value(0).toString();
+        if (scope.isEmpty() || scope.contains(id)) {
+            ids << id;
+            --room;
+        }
+    }
+    return ids;
+}
+
+QHash<QString, QString> ReviewStore::dueDays() {
+    ensureTables();
+    QHash<QString, QString> days;
+    Statement q(m_con, QStringLiteral("select TiMuID, Due from FuXi"));
+    while (q.step())
+        days.insert(q.value(0).toString(), QDateTime::fromString(q.value(1).toString(), Qt::ISODate)
+                                               .toLocalTime()
+                                               .toString(QStringLiteral("yyyy-MM-dd")));
+    return days;
+}

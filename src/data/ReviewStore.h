@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/FsrsScheduler.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QStringList>
+
+class Connection;
+
+// The review schedule of the notebook's questions, in two tables of its own: FuXi (one row per
+// question that has been reviewed: due, stability, difficulty, counts) and FuXiJiLu (one row per
+// grading). A notebook without them gets them on first use; older program versions ignore them,
+// and a trigger removes a question's rows when the question is deleted, whoever deletes it.
+// Times are stored as ISO 8601 in UTC, so they sort as text.
+class ReviewStore {
+public:
+    explicit ReviewStore(Connection& con);
+
+    void ensureTables();
+    // The stored schedule; a question never reviewed is New.
+    ReviewCard card(const QString& tiMuID);
+    // Stores the schedule after a grading and its log row, together.
+    void record(const QString& tiMuID, const ReviewCard& before, const ReviewCard& after, ReviewGrade grade,
+                const QDateTime& at);
+    // Takes a grading back: the schedule as it was before, without its log row.
+    void undo(const QString& tiMuID, const ReviewCard& before, const QDateTime& at);
+    // Forgets the schedule and the log of the questions: they are new again.
+    void reset(const QStringList& tiMuIDs);
+
+    // What a session over the scope reviews at `now`: the questions due by the end of that day,
+    // oldest due first, then questions never reviewed, oldest first, up to what the daily number
+    // of new questions still allows. An empty scope means the whole notebook.
+    QStringList sessionQuestions(const QDateTime& now, int newPerDay, const QSet<QString>& scope = {});
+    int dueCount(const QDateTime& now);
+    // Due day ("yyyy-MM-dd", local) of every scheduled question.
+    QHash<QString, QString> dueDays();
+
+    static QString timeText(const QDateTime& time);
+    static QDateTime endOfDay(const QDateTime& now);
+
+private:
+    QStringList dueIDs(const QDateTime& now);
+    int newIntroducedOn(const QDateTime& now);
+    Connection& m_con;
+};

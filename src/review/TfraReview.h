@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/FsrsScheduler.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTextBrowser;
+class ReviewStore;
+
+// The review screen (复习): one question at a time, large and centred, its answer hidden until
+// Space or "显示答案"; then the four grades with the interval each would give, keys 1 to 4. Ctrl+Z
+// takes the last grading back; at the end a summary with the day's 重来 questions ready to print.
+class TfraReview : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfraReview(QWidget* parent = nullptr);
+    ~TfraReview() override;
+
+    // Starts a session over the questions, in the order given (ReviewStore::sessionQuestions).
+    void Start(const QStringList& tiMuIDs);
+    // The clock of the session (tests set it; otherwise the current time).
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // Prints questions as a practice paper (the main window hands them to the export).
+    std::function<void(const QStringList& tiMuIDs)> OnPrintQuestions;
+
+    QString currentID() const;
+    bool answerShown() const;
+    int reviewedCount() const { return int(m_done.size()); }
+    QStringList againIDs() const;
+
+    void ShowAnswer();
+    void Grade(ReviewGrade grade);
+    void UndoLast();
+
+    QLabel* lblProgress;
+    QTextBrowser* txtQuestion;
+    QTextBrowser* txtAnswer;
+    QPushButton* btnShowAnswer;
+    std::array<QPushButton*, 4> btnGrades;
+    QLabel* lblSummary;
+    QPushButton* btnPrintAgain;
+    QStackedWidget* pages;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Done {
+        QString id;
+        ReviewCard before;
+        QDateTime at;
+        ReviewGrade grade;
+    };
+    void showCurrent();
+    void showSummary();
+    ReviewStore store() const;
+    FsrsScheduler scheduler() const;
+
+    QStringList m_ids;
+    int m_position = 0;
+    std::vector<Done> m_done;
+};

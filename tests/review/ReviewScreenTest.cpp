@@ -1,0 +1,122 @@
+// A review session through the main window, over a real notebook: the due questions in order, the
+// answer hidden until Space, grades 1 to 4 stored and rescheduled, Ctrl+Z, the summary and Esc.
+#include "../shell/HotkeyLog.h"
+#include "common/TestSupport.h"
+#include "data/DataAccess.h"
+#include "data/ReviewStore.h"
+#include "data/TIniOptions.h"
+#include "data/TdmMain.h"
+#include "review/TfraReview.h"
+#include "shell/TfrmQuireMain.h"
+#include "shell/TileControl.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+namespace {
+class ReviewScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.setHotkeyControl(&hotkeys);
+        for (const char* id : {"new1", "old", "recent", "later", "new2"})
+            ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu, NeiRong_DaAn) values (?, '-1', "
+                    "?, ?, ?)",
+                    {id, id, QStringLiteral("题目 %1").arg(id), QStringLiteral("答案 %1").arg(id)});
+        // "old" was due yesterday, "recent" today, "later" next week.
+        schedule("old", now.addDays(-4), ReviewGrade::Good);
+        schedule("recent", now.addDays(-1), ReviewGrade::Again);
+        schedule("later", now.addDays(-1), ReviewGrade::Easy);
+        IniOptions().ParamReviewNewPerDay = 1;
+        window.fraReview->clock = [this] { return now; };
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    void schedule(const char* id, const QDateTime& at, ReviewGrade grade) {
+        ReviewStore store(dm.conMain);
+        const ReviewCard before = store.card(id);
+        store.record(id, before, FsrsScheduler().next(before, at, grade), grade, at);
+    }
+    void key(int k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.fraReview,
+                        Qt::Key(k), m);
+    }
+    QString shownQuestion() const { return review().txtQuestion->toPlainText(); }
+    TfraReview& review() const { return *window.fraReview; }
+
+    TestProgramFolder folder;
+    TdmMain dm{folder.path()};
+    HotkeyLog hotkeys;
+    TfrmQuireMain window;
+    const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(19, 0));
+};
+} // namespace
+
+TEST_F(ReviewScreenTest, ASessionShowsDueQuestionsInOrderGradesThemAndSumsUp) {
+    window.tileCtrlMain->tile("tileItemReview")->click();
+    ASSERT_EQ(window.tileCtrlMain->openDetailName(), "tileItemReview");
+    EXPECT_EQ(window.mypattern, TPattern::apPlay);
+    EXPECT_EQ(review().lblProgress->text(), "今日 1 / 3");
+    EXPECT_EQ(review().currentID(), "old");
+    EXPECT_TRUE(shownQuestion().contains("题目 old"));
+    // The answer is hidden and grades wait for it.
+    EXPECT_FALSE(review().txtAnswer->isVisible());
+    key(Qt::Key_3);
+    EXPECT_EQ(review().currentID(), "old");
+    key(Qt::Key_Space);
+    EXPECT_TRUE(review().txtAnswer->isVisible());
+    EXPECT_TRUE(review().txtAnswer->toPlainText().contains("答案 old"));
+    EXPECT_TRUE(review().btnGrades[2]->text().startsWith("良好 · "))
+        << review().btnGrades[2]->text().toStdString();
+    const int goodDays = FsrsScheduler().intervals(ReviewStore(dm.conMain).card("old"), now)[2];
+    key(Qt::Key_3);
+
+    // Graded "良好": rescheduled from now; the next due question follows.
+    ReviewStore store(dm.conMain);
+    EXPECT_EQ(store.card("old").due, now.toUTC().addDays(goodDays));
+    EXPECT_EQ(store.card("old").reps, 2);
+    EXPECT_EQ(review().currentID(), "recent");
+    EXPECT_EQ(review().lblProgress->text(), "今日 2 / 3");
+
+    // 重来, then Ctrl+Z takes it back exactly.
+    const ReviewCard before = store.card("recent");
+    key(Qt::Key_Space);
+    key(Qt::Key_1);
+    EXPECT_EQ(store.card("recent").lapses, before.lapses + 1);
+    EXPECT_EQ(review().currentID(), "new1");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(review().currentID(), "recent");
+    EXPECT_EQ(store.card("recent").due, before.due);
+    EXPECT_EQ(store.card("recent").lapses, before.lapses);
+    key(Qt::Key_Space);
+    key(Qt::Key_1);
+
+    // The one new question of the day, then the summary.
+    EXPECT_EQ(review().currentID(), "new1");
+    key(Qt::Key_Space);
+    key(Qt::Key_4);
+    EXPECT_EQ(store.card("new1").state, ReviewState::Review);
+    EXPECT_EQ(store.card("new2").state, ReviewState::New);
+    EXPECT_TRUE(review().lblSummary->text().startsWith("本次复习 3 题，重来 1 次。"))
+        << review().lblSummary->text().toStdString();
+    EXPECT_FALSE(review().btnPrintAgain->isHidden());
+    EXPECT_EQ(review().againIDs(), QStringList({"recent"}));
+
+    // Esc ends the session and the tile counts what is still due today ("recent" came back for
+    // tomorrow, so none).
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
+    EXPECT_EQ(window.mypattern, TPattern::apNormal);
+}
+
+TEST_F(ReviewScreenTest, PrintingTheAgainQuestionsFillsTheWorkspace) {
+    window.tileCtrlMain->tile("tileItemReview")->click();
+    for (int k : {Qt::Key_Space, Qt::Key_1, Qt::Key_Space, Qt::Key_3, Qt::Key_Space, Qt::Key_3})
+        key(k);
+    ASSERT_FALSE(review().btnPrintAgain->isHidden());
+    review().btnPrintAgain->click();
+    EXPECT_EQ(window.tileCtrlMain->openDetailName(), "tileItemExport");
+}
