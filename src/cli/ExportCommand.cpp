@@ -1,6 +1,7 @@
 // quirectl export DIR --ids ID,ID,… --options 0,1,6 --docx OUT | --rtf OUT: the two export paths
 // without windows, over the same document building.
 #include "cli/CliCommand.h"
+#include "data/AppPath.h"
 #include "data/CommaText.h"
 #include "data/Connection.h"
 #include "data/Consts.h"
@@ -82,7 +83,8 @@ int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
         TIniOptions config;
         config.LoadFromFile(folder + Consts::ConfigFile);
-        if (!QFileInfo(folder + Consts::CustomDir + config.SystemSkin).isReadable()) {
+        SetAppPath(folder);
+        if (!QFileInfo(ProgramFile(Consts::CustomDir + config.SystemSkin)).isReadable()) {
             err << "quirectl export: " << folder << " is not a program folder (no skin file "
                 << Consts::CustomDir + config.SystemSkin << ")\n";
             return 1;

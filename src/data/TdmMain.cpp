@@ -17,7 +17,8 @@ TdmMain* dmMain = nullptr;
 TdmMain::TdmMain(const QString& appFolder, QObject* parent)
     : QObject(parent), m_richView(std::make_unique<TRichViewPublic>()) {
     dmMain = this;
-    SetAppPath(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder);
+    SetAppPath(appFolder.isEmpty() ? LocateProgramFolders(QCoreApplication::applicationDirPath()).data
+                                   : appFolder);
     IniOptions().LoadFromFile(configFileName());
     // The directory rule: a directory's own questions go with it.
     qryJieGou.beforeDelete = [](Query& q) {
@@ -75,7 +76,7 @@ void TdmMain::InitConsts() {
 }
 
 void TdmMain::LoadSkin(const QString& skinName) {
-    QFile file(AppPath() + Consts::CustomDir + skinName);
+    QFile file(ProgramFile(Consts::CustomDir + skinName));
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法读取皮肤文件 %1：%2").arg(file.fileName(), file.errorString()));
     const QString sheet = QString::fromUtf8(file.readAll());

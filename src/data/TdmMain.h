@@ -38,7 +38,8 @@ public:
     TRichViewPublic& richViewPublic() { return *m_richView; }
 
     void InitConsts();
-    // Applies the style sheet AppPath()/Custom/<skin> and remembers the name; throws when unreadable.
+    // Applies the style sheet Custom/<skin> (the pupil's copy first) and remembers the name; throws when
+    // unreadable.
     void LoadSkin(const QString& skinName);
     QString configFileName() const;
     // False when the configuration could not be written; the reason is in lastSaveError().

@@ -51,6 +51,16 @@ int CaptureCommands::TagOf(Command command) {
     return tags[command];
 }
 
+std::optional<int> CaptureCommands::TagOfKind(const QString& kind) {
+    if (kind == QStringLiteral("question"))
+        return TagOf(C_TiMu);
+    if (kind == QStringLiteral("answer"))
+        return TagOf(C_DaAn);
+    if (kind == QStringLiteral("annex"))
+        return TagOf(C_Annex);
+    return std::nullopt;
+}
+
 CaptureCommands::CaptureCommands(QObject* parent)
     : QObject(parent), m_hotkeys(std::make_unique<GlobalHotkeys>()) {
     runCaptureWindow = &CaptureCommands::RunCaptureWindow;

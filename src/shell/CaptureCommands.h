@@ -6,6 +6,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GlobalHotkeys;
 class QWidget;
@@ -18,6 +19,8 @@ public:
     enum Command { C_TiMu, C_DaAn, C_Annex, Ctrl_TiMu, Ctrl_DaAn, Ctrl_Annex, Restore_Window, CommandCount };
     // The capture tag of each capture command (0 question, 1 join to question, 2 answer, …).
     static int TagOf(Command command);
+    // The tag of a capture named on the command line: "question", "answer" or "annex".
+    static std::optional<int> TagOfKind(const QString& kind);
 
     explicit CaptureCommands(QObject* parent = nullptr);
     ~CaptureCommands() override;

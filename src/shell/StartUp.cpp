@@ -2,6 +2,7 @@
 
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmCapture.h"
+#include "data/AppPath.h"
 #include "data/Consts.h"
 #include "data/MessageBoxes.h"
 #include "data/TdmMain.h"
@@ -15,13 +16,34 @@
 #include "shell/TfrmQuireMain.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <memory>
+
+namespace {
+// The request a second copy sends for a capture: "capture <tag>".
+QString captureRequest(int tag) {
+    return QStringLiteral("capture %1").arg(tag);
+}
+
+std::optional<int> captureTagOf(const QString& request) {
+    const QStringList words = request.split(u' ');
+    bool ok = false;
+    const int tag = words.size() == 2 && words[0] == QStringLiteral("capture") ? words[1].toInt(&ok) : -1;
+    if (!ok || tag < 0 || tag > 5)
+        return std::nullopt;
+    return tag;
+}
+} // namespace
 
 StartUp::StartUp(Options options) : m_options(std::move(options)) {
     // Before anything is started: the file type registration already runs a program.
     Consts::takeDatabaseKeyFromEnvironment();
-    if (m_options.appFolder.isEmpty())
-        m_options.appFolder = QCoreApplication::applicationDirPath();
+    m_programFolder = m_options.appFolder;
+    if (m_options.appFolder.isEmpty()) {
+        m_programFolder = QCoreApplication::applicationDirPath();
+        m_folders = LocateProgramFolders(m_programFolder);
+        m_options.appFolder = m_folders.data;
+    }
 }
 
 StartUp::~StartUp() {
@@ -38,6 +60,8 @@ StartUp::~StartUp() {
 StartUp::Outcome StartUp::create() {
     if (m_options.singleInstance) {
         m_guard = std::make_unique<SingleInstance>(Consts::SingleInstanceName);
+        if (m_options.captureTag >= 0)
+            m_guard->setRequest(captureRequest(m_options.captureTag));
         // A second copy ends here, before it creates or writes anything.
         if (!m_guard->claim())
             return Outcome::SecondCopy;
@@ -53,18 +77,46 @@ StartUp::Outcome StartUp::create() {
     }
     SystemDateFormatLayer systemLayer;
     DateFormatLayer& layer = m_options.dateLayer ? *m_options.dateLayer : systemLayer;
-    if (!EnsureShortDateFormat(layer, m_options.appFolder))
+    if (!EnsureShortDateFormat(layer, m_programFolder))
         return Outcome::Relaunched;
+    // An installed package's first start: the pupil's own folder with the ready-made notebook. A
+    // failure shows here; opening the notebook then says what is missing.
+    const QString unprepared = PrepareDataFolder(m_folders);
+    if (!unprepared.isEmpty())
+        ShowError(unprepared);
+    if (m_folders.installed)
+        SetSharedPath(m_folders.shared);
 
     m_dm = std::make_unique<TdmMain>(m_options.appFolder);
     m_main = std::make_unique<TfrmQuireMain>(nullptr, m_options.deferModules);
     m_captureWindow = std::make_unique<TfrmCapture>();
     m_progress = std::make_unique<TfrmPublic_Progress>(m_main.get());
-    if (m_guard)
+    wireCommands();
+    wireRequests();
+    return Outcome::Run;
+}
+
+// What later copies ask (restore, a capture) and the capture asked for on this copy's command line.
+void StartUp::wireRequests() {
+    CaptureCommands* capture = m_capture.get();
+    const auto startCapture = [capture](int tag) {
+        // Not inside the socket's or the window's event handler: the capture window runs modally.
+        QTimer::singleShot(0, capture, [capture, tag] { capture->CaptureExecute(tag); });
+    };
+    if (m_guard) {
         QObject::connect(m_guard.get(), &SingleInstance::restoreRequested, m_main.get(),
                          &TfrmQuireMain::restoreAndRaise);
-    wireCommands();
-    return Outcome::Run;
+        QObject::connect(m_guard.get(), &SingleInstance::requested, capture,
+                         [startCapture](const QString& request) {
+                             if (const std::optional<int> tag = captureTagOf(request))
+                                 startCapture(*tag);
+                         });
+    }
+    if (m_options.captureTag >= 0) {
+        const int tag = m_options.captureTag;
+        QObject::connect(m_main.get(), &TfrmQuireMain::firstShown, capture,
+                         [startCapture, tag] { startCapture(tag); });
+    }
 }
 
 // The hotkeys, the capture and restore commands and the hotkey editor, between the main window and

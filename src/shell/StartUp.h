@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/AppPath.h"
+
 #include <QString>
 #include <memory>
 
@@ -20,6 +22,9 @@ public:
         bool registerFileType = true;
         bool singleInstance = true;
         bool deferModules = true; // the tiles show first, the modules are built right after
+        // A capture to start (tag 0, 2 or 4) once the main window is shown; a second copy passes
+        // it to the running one instead.
+        int captureTag = -1;
     };
 
     explicit StartUp(Options options);
@@ -35,10 +40,14 @@ public:
 
 private:
     Options m_options;
+    QString m_programFolder;  // where the executable is, for a relaunch
+    ProgramFolders m_folders; // located when no folder was given
+
     std::unique_ptr<SingleInstance> m_guard;
     std::unique_ptr<TdmMain> m_dm;
     std::unique_ptr<TfrmQuireMain> m_main;
     void wireCommands();
+    void wireRequests();
     std::unique_ptr<TfrmCapture> m_captureWindow;
     std::unique_ptr<CaptureCommands> m_capture;
     std::unique_ptr<TfrmPublic_Progress> m_progress;

@@ -413,7 +413,7 @@ void TfrmQuireMain::TileClicked(const QString& name) {
     ensureModules();
     if (name == TileProcessMap) {
         // A missing help file: the click has no effect.
-        const QString help = AppPath() + Consts::HelpFile;
+        const QString help = ProgramFile(Consts::HelpFile);
         if (QFileInfo::exists(help))
             OpenWithShell(help);
     } else if (name == TileConsts) {

@@ -1,3 +1,5 @@
+#include "platform/desktop/ProgramCommandLine.h"
+#include "shell/CaptureCommands.h"
 #include "shell/QuireApplication.h"
 #include "shell/StartUp.h"
 #include "shell/TfrmQuireMain.h"
@@ -7,9 +9,30 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    ProgramCommandLine commandLine(QStringLiteral("quiredesk"), QStringLiteral(QUIRE_VERSION),
+                                   QStringLiteral("翠岚思笺错题本: the mistake notebook."));
+    const QCommandLineOption capture(
+        QStringLiteral("capture"),
+        QStringLiteral("Start a capture of this kind in the running quiredesk (as F2, F3, F5), starting "
+                       "quiredesk first when none runs."),
+        QStringLiteral("question|answer|annex"));
+    commandLine.parser().addOption(capture);
+    if (const std::optional<int> end = commandLine.parse(ProgramCommandLine::argumentsOf(argc, argv)))
+        return *end;
+    StartUp::Options options;
+    if (commandLine.parser().isSet(capture)) {
+        const std::optional<int> tag = CaptureCommands::TagOfKind(commandLine.parser().value(capture));
+        if (!tag) {
+            std::fprintf(stderr, "quiredesk: --capture takes question, answer or annex\n");
+            return 2;
+        }
+        options.captureTag = *tag;
+    }
+
     QuireApplication app(argc, argv);
+    app.setApplicationVersion(QStringLiteral(QUIRE_VERSION));
     app.loadChineseTranslations();
-    StartUp program({});
+    StartUp program(options);
     if (program.create() != StartUp::Outcome::Run)
         return 0;
     TfrmQuireMain* window = program.mainWindow();

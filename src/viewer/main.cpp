@@ -1,13 +1,34 @@
-// lumiscope: the image viewer that quiredesk starts and sends pictures to. It reads no command line
-// and no configuration file.
+// lumiscope: the image viewer that quiredesk starts and sends pictures to. It reads no configuration
+// file; the desktop's "Open with" gives it files to show.
+#include "platform/desktop/ProgramCommandLine.h"
+#include "platform/desktop/ViewerClient.h"
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
 #include "viewer/ViewerApplication.h"
 #include "viewer/ViewerIpcServer.h"
 
+#include <QFileInfo>
 #include <QStyleFactory>
 
 int main(int argc, char** argv) {
+    ProgramCommandLine commandLine(
+        QStringLiteral("lumiscope"), QStringLiteral(QUIRE_VERSION),
+        QStringLiteral("翠岚思笺看图工具: shows a picture with its folder's thumbnails."));
+    commandLine.parser().addPositionalArgument(QStringLiteral("FILE"),
+                                               QStringLiteral("The picture to show (of several, the first)."),
+                                               QStringLiteral("[FILE…]"));
+    if (const std::optional<int> end = commandLine.parse(ProgramCommandLine::argumentsOf(argc, argv)))
+        return *end;
+    const QStringList files = commandLine.parser().positionalArguments();
+    const QString file = files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath();
+
     ViewerApplication app(argc, argv);
+    app.setApplicationVersion(QStringLiteral(QUIRE_VERSION));
+    // A viewer already running shows the picture, as when quiredesk sends one.
+    if (!file.isEmpty()) {
+        ViewerClient running;
+        if (running.isViewerRunning() && running.SendToViewer(file))
+            return 0;
+    }
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); // the skin, not the desktop's style
     app.loadChineseTranslations();
     TfrmImageViewer_Mindora_Main window;
@@ -15,5 +36,7 @@ int main(int argc, char** argv) {
     // Without the socket (another viewer holds it) this copy still works as a plain viewer.
     server.listen();
     window.showMaximized();
+    if (!file.isEmpty())
+        window.ShowImage(file);
     return app.exec();
 }

@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFile>
+#include <QImageWriter>
 #include <QListView>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -387,4 +388,23 @@ TEST(AutoHideDockSite, TabShowsThePanelAndThePinDocksIt) {
     site->pinButton()->click();
     EXPECT_TRUE(site->autoHide());
     EXPECT_FALSE(site->panelVisible());
+}
+
+// Scans often come as TIFF or WebP: the viewer shows them and lists them among the thumbnails.
+TEST_F(ImageViewerWindow, ShowsTiffAndWebpScans) {
+    for (const char* format : {"tiff", "webp"}) {
+        if (!QImageWriter::supportedImageFormats().contains(format))
+            GTEST_SKIP() << "no Qt image plugin for " << format << " (package qt6-image-formats-plugins)";
+        const QString path = folder.filePath(QStringLiteral("scan.") + QString::fromLatin1(format));
+        QImageWriter writer(path, format);
+        writer.setQuality(100);
+        if (qstrcmp(format, "webp") == 0)
+            writer.setQuality(101); // lossless, so the colour read back is the one written
+        ASSERT_TRUE(writer.write(MarkedPicture({120, 90}, Qt::magenta)))
+            << writer.errorString().toStdString();
+        send(path);
+        EXPECT_EQ(shown().size(), QSize(120, 90)) << format;
+        EXPECT_EQ(shownColour(), QColor(Qt::magenta)) << format;
+        EXPECT_TRUE(window.thumbnails().files().contains(path)) << format;
+    }
 }

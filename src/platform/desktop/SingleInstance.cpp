@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 namespace {
-const QByteArray kRestoreMessage = QByteArrayLiteral("restore\n");
+const QString kRestoreRequest = QStringLiteral("restore");
 
 } // namespace
 
@@ -38,7 +38,8 @@ bool SingleInstance::claim() {
         QLocalSocket socket;
         socket.connectToServer(m_serverName);
         if (socket.waitForConnected(2000) && RuntimeFolder::peerIsThisUser(socket.socketDescriptor())) {
-            socket.write(kRestoreMessage);
+            const QString request = m_request.isEmpty() ? kRestoreRequest : m_request;
+            socket.write(request.simplified().toUtf8() + '\n');
             socket.waitForBytesWritten(2000);
             socket.disconnectFromServer();
         }
@@ -56,8 +57,13 @@ bool SingleInstance::claim() {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(kRestoreMessage.trimmed()))
-                    Q_EMIT restoreRequested();
+                while (socket->canReadLine()) {
+                    const QString request = QString::fromUtf8(socket->readLine()).trimmed();
+                    if (request == kRestoreRequest)
+                        Q_EMIT restoreRequested();
+                    else if (!request.isEmpty())
+                        Q_EMIT requested(request);
+                }
             });
         }
     });

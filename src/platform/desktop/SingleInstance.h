@@ -18,12 +18,17 @@ public:
     // first one to restore and raise its window.
     bool claim();
     QString serverName() const { return m_serverName; }
+    // What a later copy asks of the first one instead of the restore, e.g. "capture 0" from the
+    // command line; one line of text.
+    void setRequest(const QString& request) { m_request = request; }
 
 Q_SIGNALS:
     void restoreRequested();
+    void requested(const QString& request); // any request other than the restore
 
 private:
     QString m_serverName;
+    QString m_request;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };
