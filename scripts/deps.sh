@@ -5,10 +5,11 @@ PACKAGES="cmake g++ make pkg-config ccache clang-format
 qt6-base-dev libqt6opengl6-dev libxkbcommon-dev qt6-charts-dev qt6-svg-dev qt6-translations-l10n
 libsqlcipher-dev libzip-dev zip unzip
 libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng
-libxcb1-dev libxcb-keysyms1-dev fonts-noto-cjk xdg-utils shared-mime-info desktop-file-utils"
+libxcb1-dev libxcb-keysyms1-dev fonts-noto-cjk xdg-utils shared-mime-info desktop-file-utils qt6-wayland"
 if [ "$1" = "--test" ]; then
     PACKAGES="$PACKAGES libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
-libreoffice-writer-nogui poppler-utils libopencv-imgproc-dev"
+libreoffice-writer-nogui poppler-utils libopencv-imgproc-dev
+sway swaybg grim xdg-desktop-portal xdg-desktop-portal-wlr pipewire dbus"
 fi
 missing=""
 for p in $PACKAGES; do

@@ -1,12 +1,13 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include "platform/desktop/DisplaySession.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
-#include <unistd.h>
 
 namespace {
 const QByteArray kRestoreMessage = QByteArrayLiteral("restore\n");
@@ -23,7 +24,7 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
     // Socket names must be plain; the name itself holds blanks and "!".
     const QByteArray hash =
         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    m_serverName = QStringLiteral("quire-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid());
+    m_serverName = DisplaySession::localName(QStringLiteral("quire-") + QString::fromLatin1(hash));
 }
 
 SingleInstance::~SingleInstance() {
