@@ -3,8 +3,12 @@
 #include "capture/TfrmCapture.h"
 #include "data/TIniOptions.h"
 #include "platform/desktop/GlobalHotkeys.h"
+#include "platform/desktop/ScreenshotPortal.h"
+#include "shell/CaptureTestHook.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -52,7 +56,7 @@ int CaptureCommands::TagOf(Command command) {
 
 CaptureCommands::CaptureCommands(QObject* parent)
     : QObject(parent), m_hotkeys(std::make_unique<GlobalHotkeys>()) {
-    runCaptureWindow = &CaptureCommands::RunCaptureWindow;
+    runCaptureWindow = [this](QWidget* window) { return captureScreen(window); };
     connect(m_hotkeys.get(), &GlobalHotkeys::activated, this, &CaptureCommands::MyHotKeyOperate);
 }
 
@@ -127,7 +131,10 @@ void CaptureCommands::CaptureExecute(int tag) {
     QTimer::singleShot(captureDelayMs, &wait, &QEventLoop::quit);
     wait.exec();
     const QImage picture = runCaptureWindow(owner);
-    if (!picture.isNull() && captureBMP)
+    if (picture.isNull())
+        return;
+    CaptureTestHook::handOver(picture);
+    if (captureBMP)
         captureBMP(picture, tag);
 }
 
@@ -136,9 +143,37 @@ void CaptureCommands::RestoreExecute() {
         restoreMainWindow();
 }
 
-QImage CaptureCommands::RunCaptureWindow(QWidget* owner) {
+QImage CaptureCommands::captureScreen(QWidget* owner) {
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return RunCaptureWindow(owner);
+    QString error;
+    QImage shot = ScreenshotPortal().take(10000, &error);
+    if (shot.isNull()) {
+        say(error);
+        return {};
+    }
+    // The portal's picture is in device pixels; the window shows it at the desktop's logical size.
+    QRect desktop;
+    for (const QScreen* s : QGuiApplication::screens())
+        desktop |= s->geometry();
+    if (desktop.width() > 0 && shot.width() > desktop.width())
+        shot.setDevicePixelRatio(qreal(shot.width()) / desktop.width());
+    return RunCaptureWindow(owner, shot);
+}
+
+QImage CaptureCommands::RunCaptureWindow(QWidget* owner, const QImage& screenshot) {
     TfrmCapture window(owner);
-    window.Init();
+    if (screenshot.isNull())
+        window.Init();
+    else
+        window.Init(screenshot);
+    const QRect testSelection = CaptureTestHook::selection();
+    if (testSelection.isValid()) {
+        QTimer::singleShot(0, &window, [&window, testSelection] {
+            window.setSelectionRect(testSelection);
+            window.accept();
+        });
+    }
     QImage picture;
     if (window.exec() == QDialog::Accepted)
         picture = window.selection();

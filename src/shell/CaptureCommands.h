@@ -47,11 +47,14 @@ public:
     void CaptureExecute(int tag);
     void RestoreExecute();
 
-    // The default capture window run.
-    static QImage RunCaptureWindow(QWidget* owner);
+    // The default capture window run: on the screens' picture, or on `screenshot` when given.
+    static QImage RunCaptureWindow(QWidget* owner, const QImage& screenshot = QImage());
 
 private:
     void say(const QString& text);
+    // The capture window on the screen as it is: grabbed directly on X11, through the desktop
+    // portal on Wayland, where no client may read the screen itself.
+    QImage captureScreen(QWidget* owner);
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
     int m_ids[CommandCount] = {};
     bool m_toldUnavailable = false;
