@@ -31,6 +31,8 @@ function(quire_add_test name)
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/x11session.sh $<TARGET_FILE:${name}>)
     elseif(ARG_LABEL STREQUAL "wayland")
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/waylandsession.sh $<TARGET_FILE:${name}>)
+        # The wlroots portal backend always writes its screenshot to /tmp/out.png.
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wayland_portal_screenshot)
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

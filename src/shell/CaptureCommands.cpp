@@ -3,6 +3,7 @@
 #include "capture/TfrmCapture.h"
 #include "data/TIniOptions.h"
 #include "platform/desktop/GlobalHotkeys.h"
+#include "platform/desktop/GlobalShortcutsPortal.h"
 #include "platform/desktop/ScreenshotPortal.h"
 #include "shell/CaptureTestHook.h"
 
@@ -30,6 +31,23 @@ QString configuredText(CaptureCommands::Command command) {
     default:
         return o.ConstCapture_Restore;
     }
+}
+
+// The desktop's names of the commands (stable: a desktop keeps the keys the pupil chose by them)
+// and what its settings show.
+struct PortalCommand {
+    const char* id;
+    const char* description;
+};
+const PortalCommand kPortalCommands[CaptureCommands::CommandCount] = {
+    {"capture-question", "截取题目"},          {"capture-answer", "截取答案"},
+    {"capture-annex", "截取附加内容"},         {"capture-join-question", "截取附加到题目"},
+    {"capture-join-answer", "截取附加到答案"}, {"capture-join-annex", "截取附加到附加内容"},
+    {"restore-window", "查看截取结果"},
+};
+
+bool onWayland() {
+    return QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
 // Leaves apCapture however the command ends.
@@ -65,16 +83,30 @@ CaptureCommands::~CaptureCommands() {
 }
 
 bool CaptureCommands::hotkeysAvailable() const {
-    return m_hotkeys->available();
+    return m_hotkeys->available() || (m_portal && m_portal->isBound());
+}
+
+QString CaptureCommands::BindByHandHint() {
+    return QStringLiteral("此桌面不提供全局快捷键。请在桌面的键盘设置中添加自定义快捷键，命令为：\r"
+                          "quiredesk --capture question（截取题目）\r"
+                          "quiredesk --capture answer（截取答案）\r"
+                          "quiredesk --capture annex（截取附加内容）");
+}
+
+void CaptureCommands::tellUnavailable(const QString& text) {
+    if (m_toldUnavailable)
+        return;
+    m_toldUnavailable = true;
+    say(text);
 }
 
 void CaptureCommands::MyHotKeysRegister() {
     MyHotKeysUnRegister();
     if (!m_hotkeys->available()) {
-        if (!m_toldUnavailable) {
-            m_toldUnavailable = true;
-            say(QStringLiteral("全局快捷键不可用（需要 X11 桌面），请使用输入模块的截取按钮。"));
-        }
+        if (onWayland())
+            registerPortalShortcuts();
+        else
+            tellUnavailable(QStringLiteral("全局快捷键不可用（需要 X11 桌面），请使用输入模块的截取按钮。"));
         return;
     }
     // In this order: a key that two commands share stays with the first.
@@ -82,7 +114,45 @@ void CaptureCommands::MyHotKeysRegister() {
         m_ids[c] = m_hotkeys->registerHotkey(configuredText(Command(c)));
 }
 
+void CaptureCommands::registerPortalShortcuts() {
+    if (!m_portalChecked) {
+        // Bound once per run: a desktop may ask the pupil to confirm, so not again after every dialog.
+        m_portalChecked = true;
+        auto portal = std::make_unique<GlobalShortcutsPortal>();
+        if (!portal->offered()) {
+            tellUnavailable(BindByHandHint());
+            return;
+        }
+        m_portal = std::move(portal);
+        connect(m_portal.get(), &GlobalShortcutsPortal::activated, this, &CaptureCommands::portalShortcut);
+        connect(m_portal.get(), &GlobalShortcutsPortal::failed, this,
+                [this] { tellUnavailable(BindByHandHint()); });
+        QList<GlobalShortcutsPortal::Shortcut> shortcuts;
+        for (int c = 0; c < CommandCount; ++c)
+            shortcuts.append({QString::fromLatin1(kPortalCommands[c].id),
+                              QString::fromUtf8(kPortalCommands[c].description),
+                              GlobalShortcutsPortal::triggerFromKeyText(configuredText(Command(c)))});
+        m_portal->bind(shortcuts);
+    }
+    m_portalActive = m_portal != nullptr;
+}
+
+void CaptureCommands::portalShortcut(const QString& id) {
+    if (!m_portalActive)
+        return; // a dialog is open, as with the X11 hotkeys switched off
+    for (int c = 0; c < CommandCount; ++c) {
+        if (id != QLatin1String(kPortalCommands[c].id))
+            continue;
+        if (c == Restore_Window)
+            RestoreExecute();
+        else
+            CaptureExecute(TagOf(Command(c)));
+        return;
+    }
+}
+
 void CaptureCommands::MyHotKeysUnRegister() {
+    m_portalActive = false;
     m_hotkeys->unregisterAll();
     for (int& id : m_ids)
         id = 0;

@@ -18,6 +18,17 @@ QString session() {
     return qEnvironmentVariable("QUIRE_WAYLAND_SESSION");
 }
 
+// Everything the UI probe of the running programs reports, as text.
+QString probed(const QString& folder) {
+    QString all;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile f(file.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(f.readAll());
+    }
+    return all;
+}
+
 // A picture in which every region differs from every other: a colour ramp with a grid of labelled
 // blocks, the size of the headless output.
 QImage knownScreen() {
@@ -99,7 +110,7 @@ protected:
     }
 
     TestProgramFolder folder;
-    QTemporaryDir work;
+    QTemporaryDir work, probe;
     QProcessEnvironment env;
     QImage known;
     QProcess quiredesk, lumiscope;
@@ -114,6 +125,7 @@ TEST_F(WaylandDesktop, CaptureQuestionCutsFromThePortalsPicture) {
     env.insert(QStringLiteral("QUIRE_TEST_CAPTURE_SELECTION"),
                QStringLiteral("%1,%2,%3,%4").arg(cut.x()).arg(cut.y()).arg(cut.width()).arg(cut.height()));
     env.insert(QStringLiteral("QUIRE_TEST_CAPTURE_OUT"), handed);
+    env.insert(QStringLiteral("QUIRE_UI_PROBE"), probe.path());
     quiredesk.setProcessEnvironment(env);
     quiredesk.setWorkingDirectory(folder.path());
     quiredesk.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -133,6 +145,11 @@ TEST_F(WaylandDesktop, CaptureQuestionCutsFromThePortalsPicture) {
     EXPECT_TRUE(PollUntil(
         [&] { return windowShells(quiredesk.processId()).contains(QStringLiteral("xdg_shell")); }, 10000));
     EXPECT_FALSE(windowShells(quiredesk.processId()).contains(QStringLiteral("xwayland")));
+
+    // This desktop offers no global shortcuts: the pupil is told how to bind the command by hand.
+    EXPECT_TRUE(PollUntil(
+        [&] { return probed(probe.path()).contains(QStringLiteral("quiredesk --capture question")); }, 10000))
+        << "no word on binding the capture in the desktop's settings";
 }
 
 TEST_F(WaylandDesktop, ViewerRunsAsANativeWaylandClient) {

@@ -2,16 +2,22 @@
 
 #include <QAtomicInt>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <unistd.h>
+
+namespace {
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+}
 
 const QString PortalRequest::Service = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PortalRequest::ObjectPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
 PortalRequest::PortalRequest(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus)) {}
+
+PortalRequest::~PortalRequest() {
+    stopListening();
+}
 
 QString PortalRequest::requestPath(const QDBusConnection& bus, const QString& token) {
     QString sender = bus.baseService(); // ":1.42" becomes "1_42"
@@ -24,57 +30,74 @@ QString PortalRequest::newToken() {
     return QStringLiteral("quire%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-PortalRequest::Answer PortalRequest::call(const QString& interface, const QString& method,
-                                          QVariantList arguments, int timeoutMs) {
-    Answer answer;
+bool PortalRequest::start(const QString& interface, const QString& method, QVariantList arguments,
+                          QString* error) {
+    stopListening();
     if (!m_bus.isConnected()) {
-        answer.error = QStringLiteral("没有连接到 D-Bus 会话总线");
-        return answer;
+        if (error)
+            *error = QStringLiteral("没有连接到 D-Bus 会话总线");
+        return false;
     }
     const QString token = newToken();
-    const QString path = requestPath(m_bus, token);
-    m_answered = false;
-    m_bus.connect(Service, path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
-                  this, SLOT(response(uint, QVariantMap)));
+    m_path = requestPath(m_bus, token);
+    m_bus.connect(Service, m_path, kRequestInterface, QStringLiteral("Response"), this,
+                  SLOT(response(uint, QVariantMap)));
     QVariantMap options = arguments.isEmpty() ? QVariantMap() : arguments.takeLast().toMap();
     options.insert(QStringLiteral("handle_token"), token);
     arguments.append(options);
 
     QDBusMessage message = QDBusMessage::createMethodCall(Service, ObjectPath, interface, method);
     message.setArguments(arguments);
-    const QDeadlineTimer deadline(timeoutMs);
-    const QDBusMessage reply = m_bus.call(message, QDBus::Block, timeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        answer.error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-    } else {
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return true;
+    stopListening();
+    if (error)
+        *error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+    return false;
+}
+
+PortalRequest::Answer PortalRequest::call(const QString& interface, const QString& method,
+                                          QVariantList arguments, int timeoutMs) {
+    Answer answer;
+    bool answered = false;
+    const QMetaObject::Connection keep =
+        connect(this, &PortalRequest::finished, this, [&answer, &answered](const Answer& a) {
+            answer = a;
+            answered = true;
+        });
+    if (start(interface, method, std::move(arguments), &answer.error)) {
         // The Response normally follows within a fraction of a second; the deadline keeps a portal
         // that never answers from holding the program.
         QEventLoop loop;
-        QTimer stop;
-        stop.setSingleShot(true);
-        connect(&stop, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(this, &PortalRequest::answered, &loop, &QEventLoop::quit);
-        if (!m_answered) {
-            stop.start(std::max<qint64>(0, deadline.remainingTime()));
+        connect(this, &PortalRequest::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        if (!answered)
             loop.exec();
-        }
-        if (!m_answered)
+        if (!answered) {
+            stopListening();
             answer.error = QStringLiteral("桌面门户没有回应");
-        else if (m_code != 0)
-            answer.error = m_code == 1 ? QStringLiteral("已取消") : QStringLiteral("桌面门户拒绝了请求");
-        else {
-            answer.ok = true;
-            answer.results = m_results;
         }
     }
-    m_bus.disconnect(Service, path, QStringLiteral("org.freedesktop.portal.Request"),
-                     QStringLiteral("Response"), this, SLOT(response(uint, QVariantMap)));
+    disconnect(keep);
     return answer;
 }
 
 void PortalRequest::response(uint code, const QVariantMap& results) {
-    m_answered = true;
-    m_code = code;
-    m_results = results;
-    Q_EMIT answered();
+    stopListening();
+    Answer answer;
+    answer.ok = code == 0;
+    if (code == 0)
+        answer.results = results;
+    else
+        answer.error = code == 1 ? QStringLiteral("已取消") : QStringLiteral("桌面门户拒绝了请求");
+    Q_EMIT finished(answer);
+}
+
+void PortalRequest::stopListening() {
+    if (m_path.isEmpty())
+        return;
+    m_bus.disconnect(Service, m_path, kRequestInterface, QStringLiteral("Response"), this,
+                     SLOT(response(uint, QVariantMap)));
+    m_path.clear();
 }

@@ -4,12 +4,9 @@
 #include <QObject>
 #include <QVariantMap>
 
-class QDBusMessage;
-
 // One call of an xdg-desktop-portal method that answers through a Request object: the caller
 // listens for the Request's Response signal before the call (on the path the portal will use for
-// our handle token), so a quick answer cannot be missed, and waits for it with the event loop
-// running.
+// our handle token), so a quick answer cannot be missed.
 class PortalRequest : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +14,7 @@ public:
     static const QString ObjectPath; // /org/freedesktop/portal/desktop
 
     explicit PortalRequest(QDBusConnection bus, QObject* parent = nullptr);
+    ~PortalRequest() override;
 
     // The path the portal gives the request with this token, for this connection.
     static QString requestPath(const QDBusConnection& bus, const QString& token);
@@ -29,18 +27,21 @@ public:
         QVariantMap results; // the Response's results
     };
     // Calls `method` of `interface` with `arguments`, whose last one is the options map to which the
-    // handle token is added; waits at most `timeoutMs` for the Response.
+    // handle token is added. False (and `finished` is not emitted) when the call itself fails;
+    // otherwise `finished` follows with the Response.
+    bool start(const QString& interface, const QString& method, QVariantList arguments,
+               QString* error = nullptr);
+    // The same, waiting at most `timeoutMs` for the Response with the event loop running.
     Answer call(const QString& interface, const QString& method, QVariantList arguments, int timeoutMs);
 
 Q_SIGNALS:
-    void answered();
+    void finished(const PortalRequest::Answer& answer);
 
 private Q_SLOTS:
     void response(uint code, const QVariantMap& results);
 
 private:
+    void stopListening();
     QDBusConnection m_bus;
-    bool m_answered = false;
-    uint m_code = 0;
-    QVariantMap m_results;
+    QString m_path; // the Request listened to
 };
