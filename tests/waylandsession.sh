@@ -83,6 +83,7 @@ DBusName=org.freedesktop.impl.portal.desktop.quiretest
 Interfaces=org.freedesktop.impl.portal.Access;${QUIRE_WAYLAND_EXTRA_INTERFACES:-}
 UseIn=sway
 CONF
+export QUIRE_WAYLAND_SESSION="$session"
 if [ -n "${QUIRE_WAYLAND_FAKE_BACKEND:-}" ]; then
     "$QUIRE_WAYLAND_FAKE_BACKEND" >"$session/fake-backend.log" 2>&1 &
     pids="$pids $!"
@@ -112,7 +113,6 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedes
     sleep 0.1
 done
 
-export QUIRE_WAYLAND_SESSION="$session"
 "$@"
 rc=$?
 if [ $rc -ne 0 ]; then

@@ -30,13 +30,12 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(QDBusConnection bus, QObject* paren
     qDBusRegisterMetaType<Wire>();
     qDBusRegisterMetaType<QList<Wire>>();
     m_bus.connect(PortalRequest::Service, PortalRequest::ObjectPath, kInterface, QStringLiteral("Activated"),
-                  this, SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                  this, SLOT(onActivated(QDBusMessage)));
 }
 
 GlobalShortcutsPortal::~GlobalShortcutsPortal() {
     m_bus.disconnect(PortalRequest::Service, PortalRequest::ObjectPath, kInterface,
-                     QStringLiteral("Activated"), this,
-                     SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                     QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
     if (!m_session.isEmpty()) {
         m_bus.call(QDBusMessage::createMethodCall(PortalRequest::Service, m_session,
                                                   QStringLiteral("org.freedesktop.portal.Session"),
@@ -118,8 +117,9 @@ void GlobalShortcutsPortal::bindInSession() {
     }
 }
 
-void GlobalShortcutsPortal::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
-                                        const QVariantMap&) {
-    if (session.path() == m_session)
-        Q_EMIT activated(id);
+void GlobalShortcutsPortal::onActivated(const QDBusMessage& message) {
+    // (o session_handle, s shortcut_id, t timestamp, a{sv} options); only our own session counts.
+    const QList<QVariant> args = message.arguments();
+    if (args.size() >= 2 && args.at(0).value<QDBusObjectPath>().path() == m_session && !m_session.isEmpty())
+        Q_EMIT activated(args.at(1).toString());
 }

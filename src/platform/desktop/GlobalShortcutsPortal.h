@@ -7,7 +7,7 @@
 #include <QVariantMap>
 
 class PortalRequest;
-class QDBusObjectPath;
+class QDBusMessage;
 
 // System-wide shortcuts on a Wayland desktop, where no client may grab keys: the desktop portal's
 // org.freedesktop.portal.GlobalShortcuts binds them in a session of ours (the desktop may ask the
@@ -45,8 +45,7 @@ Q_SIGNALS:
     void activated(const QString& id);
 
 private Q_SLOTS:
-    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                     const QVariantMap& options);
+    void onActivated(const QDBusMessage& message);
 
 private:
     void bindInSession();
