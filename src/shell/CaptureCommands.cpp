@@ -140,15 +140,16 @@ void CaptureCommands::registerPortalShortcuts() {
 void CaptureCommands::portalShortcut(const QString& id) {
     if (!m_portalActive)
         return; // a dialog is open, as with the X11 hotkeys switched off
-    for (int c = 0; c < CommandCount; ++c) {
-        if (id != QLatin1String(kPortalCommands[c].id))
-            continue;
-        if (c == Restore_Window)
-            RestoreExecute();
-        else
-            CaptureExecute(TagOf(Command(c)));
-        return;
-    }
+    for (int c = 0; c < CommandCount; ++c)
+        if (id == QLatin1String(kPortalCommands[c].id))
+            return runCommand(Command(c));
+}
+
+void CaptureCommands::runCommand(Command command) {
+    if (command == Restore_Window)
+        RestoreExecute();
+    else
+        CaptureExecute(TagOf(command));
 }
 
 void CaptureCommands::MyHotKeysUnRegister() {
@@ -161,15 +162,9 @@ void CaptureCommands::MyHotKeysUnRegister() {
 void CaptureCommands::MyHotKeyOperate(int id) {
     if (id == 0)
         return;
-    for (int c = 0; c < CommandCount; ++c) {
-        if (m_ids[c] != id)
-            continue;
-        if (c == Restore_Window)
-            RestoreExecute();
-        else
-            CaptureExecute(TagOf(Command(c)));
-        return;
-    }
+    for (int c = 0; c < CommandCount; ++c)
+        if (m_ids[c] == id)
+            return runCommand(Command(c));
 }
 
 void CaptureCommands::say(const QString& text) {

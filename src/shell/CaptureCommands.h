@@ -62,6 +62,7 @@ private:
     // On Wayland the desktop portal binds the shortcuts; they act only while registered.
     void registerPortalShortcuts();
     void portalShortcut(const QString& id);
+    void runCommand(Command command);
     void tellUnavailable(const QString& text);
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
     std::unique_ptr<GlobalShortcutsPortal> m_portal;
