@@ -2,6 +2,8 @@
 // shows a known picture, the desktop portal on a private session bus (tests/waylandsession.sh).
 #include "WaylandDesktop.h"
 
+#include <QFile>
+
 // The shortcut's command: the screen comes from the portal, our capture window opens on it, and the
 // cut region is the question's picture, pixel for pixel.
 TEST_F(WaylandDesktop, CaptureQuestionCutsFromThePortalsPicture) {
@@ -36,4 +38,18 @@ TEST_F(WaylandDesktop, ViewerRunsAsANativeWaylandClient) {
         [&] { return WindowShells(lumiscope.processId()).contains(QStringLiteral("xdg_shell")); }, 20000))
         << "lumiscope shows no window on the Wayland desktop";
     EXPECT_EQ(lumiscope.state(), QProcess::Running);
+}
+
+// Without the portal there is no picture of the screen: the pupil is told why, and no capture
+// window opens on an empty picture.
+TEST_F(WaylandDesktop, WithoutThePortalTheCaptureSaysWhy) {
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + work.filePath(QStringLiteral("no-bus")));
+    startQuiredesk({QStringLiteral("--capture"), QStringLiteral("question")}, QRect(10, 10, 50, 50));
+    ASSERT_TRUE(quiredesk.waitForStarted());
+    EXPECT_TRUE(PollUntil(
+        [&] { return Probed(probe.path()).contains(QStringLiteral("无法通过桌面门户截取屏幕")); }, 30000))
+        << "no word on the failed capture";
+    EXPECT_FALSE(QFile::exists(handedFile()));
+    EXPECT_FALSE(Probed(probe.path()).contains(QStringLiteral("frmCapture")));
 }
