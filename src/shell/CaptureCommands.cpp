@@ -209,7 +209,7 @@ void CaptureCommands::RestoreExecute() {
 }
 
 QImage CaptureCommands::captureScreen(QWidget* owner) {
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+    if (!onWayland())
         return RunCaptureWindow(owner);
     QString error;
     QImage shot = ScreenshotPortal().take(10000, &error);
