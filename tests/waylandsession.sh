@@ -19,10 +19,13 @@ fi
 session=$(mktemp -d /tmp/quire-wayland.XXXXXX) || fail "no temporary folder"
 chmod 755 "$session"
 pids=""
+# The wlroots backend writes every screenshot to /tmp/out.png; one this run made goes with it.
+[ -e /tmp/out.png ] && keep_out_png=1 || keep_out_png=0
 cleanup() {
     for pid in $pids; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$session"
+    [ $keep_out_png -eq 1 ] || rm -f /tmp/out.png
 }
 trap cleanup EXIT
 trap 'exit 3' INT TERM
