@@ -103,6 +103,9 @@ TfrmCapture::TfrmCapture(QWidget* parent)
     // The window covers the primary screen exactly.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
+    // A Wayland client cannot place its window; the compositor gives it the whole screen instead.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        setWindowState(Qt::WindowFullScreen);
     img1->setGeometry(rect());
     if (!frmCapture)
         frmCapture = this;

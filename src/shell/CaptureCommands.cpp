@@ -4,8 +4,13 @@
 #include "data/ErrorDisplay.h"
 #include "data/TIniOptions.h"
 #include "platform/desktop/GlobalHotkeys.h"
+#include "platform/desktop/GlobalShortcutsPortal.h"
+#include "platform/desktop/ScreenshotPortal.h"
+#include "shell/CaptureTestHook.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -27,6 +32,23 @@ QString configuredText(CaptureCommands::Command command) {
     default:
         return o.ConstCapture_Restore;
     }
+}
+
+// The desktop's names of the commands (stable: a desktop keeps the keys the pupil chose by them)
+// and what its settings show.
+struct PortalCommand {
+    const char* id;
+    const char* description;
+};
+const PortalCommand kPortalCommands[CaptureCommands::CommandCount] = {
+    {"capture-question", "截取题目"},          {"capture-answer", "截取答案"},
+    {"capture-annex", "截取附加内容"},         {"capture-join-question", "截取附加到题目"},
+    {"capture-join-answer", "截取附加到答案"}, {"capture-join-annex", "截取附加到附加内容"},
+    {"restore-window", "查看截取结果"},
+};
+
+bool onWayland() {
+    return QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
 // Leaves apCapture however the command ends.
@@ -63,7 +85,7 @@ std::optional<int> CaptureCommands::TagOfKind(const QString& kind) {
 
 CaptureCommands::CaptureCommands(QObject* parent)
     : QObject(parent), m_hotkeys(std::make_unique<GlobalHotkeys>()) {
-    runCaptureWindow = &CaptureCommands::RunCaptureWindow;
+    runCaptureWindow = [this](QWidget* window) { return captureScreen(window); };
     connect(m_hotkeys.get(), &GlobalHotkeys::activated, this,
             Guarded(this, &CaptureCommands::MyHotKeyOperate));
 }
@@ -73,16 +95,30 @@ CaptureCommands::~CaptureCommands() {
 }
 
 bool CaptureCommands::hotkeysAvailable() const {
-    return m_hotkeys->available();
+    return m_hotkeys->available() || (m_portal && m_portal->isBound());
+}
+
+QString CaptureCommands::BindByHandHint() {
+    return QStringLiteral("此桌面不提供全局快捷键。请在桌面的键盘设置中添加自定义快捷键，命令为：\r"
+                          "quiredesk --capture question（截取题目）\r"
+                          "quiredesk --capture answer（截取答案）\r"
+                          "quiredesk --capture annex（截取附加内容）");
+}
+
+void CaptureCommands::tellUnavailable(const QString& text) {
+    if (m_toldUnavailable)
+        return;
+    m_toldUnavailable = true;
+    say(text);
 }
 
 void CaptureCommands::MyHotKeysRegister() {
     MyHotKeysUnRegister();
     if (!m_hotkeys->available()) {
-        if (!m_toldUnavailable) {
-            m_toldUnavailable = true;
-            say(QStringLiteral("全局快捷键不可用（需要 X11 桌面），请使用输入模块的截取按钮。"));
-        }
+        if (onWayland())
+            registerPortalShortcuts();
+        else
+            tellUnavailable(QStringLiteral("全局快捷键不可用（需要 X11 桌面），请使用输入模块的截取按钮。"));
         return;
     }
     // In this order: a key that two commands share stays with the first.
@@ -90,7 +126,46 @@ void CaptureCommands::MyHotKeysRegister() {
         m_ids[c] = m_hotkeys->registerHotkey(configuredText(Command(c)));
 }
 
+void CaptureCommands::registerPortalShortcuts() {
+    if (!m_portalChecked) {
+        // Bound once per run: a desktop may ask the pupil to confirm, so not again after every dialog.
+        m_portalChecked = true;
+        auto portal = std::make_unique<GlobalShortcutsPortal>();
+        if (!portal->offered()) {
+            tellUnavailable(BindByHandHint());
+            return;
+        }
+        m_portal = std::move(portal);
+        connect(m_portal.get(), &GlobalShortcutsPortal::activated, this, &CaptureCommands::portalShortcut);
+        connect(m_portal.get(), &GlobalShortcutsPortal::failed, this,
+                [this] { tellUnavailable(BindByHandHint()); });
+        QList<GlobalShortcutsPortal::Shortcut> shortcuts;
+        for (int c = 0; c < CommandCount; ++c)
+            shortcuts.append({QString::fromLatin1(kPortalCommands[c].id),
+                              QString::fromUtf8(kPortalCommands[c].description),
+                              GlobalShortcutsPortal::triggerFromKeyText(configuredText(Command(c)))});
+        m_portal->bind(shortcuts);
+    }
+    m_portalActive = m_portal != nullptr;
+}
+
+void CaptureCommands::portalShortcut(const QString& id) {
+    if (!m_portalActive)
+        return; // a dialog is open, as with the X11 hotkeys switched off
+    for (int c = 0; c < CommandCount; ++c)
+        if (id == QLatin1String(kPortalCommands[c].id))
+            return runCommand(Command(c));
+}
+
+void CaptureCommands::runCommand(Command command) {
+    if (command == Restore_Window)
+        RestoreExecute();
+    else
+        CaptureExecute(TagOf(command));
+}
+
 void CaptureCommands::MyHotKeysUnRegister() {
+    m_portalActive = false;
     m_hotkeys->unregisterAll();
     for (int& id : m_ids)
         id = 0;
@@ -99,15 +174,9 @@ void CaptureCommands::MyHotKeysUnRegister() {
 void CaptureCommands::MyHotKeyOperate(int id) {
     if (id == 0)
         return;
-    for (int c = 0; c < CommandCount; ++c) {
-        if (m_ids[c] != id)
-            continue;
-        if (c == Restore_Window)
-            RestoreExecute();
-        else
-            CaptureExecute(TagOf(Command(c)));
-        return;
-    }
+    for (int c = 0; c < CommandCount; ++c)
+        if (m_ids[c] == id)
+            return runCommand(Command(c));
 }
 
 void CaptureCommands::say(const QString& text) {
@@ -139,7 +208,10 @@ void CaptureCommands::CaptureExecute(int tag) {
     QTimer::singleShot(captureDelayMs, &wait, &QEventLoop::quit);
     wait.exec();
     const QImage picture = runCaptureWindow(owner);
-    if (!picture.isNull() && captureBMP)
+    if (picture.isNull())
+        return;
+    CaptureTestHook::handOver(picture);
+    if (captureBMP)
         captureBMP(picture, tag);
 }
 
@@ -148,9 +220,37 @@ void CaptureCommands::RestoreExecute() {
         restoreMainWindow();
 }
 
-QImage CaptureCommands::RunCaptureWindow(QWidget* owner) {
+QImage CaptureCommands::captureScreen(QWidget* owner) {
+    if (!onWayland())
+        return RunCaptureWindow(owner);
+    QString error;
+    QImage shot = ScreenshotPortal().take(10000, &error);
+    if (shot.isNull()) {
+        say(error);
+        return {};
+    }
+    // The portal's picture is in device pixels; the window shows it at the desktop's logical size.
+    QRect desktop;
+    for (const QScreen* s : QGuiApplication::screens())
+        desktop |= s->geometry();
+    if (desktop.width() > 0 && shot.width() > desktop.width())
+        shot.setDevicePixelRatio(qreal(shot.width()) / desktop.width());
+    return RunCaptureWindow(owner, shot);
+}
+
+QImage CaptureCommands::RunCaptureWindow(QWidget* owner, const QImage& screenshot) {
     TfrmCapture window(owner);
-    window.Init();
+    if (screenshot.isNull())
+        window.Init();
+    else
+        window.Init(screenshot);
+    const QRect testSelection = CaptureTestHook::selection();
+    if (testSelection.isValid()) {
+        QTimer::singleShot(0, &window, [&window, testSelection] {
+            window.setSelectionRect(testSelection);
+            window.accept();
+        });
+    }
     QImage picture;
     if (window.exec() == QDialog::Accepted)
         picture = window.selection();

@@ -9,6 +9,7 @@
 #include <optional>
 
 class GlobalHotkeys;
+class GlobalShortcutsPortal;
 class QWidget;
 
 // The seven system-wide hotkeys and the commands they start: capturing a rectangle of the screen
@@ -50,12 +51,26 @@ public:
     void CaptureExecute(int tag);
     void RestoreExecute();
 
-    // The default capture window run.
-    static QImage RunCaptureWindow(QWidget* owner);
+    // How the pupil binds the captures on a desktop that offers no global shortcuts to programs.
+    static QString BindByHandHint();
+
+    // The default capture window run: on the screens' picture, or on `screenshot` when given.
+    static QImage RunCaptureWindow(QWidget* owner, const QImage& screenshot = QImage());
 
 private:
     void say(const QString& text);
+    // The capture window on the screen as it is: grabbed directly on X11, through the desktop
+    // portal on Wayland, where no client may read the screen itself.
+    QImage captureScreen(QWidget* owner);
+    // On Wayland the desktop portal binds the shortcuts; they act only while registered.
+    void registerPortalShortcuts();
+    void portalShortcut(const QString& id);
+    void runCommand(Command command);
+    void tellUnavailable(const QString& text);
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
+    std::unique_ptr<GlobalShortcutsPortal> m_portal;
+    bool m_portalChecked = false;
+    bool m_portalActive = false;
     int m_ids[CommandCount] = {};
     bool m_toldUnavailable = false;
 };

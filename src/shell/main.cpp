@@ -5,6 +5,7 @@
 #include "shell/TfrmQuireMain.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 

@@ -5,6 +5,7 @@
 #include "shell/TfrmCustomHotKey.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeySequenceEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -201,4 +202,17 @@ TEST(HotkeyEditor, OpensCentredOnTheMainWindow) {
     QApplication::processEvents();
     const QPoint offset = editor.frameGeometry().center() - main.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+}
+
+// The help document teaches the same commands the program tells the pupil to bind by hand.
+TEST(CaptureCommands, HelpShowsEveryCommandOfTheBindByHandHint) {
+    QFile help(SourceDir() + QStringLiteral("/resources/Custom/Help.html"));
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(help.readAll());
+    const QString hint = CaptureCommands::BindByHandHint();
+    for (const char* kind : {"question", "answer", "annex"}) {
+        const QString command = QStringLiteral("quiredesk --capture %1").arg(QLatin1String(kind));
+        EXPECT_TRUE(hint.contains(command)) << kind;
+        EXPECT_TRUE(html.contains(command)) << kind;
+    }
 }

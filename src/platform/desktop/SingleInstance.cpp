@@ -1,5 +1,6 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include "platform/desktop/DisplaySession.h"
 #include "platform/desktop/RuntimeFolder.h"
 
 #include <QCryptographicHash>
@@ -17,8 +18,9 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
     // Socket names must be plain; the name itself holds blanks and "!".
     const QByteArray hash =
         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    m_serverName =
-        RuntimeFolder::filePath(QStringLiteral("quire-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid()));
+    // Private to this user (the runtime folder) and to this display session.
+    m_serverName = RuntimeFolder::filePath(
+        DisplaySession::localName(QStringLiteral("quire-") + QString::fromLatin1(hash)));
 }
 
 SingleInstance::~SingleInstance() {

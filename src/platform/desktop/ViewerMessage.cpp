@@ -1,10 +1,10 @@
 #include "platform/desktop/ViewerMessage.h"
 
+#include "platform/desktop/DisplaySession.h"
 #include "platform/desktop/RuntimeFolder.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
-#include <unistd.h>
 
 const QString ViewerMessage::WindowClassName = QStringLiteral("TfrmImageViewer_Mindora_Main");
 const QString ViewerMessage::WindowCaption = QStringLiteral("翠岚思笺看图工具");
@@ -46,6 +46,7 @@ QString ViewerMessage::ServerName() {
     // Socket names must be plain file names; the caption is not.
     const QByteArray identity = (WindowClassName + u'\n' + WindowCaption).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16);
+    // Private to this user (the runtime folder) and to this display session.
     return RuntimeFolder::filePath(
-        QStringLiteral("lumiscope-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid()));
+        DisplaySession::localName(QStringLiteral("lumiscope-") + QString::fromLatin1(hash)));
 }
