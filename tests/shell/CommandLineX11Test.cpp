@@ -19,9 +19,12 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "no X11 display";
         qputenv("TMPDIR", sockets.path().toLocal8Bit());
+        // This test talks to the viewers it starts: the same private runtime folder for both.
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", sockets.path());
         env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert(ViewerMessage::StateQueryVariable, "1"); // the viewers answer what they show
         env.insert("XDG_DATA_HOME", data.path());
         env.remove("QT_QPA_PLATFORM");
     }
