@@ -1,5 +1,10 @@
 #include "cli/CliCommand.h"
+#include "data/Connection.h"
+#include "data/Consts.h"
+#include "data/DataAccess.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 std::vector<CliCommand>& CliCommand::all() {
@@ -12,6 +17,20 @@ const CliCommand* CliCommand::find(const QString& name) {
         if (c.name == name)
             return &c;
     return nullptr;
+}
+
+bool OpenNotebookOrSay(Connection& con, const QString& command, const QString& folder, QTextStream& err) {
+    const QString file = QDir(folder).filePath(Consts::DatabaseFile);
+    if (!QFileInfo::exists(file)) {
+        err << "quirectl " << command << ": no database at " << file << '\n';
+        return false;
+    }
+    if (!OpenDatabase(con, file)) {
+        err << "quirectl " << command << ": cannot open " << file
+            << " (wrong key, locked, or not a quiredesk database)\n";
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -22,5 +22,10 @@ struct CliCommand {
     };
 };
 
+class Connection;
+
+// Opens the notebook in DIR on con; when it cannot, says why on err as "quirectl COMMAND: …".
+bool OpenNotebookOrSay(Connection& con, const QString& command, const QString& folder, QTextStream& err);
+
 // Runs quirectl with its arguments (without the program name); the exit code.
 int RunQuireCtl(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -1,11 +1,6 @@
 #include "cli/CliCommand.h"
 #include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
 #include "library/NavQuery.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 const char* const kUsage =
@@ -27,16 +22,9 @@ int list(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     const QString option = args[1];
     const QString value = args[2];
-    const QString file = QDir(args[0]).filePath(Consts::DatabaseFile);
-    if (!QFileInfo::exists(file)) {
-        err << "quirectl list: no database at " << file << '\n';
-        return 1;
-    }
     Connection con(QStringLiteral("list"));
-    if (!OpenDatabase(con, file)) {
-        err << "quirectl list: cannot open " << file << " (wrong key, locked, or not a quiredesk database)\n";
+    if (!OpenNotebookOrSay(con, QStringLiteral("list"), args[0], err))
         return 1;
-    }
     NavSelection selection;
     if (option == QLatin1String("--directory")) {
         selection.mode = NavMode::MuLu;

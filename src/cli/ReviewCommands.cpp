@@ -4,13 +4,11 @@
 #include "core/ReviewLogReplay.h"
 #include "data/Connection.h"
 #include "data/Consts.h"
-#include "data/DataAccess.h"
 #include "data/ReviewStore.h"
 #include "data/TIniOptions.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 const char* const kReviewUsage = "usage: quirectl review DIR --due [--date YYYY-MM-DD]\n";
@@ -31,17 +29,9 @@ int review(const QStringList& args, QTextStream& out, QTextStream& err) {
         now = QDateTime(day, QTime(12, 0));
     }
     const QString folder = QDir(args[0]).absolutePath() + u'/';
-    const QString file = folder + Consts::DatabaseFile;
-    if (!QFileInfo::exists(file)) {
-        err << "quirectl review: no database at " << file << '\n';
-        return 1;
-    }
     Connection con(QStringLiteral("review"));
-    if (!OpenDatabase(con, file)) {
-        err << "quirectl review: cannot open " << file
-            << " (wrong key, locked, or not a quiredesk database)\n";
+    if (!OpenNotebookOrSay(con, QStringLiteral("review"), folder, err))
         return 1;
-    }
     TIniOptions options;
     options.LoadFromFile(folder + Consts::ConfigFile);
     try {
