@@ -136,6 +136,15 @@ void TfraCuoTi::markClean() {
     }
 }
 
+bool TfraCuoTi::modifiedForCaption() {
+    // Only a page edited since the last check is compared again; the others keep their answer.
+    if (m_modifiedCheck->isActive()) {
+        m_modifiedCheck->stop();
+        m_modified = isModified();
+    }
+    return m_modified;
+}
+
 void TfraCuoTi::refreshModified() {
     const bool modified = isModified();
     if (modified != m_modified) {

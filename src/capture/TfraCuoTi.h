@@ -40,6 +40,8 @@ public:
     // True when the texts, properties or pictures differ from what was loaded or last saved (a
     // new page: from its blank start). Checked afresh on every call.
     bool isModified() const;
+    // The same for the page caption: compared again only after edits since the last check.
+    bool modifiedForCaption();
     void ClearAll() { m_ops.ClearAll(); }
     void Preview();
     void ImgMergeAll(ImageView* iimg = nullptr) { m_ops.ImgMergeAll(iimg); }

@@ -432,9 +432,9 @@ bool TfraModuleInput::FindTiMu(const QString& iid) {
 
 void TfraModuleInput::ResortItem() {
     for (int i = 0; i < pcInput->count(); ++i) {
-        const TfraCuoTi* item = GetItem(i);
+        TfraCuoTi* item = GetItem(i);
         // A page with unsaved changes says so, as editors do.
-        const bool modified = item && item->isModified();
+        const bool modified = item && item->modifiedForCaption();
         pcInput->setTabText(
             i, QStringLiteral("题目%1%2").arg(i + 1).arg(modified ? QStringLiteral(" *") : QString()));
     }
@@ -745,11 +745,9 @@ bool TfraModuleInput::SaveAll() {
             anyNew = true;
     QString destination;
     if (anyNew) {
-        destination = SelectSaveDestination(this);
-        if (destination.isEmpty()) {
-            ShowWarning(QStringLiteral("保存没有成功！\n请指定要保存的目录！"));
+        destination = askNewQuestionsDirectory();
+        if (destination.isEmpty())
             return false;
-        }
     }
     for (int i = 0; i < pcInput->count(); ++i)
         if (TfraCuoTi* item = GetItem(i))
@@ -758,15 +756,17 @@ bool TfraModuleInput::SaveAll() {
     return true;
 }
 
+QString TfraModuleInput::askNewQuestionsDirectory() {
+    const QString destination = SelectSaveDestination(this);
+    if (destination.isEmpty())
+        ShowWarning(QStringLiteral("保存没有成功！\n请指定要保存的目录！"));
+    return destination;
+}
+
 bool TfraModuleInput::saveItem(TfraCuoTi* item) {
-    QString destination = item->MuLuID();
-    if (!item->Exist()) {
-        destination = SelectSaveDestination(this);
-        if (destination.isEmpty()) {
-            ShowWarning(QStringLiteral("保存没有成功！\n请指定要保存的目录！"));
-            return false;
-        }
-    }
+    const QString destination = item->Exist() ? item->MuLuID() : askNewQuestionsDirectory();
+    if (!item->Exist() && destination.isEmpty())
+        return false;
     item->Save(destination);
     return true;
 }

@@ -136,6 +136,8 @@ public:
     void updateUndoActions();
 
 private:
+    // The directory new questions go to, asked of the pupil; empty (with a warning) when none.
+    QString askNewQuestionsDirectory();
     void buildActions();
     void buildToolPanel();
     void buildModuleBar();
