@@ -6,14 +6,6 @@
 
 #include <QSet>
 
-namespace {
-// shape holds %1 where the condition on the column goes.
-SqlStatement overIds(const QString& shape, const QString& column, const QVariantList& before,
-                     const QStringList& ids) {
-    return {shape.arg(InListSql(column, ids.size())), before + InListParams(ids)};
-}
-} // namespace
-
 bool LibraryEdits::MoveRecord(Query& list, Direction direction) {
     if (!list.active() || list.isEmpty())
         return false;
@@ -36,18 +28,18 @@ bool LibraryEdits::MoveRecord(Query& list, Direction direction) {
 }
 
 SqlStatement LibraryEdits::DeleteTiMu(const QStringList& ids) {
-    return overIds(QStringLiteral("delete from TiMu where %1"), QStringLiteral("TiMuID"), {}, ids);
+    return InListStatement(QStringLiteral("delete from TiMu where %1"), QStringLiteral("TiMuID"), ids);
 }
 
 SqlStatement LibraryEdits::ChangeJieGou(const QString& jieGouID, const QStringList& ids) {
-    return overIds(QStringLiteral("update TiMu set JieGouID=? where %1"), QStringLiteral("TiMuID"),
-                   {jieGouID}, ids);
+    return InListStatement(QStringLiteral("update TiMu set JieGouID=? where %1"), QStringLiteral("TiMuID"),
+                           ids, {jieGouID});
 }
 
 SqlStatement LibraryEdits::ChangeLevel(int delta, const QStringList& ids) {
-    return overIds(delta > 0 ? QStringLiteral("update TiMu set ChuCuo = ChuCuo+1 where %1")
-                             : QStringLiteral("update TiMu set ChuCuo = ChuCuo-1 where %1"),
-                   QStringLiteral("TiMuID"), {}, ids);
+    return InListStatement(delta > 0 ? QStringLiteral("update TiMu set ChuCuo = ChuCuo+1 where %1")
+                                     : QStringLiteral("update TiMu set ChuCuo = ChuCuo-1 where %1"),
+                           QStringLiteral("TiMuID"), ids);
 }
 
 SqlStatement LibraryEdits::ChangeProperties(const SqlStatement& assignments, const QStringList& ids) {
@@ -79,9 +71,9 @@ void LibraryEdits::DeleteFenLeiContent(const QString& fenLeiID) {
 void LibraryEdits::MergeFenLei(const QString& survivor, const QStringList& merged) {
     if (merged.isEmpty())
         return;
-    Exec(overIds(QStringLiteral("update jiegou set FenLeiID=? where %1"), QStringLiteral("FenLeiID"),
-                 {survivor}, merged));
-    Exec(overIds(QStringLiteral("delete from fenlei where %1"), QStringLiteral("FenLeiID"), {}, merged));
+    Exec(InListStatement(QStringLiteral("update jiegou set FenLeiID=? where %1"), QStringLiteral("FenLeiID"),
+                         merged, {survivor}));
+    Exec(InListStatement(QStringLiteral("delete from fenlei where %1"), QStringLiteral("FenLeiID"), merged));
 }
 
 void LibraryEdits::Exec(const SqlStatement& statement) {

@@ -13,12 +13,12 @@ const QString NavQuery::TiMuListSql = QStringLiteral(
 
 namespace {
 const QString kNothing = QStringLiteral("TiMuID is null");
-
-// shape holds %1 where the condition on the column goes.
-SqlStatement inList(const QString& shape, const QString& column, const QStringList& values) {
-    return {shape.arg(InListSql(column, values.size())), InListParams(values)};
-}
 } // namespace
+
+SqlStatement InListStatement(const QString& shape, const QString& column, const QStringList& values,
+                             const QVariantList& before) {
+    return {shape.arg(InListSql(column, values.size())), before + InListParams(values)};
+}
 
 SqlStatement NavQuery::FenLeiList(bool all, const QString& nianJi, const QString& xueQi) {
     if (all)
@@ -41,20 +41,20 @@ SqlStatement NavQuery::BuildWhere(const NavSelection& s) {
             where = {QStringLiteral("JieGouID = ?"), {s.curMuLuID}};
         }
         if (s.selectedJieGouIDs.size() >= 2)
-            where = inList(QStringLiteral("%1"), QStringLiteral("JieGouID"), s.selectedJieGouIDs);
+            where = InListStatement(QStringLiteral("%1"), QStringLiteral("JieGouID"), s.selectedJieGouIDs);
         return where;
     }
     case NavMode::JiHua:
-        return inList(QStringLiteral("%1"), QStringLiteral("TiMuID"), s.planTiMuIDs);
+        return InListStatement(QStringLiteral("%1"), QStringLiteral("TiMuID"), s.planTiMuIDs);
     case NavMode::FenLei:
-        return inList(QStringLiteral("JieGouID in (select JieGouID from JieGou where %1)"),
-                      QStringLiteral("FenLeiID"), s.fenLeiIDs);
+        return InListStatement(QStringLiteral("JieGouID in (select JieGouID from JieGou where %1)"),
+                               QStringLiteral("FenLeiID"), s.fenLeiIDs);
     case NavMode::BianHao: {
         const QStringList items = BianHaoItems(s.memo);
         if (items.isEmpty())
             return {kNothing, {}};
         // Bound as text, as the quoted numbers were: '12' finds row 12, '' finds nothing.
-        return inList(QStringLiteral("%1"), QStringLiteral("rowid"), items);
+        return InListStatement(QStringLiteral("%1"), QStringLiteral("rowid"), items);
     }
     case NavMode::CustomFind: {
         SqlStatement where = BuildSearchWhere(s.search);

@@ -13,6 +13,11 @@ struct SqlStatement {
     bool isEmpty() const { return sql.isEmpty(); }
 };
 
+// shape with its %1 replaced by "column in (…values)" (see InListSql); the values are bound after
+// the parameters before.
+SqlStatement InListStatement(const QString& shape, const QString& column, const QStringList& values,
+                             const QVariantList& before = {});
+
 // The selection modes of the navigation panel: the tag of its pages.
 enum class NavMode { MuLu = 0, JiHua = 1, FenLei = 2, BianHao = 3, CustomFind = 4 };
 
