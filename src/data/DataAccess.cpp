@@ -1,10 +1,9 @@
 #include "data/DataAccess.h"
 
-#include "data/IdList.h"
-
 #include "data/Connection.h"
 #include "data/Consts.h"
 #include "data/DbError.h"
+#include "data/IdList.h"
 #include "data/Query.h"
 #include "data/TdmMain.h"
 

@@ -28,6 +28,10 @@ const Row kRows[] = {
     {&TfrmCustomHotKey::hkCDaAn, "截取附加到答案", &TIniOptions::ConstCapture_CDaAn, "Ctrl+F3"},
     {&TfrmCustomHotKey::hkCAnnex, "截取附加到附加内容", &TIniOptions::ConstCapture_CAnnex, "Ctrl+F5"},
 };
+
+void sayKeyTaken(const QString& owner) {
+    ShowWarning(QStringLiteral("该快捷键已用于“%1”，请换一个！").arg(owner));
+}
 } // namespace
 
 TfrmCustomHotKey::TfrmCustomHotKey(QWidget* mainWindow) : QDialog(mainWindow, Qt::Tool) {
@@ -59,7 +63,7 @@ TfrmCustomHotKey::TfrmCustomHotKey(QWidget* mainWindow) : QDialog(mainWindow, Qt
     connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
                 for (const Row& row : kRows) {
                     if (const QString owner = UsedBy(this->*row.control); !owner.isEmpty()) {
-                        ShowWarning(QStringLiteral("该快捷键已用于“%1”，请换一个！").arg(owner));
+                        sayKeyTaken(owner);
                         return;
                     }
                 }
@@ -126,7 +130,7 @@ void TfrmCustomHotKey::keyEntered(QKeySequenceEdit* edit) {
     }
     // Two commands cannot share a key: the entry goes back to what it was.
     edit->setKeySequence(m_accepted.value(edit));
-    ShowWarning(QStringLiteral("该快捷键已用于“%1”，请换一个！").arg(owner));
+    sayKeyTaken(owner);
 }
 
 void TfrmCustomHotKey::showEvent(QShowEvent* event) {
