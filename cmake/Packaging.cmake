@@ -45,8 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The QuireDesk developers <quiredesk@users.n
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs load at run time rather than link: image formats, the Wayland platform, the
-# recognition languages, Chinese fonts and the desktop's opener.
+# recognition engine and its languages, Chinese fonts and the desktop's opener.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-wayland, qt6-translations-l10n, \
-tesseract-ocr-chi-sim, tesseract-ocr-eng, fonts-noto-cjk, xdg-utils")
+libtesseract5, tesseract-ocr-chi-sim, tesseract-ocr-eng, fonts-noto-cjk, xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,15 +2,13 @@
 
 #include "data/ErrorDisplay.h"
 #include "ocr/TemporaryBitmap.h"
+#include "ocr/TesseractLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QScopeGuard>
 #include <cmath>
-#include <dlfcn.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 namespace {
 // Where Debian's tesseract-ocr packages put the language data (the engine's own built-in default).
@@ -21,22 +19,26 @@ const char* const kInstalledData[] = {"/usr/share/tesseract-ocr/5/tessdata",
 // are busy anyway). OMP_THREAD_LIMIT=1 would cure it but is read only when the runtime loads, before
 // main(); no active parallel level has the same effect and can be set now. The runtime comes with
 // the engine, so it is looked up rather than linked. A user's own OpenMP setting is left alone.
-void keepEngineOnOneThread() {
-    [[maybe_unused]] static const bool done = [] {
+void keepEngineOnOneThread(const TesseractLibrary& tess) {
+    [[maybe_unused]] static const bool done = [&tess] {
         if (qEnvironmentVariableIsSet("OMP_THREAD_LIMIT") ||
             qEnvironmentVariableIsSet("OMP_MAX_ACTIVE_LEVELS") ||
             qEnvironmentVariableIsSet("OMP_NUM_THREADS"))
             return true;
         using SetLevels = void (*)(int);
-        if (auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+        if (auto set = reinterpret_cast<SetLevels>(tess.symbol("omp_set_max_active_levels")))
             set(0);
         return true;
     }();
 }
 
-QString takeText(char* text) {
-    const std::unique_ptr<char[]> owned(text);
-    return owned ? QString::fromUtf8(owned.get()) : QString();
+// A text the library made, given back to it.
+QString takeText(const TesseractLibrary& tess, char* text) {
+    if (!text)
+        return {};
+    const QString result = QString::fromUtf8(text);
+    tess.TessDeleteText(text);
+    return result;
 }
 } // namespace
 
@@ -56,6 +58,10 @@ QString OcrPage::keptFormatText() const {
 OcrEngine::OcrEngine(QString dataPath) : m_dataPath(std::move(dataPath)) {}
 
 OcrEngine::~OcrEngine() = default;
+
+void OcrEngine::EngineDeleter::operator()(tesseract::TessBaseAPI* engine) const {
+    library->TessBaseAPIDelete(engine);
+}
 
 QString OcrEngine::LanguageCode(OcrLanguage language) {
     return language == OcrLanguage::English ? QStringLiteral("eng") : QStringLiteral("chi_sim");
@@ -90,16 +96,18 @@ tesseract::TessBaseAPI& OcrEngine::api(OcrLanguage language) {
         return *it->second;
     if (!HasLanguage(language))
         throw Refused("no language data for " + LanguageCode(language).toStdString());
-    keepEngineOnOneThread();
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    const TesseractLibrary& tess = TesseractLibrary::get();
+    keepEngineOnOneThread(tess);
+    Engine api(tess.TessBaseAPICreate(), EngineDeleter{&tess});
     const QByteArray path = QDir(dataPath()).absolutePath().toLocal8Bit();
     const QByteArray code = LanguageCode(language).toLatin1();
-    if (api->Init(path.constData(), code.constData(), tesseract::OEM_LSTM_ONLY) != 0)
+    if (!api ||
+        tess.TessBaseAPIInit2(api.get(), path.constData(), code.constData(), tesseract::OEM_LSTM_ONLY) != 0)
         throw Refused("the recognition engine could not start for " + code.toStdString());
-    api->SetVariable("debug_file", "/dev/null");
+    tess.TessBaseAPISetVariable(api.get(), "debug_file", "/dev/null");
     // Without this chi_sim puts a blank between every two Han characters of the page text.
     if (language == OcrLanguage::Chinese)
-        api->SetVariable("preserve_interword_spaces", "1");
+        tess.TessBaseAPISetVariable(api.get(), "preserve_interword_spaces", "1");
     return *m_apis.emplace(language, std::move(api)).first->second;
 }
 
@@ -107,43 +115,54 @@ OcrPage OcrEngine::Recognize(const QImage& picture, OcrLanguage language) {
     if (picture.isNull())
         throw Refused("empty picture");
     tesseract::TessBaseAPI& engine = api(language);
+    const TesseractLibrary& tess = TesseractLibrary::get();
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     const int dpi = int(std::lround(grey.dotsPerMeterY() * 0.0254));
     // The page layout analysis finds nothing on a tightly cut line or two; such a selection is then
     // read as one block of text.
     OcrPage page;
     for (const auto mode : {tesseract::PSM_AUTO, tesseract::PSM_SINGLE_BLOCK}) {
-        engine.SetPageSegMode(mode);
-        engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+        tess.TessBaseAPISetPageSegMode(&engine, mode);
+        tess.TessBaseAPISetImage(&engine, grey.constBits(), grey.width(), grey.height(), 1,
+                                 int(grey.bytesPerLine()));
         if (dpi >= 70)
-            engine.SetSourceResolution(dpi);
-        page = readPage(engine);
+            tess.TessBaseAPISetSourceResolution(&engine, dpi);
+        page = readPage(tess, engine);
         if (!page.words.isEmpty())
             return page;
     }
     throw Refused("no text was recognised");
 }
 
-OcrPage OcrEngine::readPage(tesseract::TessBaseAPI& engine) {
+OcrPage OcrEngine::readPage(const TesseractLibrary& tess, tesseract::TessBaseAPI& engine) {
     // The engine keeps the picture's pixels only for this call.
-    const auto release = qScopeGuard([&engine] { engine.Clear(); });
-    if (engine.Recognize(nullptr) != 0)
+    const auto release = qScopeGuard([&] { tess.TessBaseAPIClear(&engine); });
+    if (tess.TessBaseAPIRecognize(&engine, nullptr) != 0)
         throw Refused("the recognition engine refused the picture");
     OcrPage page;
-    page.text = takeText(engine.GetUTF8Text());
-    const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+    page.text = takeText(tess, tess.TessBaseAPIGetUTF8Text(&engine));
+    const auto deleteIterator = [&tess](tesseract::ResultIterator* it) { tess.TessResultIteratorDelete(it); };
+    const std::unique_ptr<tesseract::ResultIterator, decltype(deleteIterator)> it(
+        tess.TessBaseAPIGetIterator(&engine), deleteIterator);
     if (!it)
         return page;
     int line = -1;
+    bool lineStarted = false; // a new line began at a place that held no word
     do {
-        if (it->Empty(tesseract::RIL_WORD))
+        const bool atLineStart = tess.TessPageIteratorIsAtBeginningOf(
+            tess.TessResultIteratorGetPageIteratorConst(it.get()), tesseract::RIL_TEXTLINE);
+        char* word = tess.TessResultIteratorGetUTF8Text(it.get(), tesseract::RIL_WORD);
+        if (!word) { // an empty place: no word here
+            lineStarted = lineStarted || atLineStart;
             continue;
-        if (line < 0 || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+        }
+        if (line < 0 || atLineStart || lineStarted)
             ++line;
-        const QString text = takeText(it->GetUTF8Text(tesseract::RIL_WORD));
+        lineStarted = false;
+        const QString text = takeText(tess, word);
         if (!text.isEmpty())
             page.words.append({text, line});
-    } while (it->Next(tesseract::RIL_WORD));
+    } while (tess.TessResultIteratorNext(it.get(), tesseract::RIL_WORD));
     return page;
 }
 

@@ -10,6 +10,7 @@
 namespace tesseract {
 class TessBaseAPI;
 }
+class TesseractLibrary;
 
 // The two recognition languages, numbered as the "英文" check box: 0 Chinese, 1 English.
 enum class OcrLanguage { Chinese = 0, English = 1 };
@@ -73,9 +74,16 @@ public:
     bool isStarted(OcrLanguage language) const { return m_apis.count(language) > 0; }
 
 private:
+    // An engine made by the library and given back to it.
+    struct EngineDeleter {
+        const TesseractLibrary* library;
+        void operator()(tesseract::TessBaseAPI* engine) const;
+    };
+    using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
+
     tesseract::TessBaseAPI& api(OcrLanguage language);
-    static OcrPage readPage(tesseract::TessBaseAPI& engine);
+    static OcrPage readPage(const TesseractLibrary& tess, tesseract::TessBaseAPI& engine);
 
     QString m_dataPath;
-    std::map<OcrLanguage, std::unique_ptr<tesseract::TessBaseAPI>> m_apis;
+    std::map<OcrLanguage, Engine> m_apis;
 };
