@@ -15,6 +15,9 @@ for prog in quiredesk lumiscope quirectl; do
 done
 cp -R "$SRC/Custom/." "$PREFIX/Custom/"
 [ -f "$PREFIX/Mindora_Quire_V4.db" ] || install -m 600 "$SRC/Mindora_Quire_V4.db" "$PREFIX/Mindora_Quire_V4.db"
+# A notebook and configuration kept from an older install become private too.
+chmod 600 "$PREFIX/Mindora_Quire_V4.db"
+[ ! -f "$PREFIX/Quire_Config.ini" ] || chmod 600 "$PREFIX/Quire_Config.ini"
 
 # The desktop's menu entry and icon.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
