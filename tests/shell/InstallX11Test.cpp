@@ -58,14 +58,19 @@ TEST_F(Install, PutsEverythingInOneFolderWithAMenuEntryAndKeepsTheNotebook) {
     EXPECT_EQ(valid.code, 0) << valid.out.toStdString();
     EXPECT_TRUE(QFile::exists(data.filePath("icons/hicolor/scalable/apps/quiredesk.svg")));
 
-    // A notebook in use is never replaced by the ready-made one.
+    // A notebook in use is never replaced by the ready-made one; one an older install left readable
+    // by others becomes its owner's alone.
     QFile notebook(prefix() + "/Mindora_Quire_V4.db");
     ASSERT_TRUE(notebook.open(QIODevice::Append));
     notebook.write("pupil's questions");
     notebook.close();
     const qint64 size = QFileInfo(notebook).size();
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    notebook.setPermissions(ownerOnly | QFile::ReadGroup | QFile::ReadOther);
     ASSERT_EQ(install().code, 0);
     EXPECT_EQ(QFileInfo(notebook).size(), size);
+    const auto forThisUser = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser; // the same bits again
+    EXPECT_EQ(QFile::permissions(notebook.fileName()) & ~forThisUser, ownerOnly);
 }
 
 TEST_F(Install, TheMenuEntryStartsQuiredesk) {
