@@ -22,6 +22,7 @@
 #include "shell/HotkeyControl.h"
 #include "shell/SkinSwitch.h"
 #include "shell/TileArt.h"
+#include "shell/TileArtCache.h"
 #include "shell/TileControl.h"
 
 #include <QAbstractButton>
@@ -252,10 +253,15 @@ void TfrmQuireMain::InitTiles() {
         {{TileExport, QStringLiteral("输出打印"), TileSize::Regular, 0, 0, {}}, false},
         {{TileStat, QStringLiteral("统计"), TileSize::Regular, 0, 0, {}}, false},
     };
+    const TileArtCache art;
+    const auto sizeKey = [](QSize size) {
+        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    };
     for (const Tile& t : tiles) {
         TileWidget* w = tileCtrlMain->addTile(t.def);
         if (t.picture)
-            w->setGlyph(TileArt::Face(t.def.name, t.def.caption, w->size()));
+            w->setGlyph(art.picture(t.def.name + u' ' + t.def.caption + u' ' + sizeKey(w->size()),
+                                    [&] { return TileArt::Face(t.def.name, t.def.caption, w->size()); }));
     }
     tileCtrlMain->setTileVisible(TileOCR, false);
     tileCtrlMain->setTileVisible(TileExport, false);
@@ -263,7 +269,10 @@ void TfrmQuireMain::InitTiles() {
     processMap->setOverlayText(QStringLiteral("工作流程"));
     // With the modules deferred the first picture is enough to show the tiles; the others follow.
     if (m_deferModules)
-        processMap->setFrames({TileArt::ProcessMapPicture(processMap->size(), 0)}, ProcessMapInterval);
+        processMap->setFrames(
+            {art.picture(TileProcessMap + u' ' + sizeKey(processMap->size()),
+                         [&] { return TileArt::ProcessMapPicture(processMap->size(), 0); })},
+            ProcessMapInterval);
     else
         processMap->setFrames(TileArt::ProcessMap(processMap->size()), ProcessMapInterval);
     tileCtrlMain->setTileVisible(TileStat, false);

@@ -1,4 +1,5 @@
-// The tile screen: packing, order, sizes, captions, hidden tiles and the work-flow pictures.
+// The tile screen: packing, order, sizes, captions, hidden tiles, the work-flow pictures and the
+// pictures kept between starts.
 #include "capture/TfraModuleInput.h"
 #include "common/TestSupport.h"
 #include "data/TIniOptions.h"
@@ -6,11 +7,15 @@
 #include "library/TfraModuleList.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileArt.h"
+#include "shell/TileArtCache.h"
 #include "shell/TileControl.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(TilesPacking, TilesFillTwoCellColumnsRowByRowInOrder) {
@@ -142,4 +147,66 @@ TEST_F(TileScreenTest, DetailBarSwitchesBetweenTheTabbedModules) {
     EXPECT_FALSE(window.fraModuleInput->isVisibleTo(tiles.detailHost()));
     tiles.closeDetail();
     EXPECT_FALSE(tiles.isDetailOpen());
+}
+
+namespace {
+QPixmap drawnFace(int& draws) {
+    ++draws;
+    return TileArt::Face("tileItemInput", "录入错题", {120, 90});
+}
+} // namespace
+
+TEST(TileArtCache, KeepsWhatItDrewForTheNextStartUntilTheProgramChanges) {
+    QTemporaryDir folder;
+    int draws = 0;
+    const QImage face = drawnFace(draws).toImage();
+    draws = 0;
+    const QPixmap first =
+        TileArtCache(folder.path(), "build 1").picture("input", [&] { return drawnFace(draws); });
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+
+    // The next start reads the same pixels back without drawing.
+    const QPixmap again =
+        TileArtCache(folder.path(), "build 1").picture("input", [&] { return drawnFace(draws); });
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(again.toImage().convertToFormat(face.format()), face);
+    EXPECT_EQ(first.toImage().convertToFormat(face.format()), face);
+
+    // Another picture, or another build of the program, is drawn anew.
+    TileArtCache(folder.path(), "build 1").picture("list", [&] { return drawnFace(draws); });
+    EXPECT_EQ(draws, 2);
+    TileArtCache(folder.path(), "build 2").picture("input", [&] { return drawnFace(draws); });
+    EXPECT_EQ(draws, 3);
+}
+
+TEST(TileArtCache, ADamagedOrUnwritableCacheCostsOnlyTheDrawing) {
+    QTemporaryDir folder;
+    int draws = 0;
+    const QImage face = drawnFace(draws).toImage();
+    const TileArtCache cache(folder.path(), "build");
+    cache.picture("input", [&] { return drawnFace(draws); });
+    const QString kept = folder.filePath(QDir(folder.path()).entryList(QDir::Files).value(0));
+    ASSERT_TRUE(QFile::resize(kept, QFileInfo(kept).size() / 2));
+    draws = 0;
+    EXPECT_EQ(
+        cache.picture("input", [&] { return drawnFace(draws); }).toImage().convertToFormat(face.format()),
+        face);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(
+        cache.picture("input", [&] { return drawnFace(draws); }).toImage().convertToFormat(face.format()),
+        face);
+    EXPECT_EQ(draws, 1) << "the damaged file was not written again";
+
+    // A folder that cannot exist (a file stands in its place).
+    QFile blocker(folder.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const TileArtCache nowhere(blocker.fileName() + "/tiles", "build");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(nowhere.picture("input", [&] { return drawnFace(draws); })
+                      .toImage()
+                      .convertToFormat(face.format()),
+                  face);
+    EXPECT_EQ(draws, 3);
 }
