@@ -5,6 +5,28 @@
 
 #include <QTimeZone>
 
+namespace {
+// Removes a question's schedule and log with it, whoever deletes it.
+const QString kDeleteTrigger =
+    QStringLiteral("TiMu_FuXi_Delete after delete on TiMu begin delete from FuXi where TiMuID = old.TiMuID; "
+                   "delete from FuXiJiLu where TiMuID = old.TiMuID; end");
+
+QString columnsOf(QChar table, const QStringList& columns) {
+    QStringList qualified;
+    for (const QString& c : columns)
+        qualified << table + u'.' + c;
+    return qualified.join(u',');
+}
+} // namespace
+
+const QStringList ReviewStore::ScheduleColumns = {
+    QStringLiteral("TiMuID"),     QStringLiteral("Due"),           QStringLiteral("Stability"),
+    QStringLiteral("Difficulty"), QStringLiteral("ScheduledDays"), QStringLiteral("Reps"),
+    QStringLiteral("Lapses"),     QStringLiteral("State"),         QStringLiteral("LastReview")};
+const QStringList ReviewStore::LogColumns = {QStringLiteral("TiMuID"), QStringLiteral("ReviewTime"),
+                                             QStringLiteral("Grade"), QStringLiteral("ElapsedDays"),
+                                             QStringLiteral("ScheduledDays")};
+
 ReviewStore::ReviewStore(Connection& con) : m_con(con) {}
 
 QString ReviewStore::timeText(const QDateTime& time) {
@@ -26,9 +48,64 @@ void ReviewStore::ensureTables() {
         QStringLiteral("create table if not exists FuXiJiLu (TiMuID varchar(30), ReviewTime varchar(30), "
                        "Grade integer, ElapsedDays integer, ScheduledDays integer)"));
     m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_TiMuID on FuXiJiLu (TiMuID)"));
-    m_con.exec(QStringLiteral("create trigger if not exists TiMu_FuXi_Delete after delete on TiMu begin "
-                              "delete from FuXi where TiMuID = old.TiMuID; "
-                              "delete from FuXiJiLu where TiMuID = old.TiMuID; end"));
+    m_con.exec(QStringLiteral("create trigger if not exists ") + kDeleteTrigger);
+}
+
+QString ReviewStore::deleteTriggerSql() {
+    return QStringLiteral("CREATE TRIGGER ") + kDeleteTrigger;
+}
+
+bool ReviewStore::hasTables(const QString& schema) {
+    return m_con
+               .scalar(QStringLiteral("select count(*) from %1.sqlite_master where type = 'table' and "
+                                      "name in ('FuXi', 'FuXiJiLu')")
+                           .arg(schema))
+               .toInt() == 2;
+}
+
+void ReviewStore::keepAside() {
+    m_con.exec(QStringLiteral("drop table if exists temp.KeptFuXi"));
+    m_con.exec(QStringLiteral("drop table if exists temp.KeptFuXiJiLu"));
+    if (!hasTables(QStringLiteral("main")))
+        return;
+    m_con.exec(QStringLiteral("create temp table KeptFuXi as select * from main.FuXi"));
+    m_con.exec(QStringLiteral("create temp table KeptFuXiJiLu as select * from main.FuXiJiLu"));
+}
+
+void ReviewStore::mergeFrom(const QString& schema) {
+    const bool kept = m_con
+                          .scalar(QStringLiteral("select count(*) from sqlite_temp_master where name = "
+                                                 "'KeptFuXi'"))
+                          .toInt() > 0;
+    const bool imported = hasTables(schema);
+    if (!kept && !imported)
+        return;
+    ensureTables();
+    // Schedules: what this notebook had, then the imported ones that were reviewed later.
+    const auto mergeSchedules = [this](const QString& source, bool onlyLater) {
+        m_con.exec(QStringLiteral("insert or replace into main.FuXi (%1) select %2 from %3 s "
+                                  "where s.TiMuID in (select TiMuID from main.TiMu) and not exists "
+                                  "(select 1 from main.FuXi m where m.TiMuID = s.TiMuID%4)")
+                       .arg(ScheduleColumns.join(u','), columnsOf(u's', ScheduleColumns), source,
+                            onlyLater ? QStringLiteral(" and m.LastReview >= s.LastReview") : QString()));
+    };
+    const auto mergeLog = [this](const QString& source) {
+        m_con.exec(QStringLiteral("insert into main.FuXiJiLu (%1) select %2 from %3 s "
+                                  "where s.TiMuID in (select TiMuID from main.TiMu) and not exists "
+                                  "(select 1 from main.FuXiJiLu m where m.TiMuID = s.TiMuID and "
+                                  "m.ReviewTime = s.ReviewTime)")
+                       .arg(LogColumns.join(u','), columnsOf(u's', LogColumns), source));
+    };
+    if (kept) {
+        mergeSchedules(QStringLiteral("temp.KeptFuXi"), false);
+        mergeLog(QStringLiteral("temp.KeptFuXiJiLu"));
+        m_con.exec(QStringLiteral("drop table temp.KeptFuXi"));
+        m_con.exec(QStringLiteral("drop table temp.KeptFuXiJiLu"));
+    }
+    if (imported) {
+        mergeSchedules(schema + QStringLiteral(".FuXi"), true);
+        mergeLog(schema + QStringLiteral(".FuXiJiLu"));
+    }
 }
 
 ReviewCard ReviewStore::card(const QString& tiMuID) {

@@ -36,10 +36,24 @@ public:
     // Due day ("yyyy-MM-dd", local) of every scheduled question.
     QHash<QString, QString> dueDays();
 
+    // A merge of another notebook, attached on this connection as `schema`: around the replacing of
+    // questions, which deletes them (and so, through the trigger, their schedule), keepAside saves
+    // the schedule and the log, and mergeFrom brings them back for the questions still there and
+    // adds the imported ones: of two schedules the one reviewed later wins, and log rows not yet
+    // present are added. Both do nothing for notebooks that never had a review.
+    void keepAside();
+    void mergeFrom(const QString& schema);
+    // The delete trigger as SQLite keeps it in sqlite_master: an imported notebook may carry it.
+    static QString deleteTriggerSql();
+    // The columns of FuXi and FuXiJiLu that every version has.
+    static const QStringList ScheduleColumns;
+    static const QStringList LogColumns;
+
     static QString timeText(const QDateTime& time);
     static QDateTime endOfDay(const QDateTime& now);
 
 private:
+    bool hasTables(const QString& schema);
     QStringList dueIDs(const QDateTime& now);
     int newIntroducedOn(const QDateTime& now);
     Connection& m_con;

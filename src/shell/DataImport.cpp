@@ -6,6 +6,7 @@
 #include "data/DataAccess.h"
 #include "data/DbError.h"
 #include "data/Query.h"
+#include "data/ReviewStore.h"
 #include "data/TIniOptions.h"
 #include "data/Transaction.h"
 #include "shell/ArchiveError.h"
@@ -79,25 +80,35 @@ void checkImportedSchema(Connection& con, const QString& archiveName) {
         throw ArchiveError(
             QStringLiteral("备份文件 %1 中的数据库不是本程序的数据库，已拒绝导入：%2").arg(archiveName, why));
     };
-    if (con.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger'")).toLongLong() >
-        0)
+    // The only trigger a notebook of ours has: its review schedule goes with a deleted question.
+    if (con.scalar(
+               QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and sql is not ?"),
+               {ReviewStore::deleteTriggerSql()})
+            .toLongLong() > 0)
         refuse(QStringLiteral("数据库中有触发器"));
-    for (const ExpectedTable& table : ExpectedTables) {
-        const QString name = QString::fromLatin1(table.name);
+    const auto checkTable = [&](const QString& name, const QStringList& columns, bool optional) {
         Statement kind(con,
                        QStringLiteral("select type, sql from sqlite_master where name = ? collate nocase"));
         kind.bindAll({name});
-        if (!kind.step())
-            refuse(QStringLiteral("缺少表 %1").arg(name));
+        if (!kind.step()) {
+            if (!optional)
+                refuse(QStringLiteral("缺少表 %1").arg(name));
+            return;
+        }
         if (kind.value(0).toString() != QStringLiteral("table") ||
             !kind.value(1).toString().trimmed().startsWith(QStringLiteral("create table"),
                                                            Qt::CaseInsensitive))
             refuse(QStringLiteral("%1 不是普通的表").arg(name));
         const QStringList present = tableColumns(con, QStringLiteral("main"), name);
-        for (const QString& column : table.columns)
+        for (const QString& column : columns)
             if (!present.contains(column, Qt::CaseInsensitive))
                 refuse(QStringLiteral("表 %1 缺少列 %2").arg(name, column));
-    }
+    };
+    for (const ExpectedTable& table : ExpectedTables)
+        checkTable(QString::fromLatin1(table.name), table.columns, false);
+    // The review schedule, in notebooks whose pupil has reviewed.
+    checkTable(QStringLiteral("FuXi"), ReviewStore::ScheduleColumns, true);
+    checkTable(QStringLiteral("FuXiJiLu"), ReviewStore::LogColumns, true);
 }
 
 QString bracket(const QString& name) {
@@ -256,6 +267,8 @@ void mergeStructure(Connection& conImport, Connection& conMain, const std::funct
 } // namespace
 
 void DataImport::MergeRowByRow() {
+    ReviewStore review(m_main);
+    review.keepAside();
     phase(QStringLiteral("开始导入分类结构数据..."), 3);
     mergeStructure(m_import, m_main, [this] { step(); });
     auto ids = OpenQuery(QStringLiteral("select TiMuID from TiMu"), {}, &m_import);
@@ -270,6 +283,8 @@ void DataImport::MergeRowByRow() {
         BatchMove(*source, *destination, BatchMoveMode::Append);
         step();
     }
+    const AttachedDatabase attached(m_main, m_import.database(), m_import.key());
+    review.mergeFrom(QStringLiteral("imp"));
 }
 
 void DataImport::MergeAttached() {
@@ -277,6 +292,9 @@ void DataImport::MergeAttached() {
     const AttachedDatabase attached(m_main, m_import.database(), m_import.key());
     // One transaction around the merge that keeps the rows written before a failing statement.
     Transaction transaction(m_main, Transaction::Unfinished::Keep);
+    // Replacing a question deletes it first: its review schedule is kept aside and comes back.
+    ReviewStore review(m_main);
+    review.keepAside();
 
     phase(QStringLiteral("开始导入分类结构数据..."), 3);
     mergeStructure(m_import, m_main, [this] { step(); });
@@ -328,5 +346,6 @@ void DataImport::MergeAttached() {
         }
         step();
     }
+    review.mergeFrom(QStringLiteral("imp"));
     transaction.commit();
 }

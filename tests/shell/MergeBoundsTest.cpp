@@ -83,6 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
         SchemaCase{"trigger",
                    std::string(FenLei) + JieGou + JiHua + TiMu +
                        "create trigger t after update on FenLei begin delete from TiMu; end;",
+                   "触发器"},
+        // The review tables are optional, but when present they are the program's own.
+        SchemaCase{"review_schedule_view",
+                   std::string(FenLei) + JieGou + JiHua + TiMu +
+                       "create view FuXi as select TiMuID, '' as Due, 0 as Stability, 0 as Difficulty, 0 as "
+                       "ScheduledDays, 0 as Reps, 0 as Lapses, 0 as State, '' as LastReview from TiMu;"
+                       "create table FuXiJiLu (TiMuID, ReviewTime, Grade, ElapsedDays, ScheduledDays);",
+                   "FuXi 不是普通的表"},
+        SchemaCase{"review_trigger_of_another_body",
+                   std::string(FenLei) + JieGou + JiHua + TiMu +
+                       "create table FuXi (TiMuID); create table FuXiJiLu (TiMuID);"
+                       "create trigger TiMu_FuXi_Delete after delete on TiMu begin delete from JieGou; end;",
                    "触发器"}),
     [](const ::testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.what); });
 

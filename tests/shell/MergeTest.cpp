@@ -4,6 +4,7 @@
 #include "data/Consts.h"
 #include "data/DataAccess.h"
 #include "data/Query.h"
+#include "data/ReviewStore.h"
 #include "data/TIniOptions.h"
 #include "shell/DataBackup.h"
 #include "shell/V3CategoryUpgrade.h"
@@ -156,18 +157,80 @@ TEST(Merge, ReportsItsTwoPhases) {
     fill(other, "B");
     TIniOptions options = defaults();
     Connection conImport;
-    DataImport import(home.con(), conImport, options, home.path());
+    DataImport dataImport(home.con(), conImport, options, home.path());
     QStringList phases;
     int steps = 0;
-    import.progress.phase = [&](const QString& hint, int n) {
+    dataImport.progress.phase = [&](const QString& hint, int n) {
         phases << QStringLiteral("%1 %2").arg(hint).arg(n);
-};
-import.progress.step = [&] { ++steps;
+    };
+    dataImport.progress.step = [&] { ++steps; };
+    ASSERT_EQ(dataImport.ImportData(backupOf(other)), DataImport::Result::Merged);
+    EXPECT_EQ(phases, (QStringList{"开始导入分类结构数据... 3", "开始导入题目... 3"}));
+    EXPECT_EQ(steps, 6);
 }
-;
-ASSERT_EQ(import.ImportData(backupOf(other)), DataImport::Result::Merged);
-EXPECT_EQ(phases, (QStringList{"开始导入分类结构数据... 3", "开始导入题目... 3"}));
-EXPECT_EQ(steps, 6);
+
+// --- review progress ---
+
+namespace {
+// A grading of the question on the day, stored as the review screen stores it.
+void review(Notebook& nb, const QString& id, const QDate& day) {
+    ReviewStore store(nb.con());
+    const ReviewCard before = store.card(id);
+    ReviewCard after = before;
+    after.state = ReviewState::Review;
+    after.reps = before.reps + 1;
+    after.lastReview = QDateTime(day, QTime(9, 0), Qt::UTC);
+    after.scheduledDays = 3;
+    after.due = after.lastReview.addDays(3);
+    store.record(id, before, after, ReviewGrade::Good, after.lastReview);
+}
+
+QString lastReview(Notebook& nb, const QString& id) {
+    return nb.scalarText("select substr(LastReview, 1, 10) from FuXi where TiMuID = ?", {id});
+}
+
+QString logOf(Notebook& nb, const QString& id) {
+    return nb.scalarText("select group_concat(substr(ReviewTime, 1, 10), ' ') from (select ReviewTime from "
+                         "FuXiJiLu where TiMuID = ? order by ReviewTime)",
+                         {id});
+}
+} // namespace
+
+TEST(Merge, ReviewProgressIsKeptAndTheLaterReviewWins) {
+    for (const DataImport::Strategy strategy :
+         {DataImport::Strategy::Attached, DataImport::Strategy::RowByRow}) {
+        SCOPED_TRACE(strategy == DataImport::Strategy::Attached ? "attached" : "row by row");
+        // Home and school hold the same questions; each reviewed one of them later than the other.
+        Notebook home, school;
+        fill(home, "A");
+        review(home, "TA0", QDate(2026, 3, 1));
+        review(home, "TA1", QDate(2026, 3, 1));
+        TIniOptions options = defaults();
+        ASSERT_EQ(MergeInto(school, backupOf(home), options, strategy).result, DataImport::Result::Merged);
+        EXPECT_EQ(lastReview(school, "TA1"), "2026-03-01");
+        review(home, "TA0", QDate(2026, 3, 4));
+        review(school, "TA1", QDate(2026, 3, 5));
+
+        const MergeRun run = MergeInto(home, backupOf(school, "school.zip"), options, strategy);
+        ASSERT_EQ(run.result, DataImport::Result::Merged) << run.error.toStdString();
+        EXPECT_EQ(lastReview(home, "TA0"), "2026-03-04");
+        EXPECT_EQ(lastReview(home, "TA1"), "2026-03-05");
+        EXPECT_EQ(lastReview(home, "TA2"), "");
+        EXPECT_EQ(logOf(home, "TA0"), "2026-03-01 2026-03-04");
+        EXPECT_EQ(logOf(home, "TA1"), "2026-03-01 2026-03-05");
+
+        // An archive from a notebook that never reviewed leaves the progress as it is, and a
+        // question deleted afterwards still takes its schedule with it.
+        Notebook plain;
+        fill(plain, "A");
+        ASSERT_EQ(MergeInto(home, backupOf(plain, "plain.zip"), options, strategy).result,
+                  DataImport::Result::Merged);
+        EXPECT_EQ(lastReview(home, "TA0"), "2026-03-04");
+        EXPECT_EQ(logOf(home, "TA1"), "2026-03-01 2026-03-05");
+        home.con().exec("delete from TiMu where TiMuID = 'TA0'");
+        EXPECT_EQ(home.scalarText("select count(*) from FuXi where TiMuID = 'TA0'"), "0");
+        EXPECT_EQ(home.scalarText("select count(*) from FuXiJiLu where TiMuID = 'TA0'"), "0");
+    }
 }
 
 // --- the previous major version ---
