@@ -95,6 +95,7 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
     bandViewTiMuList->setColumnWidth(TiMuListModel::colBeiZhu, 110);
     bandViewTiMuList->setColumnWidth(TiMuListModel::colTiXing, 90);
     bandViewTiMuList->setColumnWidth(TiMuListModel::colRowID, 70);
+    bandViewTiMuList->setColumnWidth(TiMuListModel::colXiaCiFuXi, 96);
 
     lblFooter = new QLabel(pnlgrd);
     lblFooter->setObjectName(QStringLiteral("lblFooter"));

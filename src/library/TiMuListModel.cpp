@@ -3,14 +3,28 @@
 #include "data/DataAccess.h"
 #include "data/ErrorDisplay.h"
 #include "data/Query.h"
+#include "data/ReviewStore.h"
 
 TiMuListModel::TiMuListModel(Query& query, QObject* parent) : QueryTableModel(query, parent) {
     // "#" and "操作" name no field of the statement: they hold no data of their own.
     setFields({QStringLiteral("TIMUID"), QStringLiteral("JIEGOUID"), QStringLiteral("#XH"),
                QStringLiteral("#Operate"), QStringLiteral("CHUCUO"), QStringLiteral("DESCRIPTION"),
                QStringLiteral("BEIZHU"), QStringLiteral("TiXing"), QStringLiteral("FenShu"),
-               QStringLiteral("PosID"), QStringLiteral("rowid")});
+               QStringLiteral("PosID"), QStringLiteral("rowid"), QStringLiteral("#XiaCiFuXi")});
     addCheckColumn();
+    // Before any view asks for the rows again.
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_dueDays.reset(); });
+}
+
+const QHash<QString, QString>& TiMuListModel::dueDays() const {
+    if (!m_dueDays) {
+        try {
+            m_dueDays = ReviewStore(query().connection()).dueDays();
+        } catch (const std::exception&) {
+            m_dueDays.emplace(); // a notebook that cannot be read shows every question as new
+        }
+    }
+    return *m_dueDays;
 }
 
 bool TiMuListModel::isEditable(int column) {
@@ -25,6 +39,12 @@ QVariant TiMuListModel::data(const QModelIndex& index, int role) const {
         return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
     if (index.column() == colOperate)
         return {};
+    if (index.column() == colXiaCiFuXi) {
+        if (role != Qt::DisplayRole)
+            return {};
+        const QString id = QueryTableModel::data(this->index(index.row(), colTiMuID)).toString();
+        return dueDays().value(id, QStringLiteral("新"));
+    }
     Query& q = query();
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() < colSel &&
         q.state() == Query::State::Edit && q.recNo() == index.row())
@@ -84,6 +104,8 @@ QVariant TiMuListModel::headerData(int section, Qt::Orientation orientation, int
             return QStringLiteral("分数");
         case colRowID:
             return QStringLiteral("编号");
+        case colXiaCiFuXi:
+            return QStringLiteral("下次复习");
         case colSel:
             return QString();
         default:
