@@ -84,7 +84,12 @@ struct Modals {
                 texts << box->text();
                 if (count > 1)
                     answerBoxes(button, count - 1);
-                box->button(box->button(button) ? button : QMessageBox::Ok)->click();
+                // A box without the wanted button (or Ok) is closed, so a wrong question fails the
+                // test instead of crashing it.
+                if (QAbstractButton* b = box->button(box->button(button) ? button : QMessageBox::Ok))
+                    b->click();
+                else
+                    box->reject();
             } else {
                 texts << QStringLiteral("<%1>").arg(QString::fromLatin1(w->metaObject()->className()));
                 w->close();
