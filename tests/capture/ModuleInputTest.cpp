@@ -609,3 +609,22 @@ TEST_F(ModuleTest, AnOpenTextBoxIsCommittedFirst) {
         }
     }
 }
+
+// The reason box takes only listed reasons: typed text becomes the listed reason it begins, or
+// nothing; a stored question's reason that the list no longer holds stays until it is changed.
+TEST_F(ModuleTest, AReasonIsStoredAsAListedOneAndAStoredUnlistedOneStays) {
+    module.CaptureBMP(piece(40, 40, Qt::red), 0);
+    TfraCuoTi* item = module.CurItem();
+    QLineEdit* reason = item->cbbYuanYin->lineEdit();
+    typeChinese(reason, QStringLiteral("概念"));
+    EXPECT_EQ(item->YuanYin(), "概念不清");
+    reason->clear();
+    typeChinese(reason, QStringLiteral("粗心大意"));
+    EXPECT_EQ(item->YuanYin(), "");
+
+    item->setYuanYin(QStringLiteral("旧原因"));
+    EXPECT_EQ(item->YuanYin(), "旧原因");
+    item->Save(IniOptions().ConstCurMuLuID);
+    EXPECT_EQ(OpenQuery("select BeiZhu from TiMu where TiMuID=?", {item->TiMuID()})->text("BeiZhu"),
+              "旧原因");
+}
