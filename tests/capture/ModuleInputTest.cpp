@@ -84,7 +84,12 @@ struct Modals {
                 texts << box->text();
                 if (count > 1)
                     answerBoxes(button, count - 1);
-                box->button(box->button(button) ? button : QMessageBox::Ok)->click();
+                // A box without the wanted button (or Ok) is closed, so a wrong question fails the
+                // test instead of crashing it.
+                if (QAbstractButton* b = box->button(box->button(button) ? button : QMessageBox::Ok))
+                    b->click();
+                else
+                    box->reject();
             } else {
                 texts << QStringLiteral("<%1>").arg(QString::fromLatin1(w->metaObject()->className()));
                 w->close();
@@ -603,4 +608,23 @@ TEST_F(ModuleTest, AnOpenTextBoxIsCommittedFirst) {
                       blank.convertToFormat(QImage::Format_RGB32));
         }
     }
+}
+
+// The reason box takes only listed reasons: typed text becomes the listed reason it begins, or
+// nothing; a stored question's reason that the list no longer holds stays until it is changed.
+TEST_F(ModuleTest, AReasonIsStoredAsAListedOneAndAStoredUnlistedOneStays) {
+    module.CaptureBMP(piece(40, 40, Qt::red), 0);
+    TfraCuoTi* item = module.CurItem();
+    QLineEdit* reason = item->cbbYuanYin->lineEdit();
+    typeChinese(reason, QStringLiteral("概念"));
+    EXPECT_EQ(item->YuanYin(), "概念不清");
+    reason->clear();
+    typeChinese(reason, QStringLiteral("粗心大意"));
+    EXPECT_EQ(item->YuanYin(), "");
+
+    item->setYuanYin(QStringLiteral("旧原因"));
+    EXPECT_EQ(item->YuanYin(), "旧原因");
+    item->Save(IniOptions().ConstCurMuLuID);
+    EXPECT_EQ(OpenQuery("select BeiZhu from TiMu where TiMuID=?", {item->TiMuID()})->text("BeiZhu"),
+              "旧原因");
 }

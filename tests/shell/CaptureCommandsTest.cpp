@@ -9,6 +9,7 @@
 #include <QKeySequenceEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +191,29 @@ TEST(HotkeyEditor, AKeyAnotherCommandHasIsRefusedNamingThatCommand) {
     editor.btnOK->click();
     EXPECT_TRUE(said.contains("截取附加到附加内容")) << said.toStdString(); // the other one
     EXPECT_NE(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(IniOptions().ConstCapture_DaAn, "F3");
+}
+
+// A key typed just before the dialog is cancelled is not checked any more: no warning about a
+// shared key appears once the dialog is gone.
+TEST(HotkeyEditor, AKeyTypedJustBeforeCancelAsksNothingAfterwards) {
+    IniOptions().resetToDefaults();
+    bool asked = false;
+    {
+        TfrmCustomHotKey editor;
+        editor.show();
+        editor.hkDaAn->setFocus();
+        QTest::keyClick(editor.hkDaAn, Qt::Key_F2); // the question's key: refused if it were checked
+        editor.btnCancel->click();
+        WhenModalOpens(
+            [&asked](QWidget* modal) {
+                asked = true;
+                modal->close();
+            },
+            2000);
+        QTest::qWait(2000); // the key edit finishes its entry a moment after the last key
+    }
+    EXPECT_FALSE(asked);
     EXPECT_EQ(IniOptions().ConstCapture_DaAn, "F3");
 }
 

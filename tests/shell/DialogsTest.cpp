@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -140,6 +141,31 @@ TEST(ShellHelpers, ProgIdChecks) {
     RegisterProgIDCheck("Test.Throws", []() -> bool { throw std::runtime_error("x"); });
     EXPECT_TRUE(IsProgIDRegistered("test.present"));
     EXPECT_FALSE(IsProgIDRegistered("Test.Throws"));
+}
+
+// Without a desktop default for DOCX, the exported document still opens: in the word processor
+// found on the PATH.
+TEST(ShellHelpers, WithoutADesktopDefaultTheWordProcessorOnThePathOpensTheDocument) {
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME"})
+        qputenv(variable, empty.path().toUtf8());
+    qputenv("PATH", empty.path().toUtf8());
+    const QString opened = empty.filePath("opened.txt");
+    QFile lowriter(empty.filePath("lowriter"));
+    ASSERT_TRUE(lowriter.open(QIODevice::WriteOnly));
+    lowriter.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(opened).toUtf8());
+    lowriter.close();
+    lowriter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString document = empty.filePath("题目.docx");
+    QFile(document).open(QIODevice::WriteOnly);
+
+    openWithWordProcessor(document);
+    qputenv("PATH", path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(opened).size() > 0; }, 5000)) << "nothing opened";
+    QFile answer(opened);
+    ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(answer.readAll()).trimmed(), document);
 }
 
 TEST(ShellHelpers, PictureDialogsStartInAFolderThatExists) {

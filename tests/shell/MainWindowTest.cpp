@@ -39,8 +39,44 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
+// Closes and names every dialog that opens while it lives: a key that reached a command by
+// mistake fails the test instead of leaving it waiting at that command's dialog.
+class UnexpectedDialogs {
+public:
+    UnexpectedDialogs() : m_state(std::make_shared<State>()) { watch(m_state); }
+    ~UnexpectedDialogs() { m_state->alive = false; }
+    UnexpectedDialogs(const UnexpectedDialogs&) = delete;
+    UnexpectedDialogs& operator=(const UnexpectedDialogs&) = delete;
+    QStringList opened() const { return m_state->opened; }
+
+private:
+    struct State {
+        bool alive = true;
+        QStringList opened;
+    };
+    static void watch(const std::shared_ptr<State>& state) {
+        WhenModalOpens(
+            [state](QWidget* w) {
+                if (!state->alive)
+                    return; // another test's dialog: left to that test
+                state->opened << QString::fromLatin1(w->metaObject()->className());
+                watch(state);
+                auto* box = qobject_cast<QMessageBox*>(w);
+                QAbstractButton* button =
+                    box ? (box->escapeButton() ? box->escapeButton() : box->buttons().value(0)) : nullptr;
+                if (button)
+                    button->click();
+                else
+                    w->close();
+            },
+            20000);
+    }
+    std::shared_ptr<State> m_state;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { window.setHotkeyControl(&hotkeys); }
@@ -361,6 +397,7 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
     for (QAction* a : window.fraModuleInput->findChildren<QAction*>())
         QObject::connect(a, &QAction::triggered, [&] { ++commands; });
 
+    const UnexpectedDialogs dialogs;
     auto typeInto = [&](QWidget* w) {
         w->setFocus();
         QApplication::processEvents();
@@ -392,6 +429,7 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
     QApplication::clipboard()->setImage(paper.copy(0, 0, 30, 30));
     QTest::keyClick(item->imgTiMu, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(item->imgTiMu->image().layerCount(), 2); // pasted as a movable layer
+    EXPECT_EQ(dialogs.opened(), QStringList());
 }
 
 TEST_F(MainWindowTest, EscInAPictureCancelsFirstAndLeavesAfterwards) {

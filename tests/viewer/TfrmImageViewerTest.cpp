@@ -187,10 +187,16 @@ TEST_F(ImageViewerWindow, UnreadablePictureOverTheSocketLeavesTheViewerRunning) 
     ASSERT_TRUE(sender->waitForConnected(2000));
     QString boxText;
     bool answeredBeforeTheBox = false;
+    bool answeredUnderTheBox = false;
     WhenModalOpens([&](QWidget* modal) {
         if (sender->bytesAvailable() < ViewerMessage::HeaderSize)
             sender->waitForReadyRead(1000);
         answeredBeforeTheBox = sender->bytesAvailable() >= ViewerMessage::HeaderSize;
+        // The box is shown after the socket's handler has returned: the same sender is still
+        // served while it is open.
+        sender->write(ViewerMessage::StateQuery().frame());
+        answeredUnderTheBox =
+            QTest::qWaitFor([&] { return sender->bytesAvailable() >= 2 * ViewerMessage::HeaderSize; }, 1000);
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             boxText = box->text();
         sender.reset(); // the sender hangs up while the box is open
@@ -200,6 +206,7 @@ TEST_F(ImageViewerWindow, UnreadablePictureOverTheSocketLeavesTheViewerRunning) 
     sender->write(ViewerMessage::ForPath(bad).frame());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sender; }, 5000)) << "no error box";
     EXPECT_TRUE(answeredBeforeTheBox);
+    EXPECT_TRUE(answeredUnderTheBox);
     EXPECT_TRUE(boxText.contains(bad)) << qPrintable(boxText);
     EXPECT_EQ(shownColour(), QColor(Qt::red));
     EXPECT_FALSE(window.dockSite()->isHidden());
