@@ -91,6 +91,13 @@ TEST_F(RuntimeFolderTest, WithoutAUsableSessionFolderAPrivateFolderOfTheUserIsMa
         EXPECT_EQ(modeOf(ownFolder()), 0700);
         EXPECT_EQ(QFileInfo(ViewerMessage::ServerName()).path(), ownFolder());
     }
+    // A relative name is never taken, even where it names a private folder from where we stand.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    ASSERT_EQ(mkdir("relative", 0700), 0);
+    env.set("XDG_RUNTIME_DIR", "relative");
+    EXPECT_EQ(RuntimeFolder::path(), ownFolder());
+    QDir::setCurrent(cwd);
     // A folder of ours left with looser rights is tightened.
     ASSERT_EQ(chmod(QFile::encodeName(ownFolder()).constData(), 0755), 0);
     EXPECT_EQ(RuntimeFolder::path(), ownFolder());
@@ -108,6 +115,19 @@ TEST_F(RuntimeFolderTest, AFolderNameTakenByALinkIsNeverUsed) {
     SingleInstance first(QStringLiteral("I am the QuireV4!"));
     EXPECT_TRUE(first.claim());
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+// A folder of another user, however private, is neither ours to use nor to change.
+TEST_F(RuntimeFolderTest, AFolderOfAnotherUserIsNeverUsed) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs the superuser to give a folder to another user";
+    QTemporaryDir session;
+    ASSERT_EQ(chown(QFile::encodeName(session.path()).constData(), 65534, 65534), 0);
+    env.set("XDG_RUNTIME_DIR", session.path().toLocal8Bit());
+    ASSERT_EQ(mkdir(QFile::encodeName(ownFolder()).constData(), 0755), 0);
+    ASSERT_EQ(chown(QFile::encodeName(ownFolder()).constData(), 65534, 65534), 0);
+    EXPECT_EQ(RuntimeFolder::path(), QString());
+    EXPECT_EQ(modeOf(ownFolder()), 0755);
 }
 
 TEST_F(RuntimeFolderTest, ASocketOfThisUserIsItsOwn) {
