@@ -194,8 +194,8 @@ TEST(DocumentFormats, PicturesReachTheWritersAsPngWithTheirSize) {
     QByteArray monoPng;
     QBuffer monoBuffer(&monoPng);
     monoBuffer.open(QIODevice::WriteOnly);
-    mono.save(&monoBuffer, "PNG");
-    ASSERT_EQ(quint8(monoPng[24]), 1); // bit depth in the header
+    mono.save(&monoBuffer, "PNG", 100); // packed unlike Qt's default, so a re-encoding shows
+    ASSERT_EQ(quint8(monoPng[24]), 1);  // bit depth in the header
     QTextDocument bleached;
     bleached.addResource(QTextDocument::ImageResource, QUrl("mono"), monoPng);
     EXPECT_EQ(DocumentFormats::png(bleached, "mono").bytes, monoPng);

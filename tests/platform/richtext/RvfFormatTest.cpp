@@ -187,6 +187,22 @@ TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
         }
         EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
     }
+    // The same holds for the indent width stored beside the page setup.
+    for (const double indent : {nan, inf, -1.0, 1e6}) {
+        SCOPED_TRACE(indent);
+        QTextDocument odd;
+        odd.setPlainText(QStringLiteral("indented"));
+        odd.setIndentWidth(indent);
+        QTextDocument target;
+        target.setPlainText(QStringLiteral("keep me"));
+        try {
+            RvfFormat::load(RvfFormat::save(odd, PageSetup()), &target);
+            ADD_FAILURE() << "accepted";
+        } catch (const RichTextError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("文档已损坏"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+    }
     // A real setup, odd but possible, still loads.
     PageSetup setup;
     setup.paperWidthMm = 148;
