@@ -130,6 +130,17 @@ TEST_F(RuntimeFolderTest, AFolderOfAnotherUserIsNeverUsed) {
     EXPECT_EQ(modeOf(ownFolder()), 0755);
 }
 
+// A socket path too long for the system: the program still runs, unguarded, rather than not at all.
+TEST_F(RuntimeFolderTest, ASocketThatCannotListenLeavesTheProgramRunning) {
+    const QString deep = tmp.path() + QStringLiteral("/%1/%1").arg(QString(60, u'r'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_EQ(chmod(QFile::encodeName(deep).constData(), 0700), 0);
+    env.set("XDG_RUNTIME_DIR", deep.toLocal8Bit());
+    SingleInstance first(QStringLiteral("I am the QuireV4!"));
+    ASSERT_GT(QFile::encodeName(first.serverName()).size(), 108); // beyond sun_path
+    EXPECT_TRUE(first.claim());
+}
+
 TEST_F(RuntimeFolderTest, ASocketOfThisUserIsItsOwn) {
     QLocalServer server;
     ASSERT_TRUE(server.listen(RuntimeFolder::filePath(QStringLiteral("own"))));
