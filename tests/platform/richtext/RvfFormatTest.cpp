@@ -150,6 +150,19 @@ TEST(RvfFormat, RefusesConsistentFileWithAbsurdCounts) {
     EXPECT_THROW(RvfFormat::load(Sealed(payload), &target), RichTextError);
 }
 
+// Loading the file fails as damage and leaves the target document as it was.
+void expectRefusedAsDamaged(const QByteArray& file) {
+    QTextDocument target;
+    target.setPlainText(QStringLiteral("keep me"));
+    try {
+        RvfFormat::load(file, &target);
+        ADD_FAILURE() << "accepted";
+    } catch (const RichTextError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("文档已损坏"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+}
+
 // A sealed file whose page setup cannot be meant is refused like any damage: NaN or infinite
 // sizes would reach the layout and the printer.
 TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
@@ -177,15 +190,7 @@ TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
         PageSetup setup;
         std::tie(setup.paperWidthMm, setup.paperHeightMm, setup.leftMm, setup.topMm, setup.rightMm,
                  setup.bottomMm) = k.values;
-        QTextDocument target;
-        target.setPlainText(QStringLiteral("keep me"));
-        try {
-            RvfFormat::load(RvfFormat::save(*original, setup), &target);
-            ADD_FAILURE() << "accepted";
-        } catch (const RichTextError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("文档已损坏"))) << e.message().toStdString();
-        }
-        EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+        expectRefusedAsDamaged(RvfFormat::save(*original, setup));
     }
     // The same holds for the indent width stored beside the page setup.
     for (const double indent : {nan, inf, -1.0, 1e6}) {
@@ -193,15 +198,7 @@ TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
         QTextDocument odd;
         odd.setPlainText(QStringLiteral("indented"));
         odd.setIndentWidth(indent);
-        QTextDocument target;
-        target.setPlainText(QStringLiteral("keep me"));
-        try {
-            RvfFormat::load(RvfFormat::save(odd, PageSetup()), &target);
-            ADD_FAILURE() << "accepted";
-        } catch (const RichTextError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("文档已损坏"))) << e.message().toStdString();
-        }
-        EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+        expectRefusedAsDamaged(RvfFormat::save(odd, PageSetup()));
     }
     // A real setup, odd but possible, still loads.
     PageSetup setup;
