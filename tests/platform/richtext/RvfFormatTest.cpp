@@ -81,6 +81,20 @@ TEST(RvfFormat, FileRoundTripAndUnwritablePath) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("未命名.rvf")})
         << "no temporary file is left behind";
 }
+// Loading the file fails with a message (holding says, when given) and leaves the target document
+// as it was.
+void expectRefused(const QByteArray& file, const QString& says = {}) {
+    QTextDocument target;
+    target.setPlainText(QStringLiteral("keep me"));
+    try {
+        RvfFormat::load(file, &target);
+        ADD_FAILURE() << "accepted";
+    } catch (const RichTextError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_TRUE(e.message().contains(says)) << e.message().toStdString();
+    }
+    EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+}
 
 // Each damaged input is refused with a message, and the target document keeps its content.
 TEST(RvfFormat, RefusesDamagedInput) {
@@ -111,15 +125,7 @@ TEST(RvfFormat, RefusesDamagedInput) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        QTextDocument target;
-        target.setPlainText(QStringLiteral("keep me"));
-        try {
-            RvfFormat::load(bytes, &target);
-            ADD_FAILURE() << "accepted";
-        } catch (const RichTextError& e) {
-            EXPECT_FALSE(e.message().isEmpty());
-        }
-        EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+        expectRefused(bytes);
     }
 }
 
@@ -150,19 +156,6 @@ TEST(RvfFormat, RefusesConsistentFileWithAbsurdCounts) {
     EXPECT_THROW(RvfFormat::load(Sealed(payload), &target), RichTextError);
 }
 
-// Loading the file fails as damage and leaves the target document as it was.
-void expectRefusedAsDamaged(const QByteArray& file) {
-    QTextDocument target;
-    target.setPlainText(QStringLiteral("keep me"));
-    try {
-        RvfFormat::load(file, &target);
-        ADD_FAILURE() << "accepted";
-    } catch (const RichTextError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("文档已损坏"))) << e.message().toStdString();
-    }
-    EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
-}
-
 // A sealed file whose page setup cannot be meant is refused like any damage: NaN or infinite
 // sizes would reach the layout and the printer.
 TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
@@ -190,7 +183,7 @@ TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
         PageSetup setup;
         std::tie(setup.paperWidthMm, setup.paperHeightMm, setup.leftMm, setup.topMm, setup.rightMm,
                  setup.bottomMm) = k.values;
-        expectRefusedAsDamaged(RvfFormat::save(*original, setup));
+        expectRefused(RvfFormat::save(*original, setup), QStringLiteral("文档已损坏"));
     }
     // The same holds for the indent width stored beside the page setup.
     for (const double indent : {nan, inf, -1.0, 1e6}) {
@@ -198,7 +191,7 @@ TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
         QTextDocument odd;
         odd.setPlainText(QStringLiteral("indented"));
         odd.setIndentWidth(indent);
-        expectRefusedAsDamaged(RvfFormat::save(odd, PageSetup()));
+        expectRefused(RvfFormat::save(odd, PageSetup()), QStringLiteral("文档已损坏"));
     }
     // A real setup, odd but possible, still loads.
     PageSetup setup;
