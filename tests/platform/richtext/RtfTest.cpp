@@ -297,11 +297,7 @@ TEST(RtfReader, APictureIsReadOnlyAsThePngOrJpegItClaimsToBe) {
     QTemporaryDir dir;
     const QString secret = dir.filePath(QStringLiteral("secret.png"));
     ASSERT_TRUE(SampleDocument::Picture(8, 8, Qt::red).save(secret));
-    const QByteArray svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
-                                          "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>"
-                                          "<image width='8' height='8' xlink:href='%1'/></svg>")
-                               .arg(secret)
-                               .toUtf8();
+    const QByteArray svg = SampleDocument::SvgPullingIn(secret);
     for (const char* kind : {"pngblip", "jpegblip"}) {
         SCOPED_TRACE(kind);
         auto doc = Read(QByteArray("{\\rtf1\\ansi a{\\pict\\") + kind + " " + svg.toHex() + "}b}");

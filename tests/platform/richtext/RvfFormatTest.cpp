@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <limits>
 #include <tuple>
@@ -233,6 +234,30 @@ TEST(RvfFormat, PictureNamesNeverReachTheFileSystem) {
     RvfFormat::load(Sealed(payload), &loaded);
     EXPECT_EQ(loaded.begin().begin().fragment().charFormat().toImageFormat().name(), outside);
     EXPECT_TRUE(loaded.resource(QTextDocument::ImageResource, QUrl(outside)).value<QImage>().isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A picture in the file is read only as the PNG it must be: an SVG in its place would be rendered,
+// and its <image> loads a local file into the document.
+TEST(RvfFormat, APictureThatIsNoPngIsRefused) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(SampleDocument::Picture(8, 8, Qt::red).save(secret));
+    const QByteArray svg = SampleDocument::SvgPullingIn(secret);
+    QTextDocument source;
+    SampleDocument::AppendPicture(source, QStringLiteral("p1"), SampleDocument::Picture(8, 8, Qt::blue));
+    QByteArray payload = RvfFormat::save(source).mid(52);
+    // The picture's bytes follow their length; the SVG takes their place.
+    const qsizetype png = payload.indexOf(QByteArray("\x89PNG", 4));
+    ASSERT_GT(png, 4);
+    const quint32 length = qFromBigEndian<quint32>(payload.constData() + png - 4);
+    QByteArray svgWithLength(4, '\0');
+    qToBigEndian<quint32>(quint32(svg.size()), svgWithLength.data());
+    payload.replace(png - 4, 4 + qsizetype(length), svgWithLength + svg);
+    expectRefused(Sealed(payload), QStringLiteral("文档已损坏"));
 }
 
 } // namespace
