@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -60,6 +61,17 @@ TEST_F(PackageTree, SelfBuiltFolderHoldsBoth) {
         EXPECT_TRUE(PrepareDataFolder(folders).isEmpty());
         EXPECT_FALSE(QDir(own.filePath("backup")).exists()) << "a self-built folder is left as it is";
     }
+    // Either marker wins even where a package's share/quiredesk sits beside the executable's folder.
+    for (const char* marker : {"Mindora_Quire_V4.db", "Custom/Help.html"}) {
+        QTemporaryDir beside;
+        const QString own = beside.filePath("usr/bin/");
+        writeFile(own + marker, "x");
+        writeFile(beside.filePath("usr/share/quiredesk/Custom/Help.html"), "help");
+        const ProgramFolders folders = LocateProgramFolders(own);
+        EXPECT_EQ(folders.data, own) << marker;
+        EXPECT_EQ(folders.shared, own) << marker;
+        EXPECT_FALSE(folders.installed) << marker;
+    }
     // Neither a program folder nor a package: the executable's folder, where opening fails as before.
     QTemporaryDir bare;
     EXPECT_EQ(LocateProgramFolders(bare.path()).data, bare.path() + '/');
@@ -67,6 +79,9 @@ TEST_F(PackageTree, SelfBuiltFolderHoldsBoth) {
 }
 
 TEST_F(PackageTree, InstalledPackageKeepsTheDataInTheUsersFolder) {
+    // The package ships the notebook read-only.
+    QFile::setPermissions(shared() + "Mindora_Quire_V4.db",
+                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const ProgramFolders folders = LocateProgramFolders(bin());
     EXPECT_TRUE(folders.installed);
     EXPECT_EQ(folders.shared, shared());
@@ -78,6 +93,9 @@ TEST_F(PackageTree, InstalledPackageKeepsTheDataInTheUsersFolder) {
         EXPECT_TRUE(QDir(data() + sub).exists()) << sub;
     EXPECT_EQ(readFile(data() + "Mindora_Quire_V4.db"), "ready-made");
     EXPECT_TRUE(QFileInfo(data() + "Mindora_Quire_V4.db").isWritable());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(data() + "Mindora_Quire_V4.db").constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << std::oct << (status.st_mode & 0777);
 
     // The pupil's notebook is never replaced by a later start.
     writeFile(data() + "Mindora_Quire_V4.db", "pupil's questions");

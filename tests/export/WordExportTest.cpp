@@ -9,6 +9,7 @@
 #include "export/WordExport.h"
 #include "platform/imaging/ImageProcessing.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -175,6 +176,17 @@ TEST_F(WordExportTest, ABleachedPictureGoesInAtOneBitAPixel) {
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0].png, stored);
     EXPECT_EQ(pictures[0].pixels, QSize(600, 200));
+
+    // Packed unlike Qt's default, so that a re-encoding on the way would show.
+    QByteArray packed;
+    QBuffer buffer(&packed);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImage::fromData(stored).save(&buffer, "PNG", 100));
+    ASSERT_NE(packed, stored);
+    ExecSQL("update TiMu set Pic_TiMu = ? where TiMuID = 'qBw'", {packed});
+    const std::vector<DocxPicture> again = Pictures(WordExport::BuildDocument({"qBw"}, {oTiMu_Img}, day));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].png, packed);
 }
 
 TEST_F(WordExportTest, AnUnknownIdGivesAnEmptyNumberLine) {

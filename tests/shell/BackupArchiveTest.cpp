@@ -70,6 +70,17 @@ TEST(BackupToZip, AMissingDatabaseFailsAndKeepsTheEarlierArchive) {
     EXPECT_EQ(ReadFile(archive), earlier);
 }
 
+// An archive that fails while it is written leaves the earlier one and no half-written file.
+TEST(BackupToZip, AFailedWriteLeavesNoPartFile) {
+    Notebook nb;
+    const QString archive = nb.file("out.zip");
+    ASSERT_TRUE(DataBackup::BackupToZip(nb.path(), archive));
+    const QByteArray earlier = ReadFile(archive);
+    EXPECT_THROW(DataBackup::ZipOneFile(nb.file("gone.db"), archive), ArchiveError);
+    EXPECT_EQ(ReadFile(archive), earlier);
+    EXPECT_EQ(QDir(nb.path()).entryList({"out.zip.part*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
 // A new install writes its configuration file only when it first closes.
 TEST(BackupToZip, WithoutAConfigurationFileTheArchiveHoldsTheSettingsInUse) {
     Notebook nb;

@@ -134,6 +134,15 @@ TEST(Compaction, OtherEncodingsAndUnreadableBytes) {
     scan.setDotsPerMeterX(11811);
     scan.setDotsPerMeterY(11811);
     nb.addTiMu("TScan", "J1", "扫描", OldStylePng(scan));
+    // Four colours in four pixels: a palette would cost more than it saves.
+    QImage tiny(2, 2, QImage::Format_RGB32);
+    tiny.setPixel(0, 0, qRgb(200, 0, 0));
+    tiny.setPixel(1, 0, qRgb(0, 200, 0));
+    tiny.setPixel(0, 1, qRgb(0, 0, 200));
+    tiny.setPixel(1, 1, qRgb(200, 200, 0));
+    const QByteArray tinyPng = OldStylePng(tiny);
+    ASSERT_GT(CompactPng::write(CompactPng::smallestForm(tiny), 9).size(), tinyPng.size());
+    nb.addTiMu("TTiny", "J1", "小图", tinyPng);
     const QStringList before = nb.contentByPixels();
     EXPECT_EQ(compact(nb).pictures, 2); // the BMP and the scan
     EXPECT_EQ(nb.contentByPixels(), before);
@@ -146,6 +155,7 @@ TEST(Compaction, OtherEncodingsAndUnreadableBytes) {
     EXPECT_EQ(CompactPng::colourType(stored("TScan")), CompactPng::Grey);
     EXPECT_EQ(StoredPicture(stored("TScan")).dotsPerMeter(), QSize(11811, 11811));
     EXPECT_EQ(nb.scalarText("select Pic_TiMu from TiMu where TiMuID='TJunk'"), "not a picture at all");
+    EXPECT_EQ(stored("TTiny"), tinyPng);
 }
 
 TEST(Compaction, WithoutTheBackupFolderNothingChanges) {

@@ -135,6 +135,8 @@ TEST(PrivateFiles, NotebookConfigurationBackupsAndImportedFilesAreOwnerOnly) {
     const QString archive = other.file("out.zip");
     ASSERT_TRUE(DataBackup::BackupToZip(other.path(), archive));
     EXPECT_EQ(modeOf(archive), 0600);
+    // An archive brought from elsewhere may be readable by all; its copy in Import/ is not.
+    ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), 0644), 0);
 
     Notebook nb;
     EXPECT_EQ(modeOf(nb.file(Consts::ConfigFile)), 0600);

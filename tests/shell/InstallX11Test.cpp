@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 struct Outcome {
@@ -24,6 +25,11 @@ Outcome run(const QString& program, const QStringList& args, const QProcessEnvir
     p.start(program, args);
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 class Install : public ::testing::Test {
@@ -44,8 +50,14 @@ protected:
 } // namespace
 
 TEST_F(Install, PutsEverythingInOneFolderWithAMenuEntryAndKeepsTheNotebook) {
+    const mode_t previous = ::umask(022); // as most desktops start programs
     const Outcome first = install();
+    ::umask(previous);
     ASSERT_EQ(first.code, 0) << first.out.toStdString();
+    // The notebook's folder and the folders of its copies are the owner's alone, and so is the notebook.
+    for (const char* folder : {"", "/backup", "/Import"})
+        EXPECT_EQ(modeOf(prefix() + QString::fromLatin1(folder)), 0700) << folder;
+    EXPECT_EQ(modeOf(prefix() + "/Mindora_Quire_V4.db"), 0600);
     for (const char* file : {"quiredesk", "lumiscope", "quirectl", "Mindora_Quire_V4.db", "Custom/Help.html",
                              "Custom/help/input-module.png", "Custom/Metropolis.skinres"})
         EXPECT_TRUE(QFile::exists(prefix() + u'/' + QString::fromLatin1(file))) << file;

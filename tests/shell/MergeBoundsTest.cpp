@@ -133,6 +133,15 @@ TEST(MergeBounds, AMegabyteListInTheConfigurationIsRefusedAndNothingChanges) {
     EXPECT_EQ(options.ConstChuCuoYY, listBefore);
     EXPECT_EQ(nb.content(), before);
     EXPECT_TRUE(QDir(nb.file("backup")).entryList(QDir::Files).isEmpty());
+
+    // Too long as it comes, even though its items repeat and the merged list would be short.
+    const QByteArray repeated =
+        "[Const]\r\nChuCuoYY=" + QByteArray("same,").repeated(DataImport::MaxListItems) + "same\r\n";
+    const MergeRun again = MergeInto(nb, archiveWithConfig(dir.path(), repeated), options);
+    EXPECT_TRUE(again.archiveError);
+    EXPECT_TRUE(again.error.contains("ConstChuCuoYY")) << again.error.toStdString();
+    EXPECT_EQ(options.ConstChuCuoYY, listBefore);
+    EXPECT_EQ(nb.content(), before);
 }
 
 // The limit holds for the merged list too; up to it, every new item arrives once, in order.

@@ -194,8 +194,8 @@ TEST(DocumentFormats, PicturesReachTheWritersAsPngWithTheirSize) {
     QByteArray monoPng;
     QBuffer monoBuffer(&monoPng);
     monoBuffer.open(QIODevice::WriteOnly);
-    mono.save(&monoBuffer, "PNG");
-    ASSERT_EQ(quint8(monoPng[24]), 1); // bit depth in the header
+    mono.save(&monoBuffer, "PNG", 100); // packed unlike Qt's default, so a re-encoding shows
+    ASSERT_EQ(quint8(monoPng[24]), 1);  // bit depth in the header
     QTextDocument bleached;
     bleached.addResource(QTextDocument::ImageResource, QUrl("mono"), monoPng);
     EXPECT_EQ(DocumentFormats::png(bleached, "mono").bytes, monoPng);
@@ -297,11 +297,7 @@ TEST(RtfReader, APictureIsReadOnlyAsThePngOrJpegItClaimsToBe) {
     QTemporaryDir dir;
     const QString secret = dir.filePath(QStringLiteral("secret.png"));
     ASSERT_TRUE(SampleDocument::Picture(8, 8, Qt::red).save(secret));
-    const QByteArray svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
-                                          "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>"
-                                          "<image width='8' height='8' xlink:href='%1'/></svg>")
-                               .arg(secret)
-                               .toUtf8();
+    const QByteArray svg = SampleDocument::SvgPullingIn(secret);
     for (const char* kind : {"pngblip", "jpegblip"}) {
         SCOPED_TRACE(kind);
         auto doc = Read(QByteArray("{\\rtf1\\ansi a{\\pict\\") + kind + " " + svg.toHex() + "}b}");

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <limits>
 #include <tuple>
@@ -81,6 +82,20 @@ TEST(RvfFormat, FileRoundTripAndUnwritablePath) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("未命名.rvf")})
         << "no temporary file is left behind";
 }
+// Loading the file fails with a message (holding says, when given) and leaves the target document
+// as it was.
+void expectRefused(const QByteArray& file, const QString& says = {}) {
+    QTextDocument target;
+    target.setPlainText(QStringLiteral("keep me"));
+    try {
+        RvfFormat::load(file, &target);
+        ADD_FAILURE() << "accepted";
+    } catch (const RichTextError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_TRUE(e.message().contains(says)) << e.message().toStdString();
+    }
+    EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+}
 
 // Each damaged input is refused with a message, and the target document keeps its content.
 TEST(RvfFormat, RefusesDamagedInput) {
@@ -111,15 +126,7 @@ TEST(RvfFormat, RefusesDamagedInput) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        QTextDocument target;
-        target.setPlainText(QStringLiteral("keep me"));
-        try {
-            RvfFormat::load(bytes, &target);
-            ADD_FAILURE() << "accepted";
-        } catch (const RichTextError& e) {
-            EXPECT_FALSE(e.message().isEmpty());
-        }
-        EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+        expectRefused(bytes);
     }
 }
 
@@ -177,15 +184,15 @@ TEST(RvfFormat, RefusesPageSetupValuesThatCannotBeMeant) {
         PageSetup setup;
         std::tie(setup.paperWidthMm, setup.paperHeightMm, setup.leftMm, setup.topMm, setup.rightMm,
                  setup.bottomMm) = k.values;
-        QTextDocument target;
-        target.setPlainText(QStringLiteral("keep me"));
-        try {
-            RvfFormat::load(RvfFormat::save(*original, setup), &target);
-            ADD_FAILURE() << "accepted";
-        } catch (const RichTextError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("文档已损坏"))) << e.message().toStdString();
-        }
-        EXPECT_EQ(target.toPlainText(), QStringLiteral("keep me"));
+        expectRefused(RvfFormat::save(*original, setup), QStringLiteral("文档已损坏"));
+    }
+    // The same holds for the indent width stored beside the page setup.
+    for (const double indent : {nan, inf, -1.0, 1e6}) {
+        SCOPED_TRACE(indent);
+        QTextDocument odd;
+        odd.setPlainText(QStringLiteral("indented"));
+        odd.setIndentWidth(indent);
+        expectRefused(RvfFormat::save(odd, PageSetup()), QStringLiteral("文档已损坏"));
     }
     // A real setup, odd but possible, still loads.
     PageSetup setup;
@@ -227,6 +234,30 @@ TEST(RvfFormat, PictureNamesNeverReachTheFileSystem) {
     RvfFormat::load(Sealed(payload), &loaded);
     EXPECT_EQ(loaded.begin().begin().fragment().charFormat().toImageFormat().name(), outside);
     EXPECT_TRUE(loaded.resource(QTextDocument::ImageResource, QUrl(outside)).value<QImage>().isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A picture in the file is read only as the PNG it must be: an SVG in its place would be rendered,
+// and its <image> loads a local file into the document.
+TEST(RvfFormat, APictureThatIsNoPngIsRefused) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(SampleDocument::Picture(8, 8, Qt::red).save(secret));
+    const QByteArray svg = SampleDocument::SvgPullingIn(secret);
+    QTextDocument source;
+    SampleDocument::AppendPicture(source, QStringLiteral("p1"), SampleDocument::Picture(8, 8, Qt::blue));
+    QByteArray payload = RvfFormat::save(source).mid(52);
+    // The picture's bytes follow their length; the SVG takes their place.
+    const qsizetype png = payload.indexOf(QByteArray("\x89PNG", 4));
+    ASSERT_GT(png, 4);
+    const quint32 length = qFromBigEndian<quint32>(payload.constData() + png - 4);
+    QByteArray svgWithLength(4, '\0');
+    qToBigEndian<quint32>(quint32(svg.size()), svgWithLength.data());
+    payload.replace(png - 4, 4 + qsizetype(length), svgWithLength + svg);
+    expectRefused(Sealed(payload), QStringLiteral("文档已损坏"));
 }
 
 } // namespace

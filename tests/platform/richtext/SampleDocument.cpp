@@ -144,4 +144,12 @@ std::unique_ptr<QTextDocument> TitleLinesAndPictures(int pictures) {
     return doc;
 }
 
+QByteArray SvgPullingIn(const QString& pictureFile) {
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
+                          "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>"
+                          "<image width='8' height='8' xlink:href='%1'/></svg>")
+        .arg(pictureFile)
+        .toUtf8();
+}
+
 } // namespace SampleDocument

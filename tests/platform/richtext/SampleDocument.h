@@ -17,6 +17,8 @@ std::unique_ptr<QTextDocument> Full(bool withList = true);
 // Adds picture `name` at the cursor position at the end of the document.
 void AppendPicture(QTextDocument& document, const QString& name, const QImage& image, double width = 0,
                    double height = 0);
+// An 8×8 SVG whose <image> pulls in the local picture file: what a reader must never render.
+QByteArray SvgPullingIn(const QString& pictureFile);
 // Chinese text, a title and the given number of pictures, nothing else.
 std::unique_ptr<QTextDocument> TitleLinesAndPictures(int pictures);
 } // namespace SampleDocument
