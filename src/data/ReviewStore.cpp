@@ -172,7 +172,7 @@ void ReviewStore::reset(const QStringList& tiMuIDs) {
     transaction.commit();
 }
 
-QStringList ReviewStore::dueIDs(const QDateTime& now) {
+QStringList ReviewStore::dueQuestions(const QDateTime& now) {
     ensureTables();
     Statement q(m_con, QStringLiteral("select f.TiMuID from FuXi f join TiMu t on t.TiMuID = f.TiMuID "
                                       "where f.Due <= ? order by f.Due, f.TiMuID"));
@@ -184,7 +184,7 @@ QStringList ReviewStore::dueIDs(const QDateTime& now) {
 }
 
 int ReviewStore::dueCount(const QDateTime& now) {
-    return int(dueIDs(now).size());
+    return int(dueQuestions(now).size());
 }
 
 int ReviewStore::newIntroducedOn(const QDateTime& now) {
@@ -198,7 +198,7 @@ int ReviewStore::newIntroducedOn(const QDateTime& now) {
 
 QStringList ReviewStore::sessionQuestions(const QDateTime& now, int newPerDay, const QSet<QString>& scope) {
     QStringList ids;
-    for (const QString& id : dueIDs(now))
+    for (const QString& id : dueQuestions(now))
         if (scope.isEmpty() || scope.contains(id))
             ids << id;
     int room = std::max(0, newPerDay - newIntroducedOn(now));

@@ -33,6 +33,8 @@ public:
     // of new questions still allows. An empty scope means the whole notebook.
     QStringList sessionQuestions(const QDateTime& now, int newPerDay, const QSet<QString>& scope = {});
     int dueCount(const QDateTime& now);
+    // The questions due by the end of that day, oldest due first.
+    QStringList dueQuestions(const QDateTime& now);
     // Due day ("yyyy-MM-dd", local) of every scheduled question.
     QHash<QString, QString> dueDays();
 
@@ -54,7 +56,6 @@ public:
 
 private:
     bool hasTables(const QString& schema);
-    QStringList dueIDs(const QDateTime& now);
     int newIntroducedOn(const QDateTime& now);
     Connection& m_con;
 };

@@ -60,6 +60,10 @@ SqlStatement NavQuery::BuildWhere(const NavSelection& s) {
         SqlStatement where = BuildSearchWhere(s.search);
         return where.isEmpty() ? SqlStatement{kNothing, {}} : where;
     }
+    case NavMode::Due:
+        return s.dueTiMuIDs.isEmpty()
+                   ? SqlStatement{kNothing, {}}
+                   : InListStatement(QStringLiteral("%1"), QStringLiteral("TiMuID"), s.dueTiMuIDs);
     }
     return {kNothing, {}};
 }

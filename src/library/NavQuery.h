@@ -19,7 +19,7 @@ SqlStatement InListStatement(const QString& shape, const QString& column, const 
                              const QVariantList& before = {});
 
 // The selection modes of the navigation panel: the tag of its pages.
-enum class NavMode { MuLu = 0, JiHua = 1, FenLei = 2, BianHao = 3, CustomFind = 4 };
+enum class NavMode { MuLu = 0, JiHua = 1, FenLei = 2, BianHao = 3, CustomFind = 4, Due = 5 };
 
 // The search page's conditions.
 struct NavSearch {
@@ -51,6 +51,8 @@ struct NavSelection {
     QString memo;
     // 查找
     NavSearch search;
+    // 今日到期: the questions due for review by the end of today.
+    QStringList dueTiMuIDs;
 };
 
 // The statements of the navigation panel, free of any widget. Every value is bound; a plan's IDS

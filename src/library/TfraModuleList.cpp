@@ -6,6 +6,7 @@
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
+#include "data/ReviewStore.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "library/ColumnFilterProxy.h"
@@ -27,7 +28,7 @@
 
 namespace {
 // The batch entries in menu order; 0 marks a group line.
-const int kBatchMenu[] = {0, 1, -1, 2, 5, -1, 3, 4, -1, 6};
+const int kBatchMenu[] = {0, 1, -1, 2, 5, -1, 3, 4, -1, 6, -1, 7};
 
 QAction* named(QAction* action, const char* name) {
     action->setObjectName(QString::fromLatin1(name));
@@ -53,9 +54,12 @@ TfraModuleList::TfraModuleList(QWidget* parent) : TfraModuleBase(parent) {
     actBatch_ChangeProperties =
         named(addModuleAction(QStringLiteral("更改关键字、题型、原因"), 5), "actBatch_ChangeProperties");
     actBatch_AddJiHua = named(addModuleAction(QStringLiteral("添加到计划"), 6), "actBatch_AddJiHua");
-    const QList<QAction*> batch{actBatch_Edit,    actBatch_Del,    actBatch_ChangeDir,
-                                actBatch_IncLvl,  actBatch_DecLvl, actBatch_ChangeProperties,
-                                actBatch_AddJiHua};
+    actBatch_ResetReview = named(addModuleAction(QStringLiteral("重置复习进度"), 7), "actBatch_ResetReview");
+    actList_Review = named(addModuleAction(QStringLiteral("复习")), "actList_Review");
+    actList_Review->setToolTip(QStringLiteral("复习勾选的题目；没有勾选时复习列出的题目"));
+    const QList<QAction*> batch{actBatch_Edit,     actBatch_Del,        actBatch_ChangeDir,
+                                actBatch_IncLvl,   actBatch_DecLvl,     actBatch_ChangeProperties,
+                                actBatch_AddJiHua, actBatch_ResetReview};
     for (QAction* a : batch)
         connect(a, &QAction::triggered, this,
                 Guarded([this, a] { actBatch_EditExecute(a->data().toInt()); }));
@@ -63,6 +67,17 @@ TfraModuleList::TfraModuleList(QWidget* parent) : TfraModuleBase(parent) {
     connect(actList_Next, &QAction::triggered, this, Guarded([this] { DataMove(1); }));
     connect(actList_Save, &QAction::triggered, this, Guarded(this, &TfraModuleList::actList_SaveExecute));
     connect(actList_Select, &QAction::triggered, this, Guarded(this, &TfraModuleList::actList_SelectExecute));
+    connect(actList_Review, &QAction::triggered, this, Guarded([this] {
+                postPendingEdit();
+                if (!fraList || !OnReview)
+                    return;
+                const QStringList ticked = fraList->CheckedIDs(false);
+                const QStringList scope = ticked.isEmpty() ? fraList->ShownIDs() : ticked;
+                if (scope.isEmpty())
+                    ShowWarning(QStringLiteral("列表中没有可复习的题目！"));
+                else
+                    OnReview(scope);
+            }));
     connect(actList_Stat, &QAction::triggered, this, Guarded([this] {
                 postPendingEdit();
                 if (OnStat)
@@ -104,6 +119,7 @@ TfraModuleList::TfraModuleList(QWidget* parent) : TfraModuleBase(parent) {
     barModuleBase->addAction(btn8);
     barModuleBase->addSeparator();
     barModuleBase->addAction(actList_Stat);
+    barModuleBase->addAction(actList_Review);
     barModuleBase->addSeparator();
     barItemLeftHand = new QCheckBox(QStringLiteral("左手用户"), this);
     barItemLeftHand->setObjectName(QStringLiteral("barItemLeftHand"));
@@ -282,14 +298,23 @@ void TfraModuleList::actBatch_EditExecute(int tag) {
         fraNav->ShowOnlyPlan(jiHuaID);
         break;
     }
+    case 7:
+        if (AskYesNo(QStringLiteral("确认要重置所选题目的复习进度吗？")))
+            RefreshAfterBatch([&ids] { ReviewStore(dmMain->conMain).reset(ids); }, Reload::Questions,
+                              headerIcon);
+        break;
     default:
         break;
     }
 }
 
 void TfraModuleList::RefreshAfterBatch(const SqlStatement& statement, Reload reload, int headerIcon) {
+    RefreshAfterBatch([&statement] { LibraryEdits::Exec(statement); }, reload, headerIcon);
+}
+
+void TfraModuleList::RefreshAfterBatch(const std::function<void()>& change, Reload reload, int headerIcon) {
     const QStringList ticks = ModuleListCheckedIDs(false);
-    LibraryEdits::Exec(statement);
+    change();
     Query& q = fraList->query();
     const QString current = q.active() && q.recNo() >= 0 ? q.text(QStringLiteral("TiMuID")) : QString();
     if (reload == Reload::Questions)

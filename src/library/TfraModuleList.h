@@ -45,6 +45,8 @@ public:
     // options (TExportOptions bits, bit n for block n).
     std::function<void(const QStringList& items, quint16 options)> OnExportData;
     std::function<void()> OnStat;
+    // A review session over these questions.
+    std::function<void(const QStringList& ids)> OnReview;
     // Raised by the question list's "编辑当前题目" (forwarded from fraList).
     std::function<void()> OnEditCurTiMu;
     // The export action "输出题目（打印或到Word）（Ctrl+E）": filled in by the export work, which
@@ -80,6 +82,8 @@ public:
     QAction* actBatch_DecLvl;
     QAction* actBatch_ChangeProperties;
     QAction* actBatch_AddJiHua;
+    QAction* actBatch_ResetReview; // 重置复习进度
+    QAction* actList_Review;       // 复习: a review session over the ticked, or else the listed, questions
 
     void actBatch_EditExecute(int tag);
     void actList_SaveExecute();
@@ -105,8 +109,9 @@ public:
 
 private:
     enum class Reload { Questions, Full };
-    // Runs a batch statement and reloads, keeping the focused question and the ticks.
+    // Runs a batch statement (or change) and reloads, keeping the focused question and the ticks.
     void RefreshAfterBatch(const SqlStatement& statement, Reload reload, int headerIcon);
+    void RefreshAfterBatch(const std::function<void()>& change, Reload reload, int headerIcon);
 
     bool m_navLeft = false;
     bool m_navDetached = false;

@@ -7,6 +7,7 @@
 #include "data/MessageBoxes.h"
 #include "data/Query.h"
 #include "data/QueryTableModel.h"
+#include "data/ReviewStore.h"
 #include "data/SmallImages.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
@@ -139,7 +140,7 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
     pcNav->setObjectName(QStringLiteral("pcNav"));
     pcNav->setTabPosition(QTabWidget::South);
     pcNav->setMovable(true);
-    // Narrow sides keep the five two-character tabs within the narrowest panel, without scrolling.
+    // Narrow sides keep the short tabs within the narrowest panel, without scrolling.
     pcNav->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-height: 28px; min-width: 32px; padding: 5px 4px; }"));
     tsMuLu = page(QStringLiteral("tsMuLu"), 0);
@@ -147,11 +148,13 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
     tsFenLei = page(QStringLiteral("tsFenLei"), 2);
     tsBianHao = page(QStringLiteral("tsBianHao"), 3);
     tsCustomFind = page(QStringLiteral("tsCustomFind"), 4);
+    tsDue = page(QStringLiteral("tsDue"), int(NavMode::Due));
     pcNav->addTab(tsMuLu, QStringLiteral("目录"));
     pcNav->addTab(tsJiHua, QStringLiteral("计划"));
     pcNav->addTab(tsFenLei, QStringLiteral("分类"));
     pcNav->addTab(tsBianHao, QStringLiteral("编号"));
     pcNav->addTab(tsCustomFind, QStringLiteral("查找"));
+    pcNav->addTab(tsDue, QStringLiteral("今日到期"));
 
     actFenLei_Rename = new QAction(QStringLiteral("重命名分类"), this);
     actFenLei_Rename->setData(0);
@@ -180,6 +183,7 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
     buildFenLeiPage();
     buildBianHaoPage();
     buildCustomFindPage();
+    buildDuePage();
 
     connect(actFenLei_Rename, &QAction::triggered, this, Guarded([this] { actFenLei_RenameExecute(0); }));
     connect(actFenLei_Del, &QAction::triggered, this, Guarded([this] { actFenLei_RenameExecute(1); }));
@@ -399,6 +403,14 @@ void TfraNav::buildCustomFindPage() {
     connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfraNav::GetTiMuData));
 }
 
+void TfraNav::buildDuePage() {
+    auto* note = new QLabel(QStringLiteral("列出今天到期、需要复习的题目。"), tsDue);
+    note->setWordWrap(true);
+    auto* layout = new QVBoxLayout(tsDue);
+    layout->addWidget(note);
+    layout->addStretch(1);
+}
+
 void TfraNav::Initlayout() {
     pcNav->setCurrentWidget(tsMuLu);
     treeLstMuLu->setHeaderHidden(true);
@@ -521,6 +533,9 @@ NavSelection TfraNav::CurrentSelection() const {
         break;
     case NavMode::CustomFind:
         s.search = CurrentSearch();
+        break;
+    case NavMode::Due:
+        s.dueTiMuIDs = ReviewStore(m_module.connection()).dueQuestions(QDateTime::currentDateTime());
         break;
     }
     return s;

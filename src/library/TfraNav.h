@@ -62,6 +62,7 @@ public:
     QWidget* tsFenLei;
     QWidget* tsBianHao;
     QWidget* tsCustomFind;
+    QWidget* tsDue; // 今日到期
     // 目录
     QComboBox* lookupFenLei;
     QCheckBox* chkAllFenLei;
@@ -127,6 +128,7 @@ private:
     void buildFenLeiPage();
     void buildBianHaoPage();
     void buildCustomFindPage();
+    void buildDuePage();
     void lookupFenLeiPropertiesEditValueChanged();
     void treeLstMuLuFocusedNodeChanged(const QModelIndex& current);
     void treeLstMuLuSelectionChanged();

@@ -174,6 +174,8 @@ void TfrmQuireMain::ensureModules() {
                     if (OnCapture)
                         OnCapture(action->data().toInt());
                 }));
+    // The review tile counts the day's due questions once the notebook is open.
+    QTimer::singleShot(0, this, &TfrmQuireMain::refreshReviewTile);
 }
 
 TfrmQuireMain::~TfrmQuireMain() {
@@ -209,6 +211,7 @@ void TfrmQuireMain::InitModules() {
     fraModuleExportLocal->InitModulelayout();
     fraModuleStat = new TfraModuleStat(m_parking);
     fraModuleStat->InitModuleLayout();
+    fraModuleList->OnReview = [this](const QStringList& ids) { Review(ids); };
     fraReview = new TfraReview(m_parking);
     // The day's 重来 questions go to the workspace with their question text and picture.
     fraReview->OnPrintQuestions = [this](const QStringList& ids) {

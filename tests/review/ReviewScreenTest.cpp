@@ -1,18 +1,26 @@
 // A review session through the main window, over a real notebook: the due questions in order, the
-// answer hidden until Space, grades 1 to 4 stored and rescheduled, Ctrl+Z, the summary and Esc.
+// answer hidden until Space, grades 1 to 4 stored and rescheduled, Ctrl+Z, the summary and Esc; and
+// the library's part: the next review day, the day's due questions, resetting and reviewing its own.
 #include "../shell/HotkeyLog.h"
 #include "common/TestSupport.h"
 #include "data/DataAccess.h"
 #include "data/ReviewStore.h"
 #include "data/TIniOptions.h"
 #include "data/TdmMain.h"
+#include "library/TfraList.h"
+#include "library/TfraModuleList.h"
+#include "library/TfraNav.h"
+#include "library/TiMuListModel.h"
 #include "review/TfraReview.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -119,4 +127,62 @@ TEST_F(ReviewScreenTest, PrintingTheAgainQuestionsFillsTheWorkspace) {
     ASSERT_FALSE(review().btnPrintAgain->isHidden());
     review().btnPrintAgain->click();
     EXPECT_EQ(window.tileCtrlMain->openDetailName(), "tileItemExport");
+}
+
+namespace {
+// What the library lists: each question's ID with its 下次复习 cell.
+QStringList listed(TfraModuleList& library) {
+    QStringList rows;
+    const QAbstractItemModel* model = &library.fraList->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows << model->index(r, TiMuListModel::colTiMuID).data().toString() + ' ' +
+                    model->index(r, TiMuListModel::colXiaCiFuXi).data().toString();
+    return rows;
+}
+
+void showPage(TfraModuleList& library, QWidget* page) {
+    library.fraNav->pcNav->setCurrentWidget(page);
+    QApplication::processEvents();
+}
+} // namespace
+
+TEST_F(ReviewScreenTest, TheLibraryShowsDueDaysListsTodaysQuestionsResetsAndReviewsItsOwn) {
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraModuleList& library = *window.fraModuleList;
+    EXPECT_EQ(library.fraList->model().headerData(TiMuListModel::colXiaCiFuXi, Qt::Horizontal).toString(),
+              "下次复习");
+    // Every question, by number (listed in their order, which here is their IDs'): the scheduled
+    // ones show their day, the others 新.
+    const auto day = [](const QString& id, ReviewStore& store) {
+        return id + ' ' + store.card(id).due.toLocalTime().date().toString("yyyy-MM-dd");
+    };
+    ReviewStore store(dm.conMain);
+    library.fraNav->mmoBianHao->setPlainText("1 2 3 4 5");
+    showPage(library, library.fraNav->tsBianHao);
+    library.fraNav->GetTiMuData();
+    EXPECT_EQ(listed(library), QStringList({day("later", store), "new1 新", "new2 新", day("old", store),
+                                            day("recent", store)}));
+
+    // 今日到期 lists what is due by tonight (all three: their days are long past by now).
+    showPage(library, library.fraNav->tsDue);
+    EXPECT_EQ(library.fraList->ShownIDs(), QStringList({"later", "old", "recent"}));
+
+    // 重置复习进度 on the ticked question makes it new again and takes it off the day's list.
+    library.fraList->model().setData(library.fraList->model().index(0, TiMuListModel::colSel), Qt::Checked,
+                                     Qt::CheckStateRole);
+    AnswerBox(QMessageBox::Yes);
+    library.actBatch_ResetReview->trigger();
+    EXPECT_EQ(store.card("later").state, ReviewState::New);
+    EXPECT_EQ(dm.conMain.scalar("select count(*) from FuXiJiLu where TiMuID = 'later'").toInt(), 0);
+    EXPECT_EQ(store.card("old").state, ReviewState::Review);
+    EXPECT_EQ(library.fraList->ShownIDs(), QStringList({"old", "recent"}));
+
+    // 复习 reviews the ticked questions, or else the listed ones.
+    library.fraList->model().setData(library.fraList->model().index(1, TiMuListModel::colSel), Qt::Checked,
+                                     Qt::CheckStateRole);
+    library.actList_Review->trigger();
+    ASSERT_EQ(window.tileCtrlMain->openDetailName(), "tileItemReview");
+    EXPECT_EQ(window.mypattern, TPattern::apPlay);
+    EXPECT_EQ(review().currentID(), "recent");
+    EXPECT_EQ(review().lblProgress->text(), "今日 1 / 1");
 }
