@@ -142,7 +142,7 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
     pcNav->setMovable(true);
     // Narrow sides keep the short tabs within the narrowest panel, without scrolling.
     pcNav->setStyleSheet(
-        QStringLiteral("QTabBar::tab { min-height: 28px; min-width: 32px; padding: 5px 4px; }"));
+        QStringLiteral("QTabBar::tab { min-height: 28px; min-width: 26px; padding: 5px 2px; }"));
     tsMuLu = page(QStringLiteral("tsMuLu"), 0);
     tsJiHua = page(QStringLiteral("tsJiHua"), 1);
     tsFenLei = page(QStringLiteral("tsFenLei"), 2);
@@ -154,7 +154,8 @@ TfraNav::TfraNav(TfraList& list, QWidget* parent)
     pcNav->addTab(tsFenLei, QStringLiteral("分类"));
     pcNav->addTab(tsBianHao, QStringLiteral("编号"));
     pcNav->addTab(tsCustomFind, QStringLiteral("查找"));
-    pcNav->addTab(tsDue, QStringLiteral("今日到期"));
+    // Two characters like the other tabs, so that the six fit the narrow panel; the page names it.
+    pcNav->setTabToolTip(pcNav->addTab(tsDue, QStringLiteral("到期")), QStringLiteral("今日到期"));
 
     actFenLei_Rename = new QAction(QStringLiteral("重命名分类"), this);
     actFenLei_Rename->setData(0);
@@ -404,9 +405,14 @@ void TfraNav::buildCustomFindPage() {
 }
 
 void TfraNav::buildDuePage() {
+    auto* title = new QLabel(QStringLiteral("今日到期"), tsDue);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
     auto* note = new QLabel(QStringLiteral("列出今天到期、需要复习的题目。"), tsDue);
     note->setWordWrap(true);
     auto* layout = new QVBoxLayout(tsDue);
+    layout->addWidget(title);
     layout->addWidget(note);
     layout->addStretch(1);
 }
