@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBlock>
@@ -33,30 +34,6 @@ QString daysText(int days) {
     return QStringLiteral("%1天").arg(days);
 }
 
-// Fills a browser with one block of a question: its picture, scaled to the width, and its text.
-void showBlock(QTextBrowser* browser, const StoredPicture& picture, const QString& text, const QString& key) {
-    browser->clear();
-    QTextDocument* doc = browser->document();
-    QTextCursor cursor(doc);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    cursor.setBlockFormat(centred);
-    if (!picture.isNull()) {
-        const QImage image = picture.image();
-        const QUrl url(QStringLiteral("review:") + key);
-        doc->addResource(QTextDocument::ImageResource, url, image);
-        QTextImageFormat format;
-        format.setName(url.toString());
-        const int room = std::max(200, browser->viewport()->width() - 40);
-        const double scale = std::min(1.0, double(room) / std::max(1, image.width()));
-        format.setWidth(image.width() * scale);
-        format.setHeight(image.height() * scale);
-        cursor.insertImage(format);
-        cursor.insertBlock(centred);
-    }
-    if (!text.isEmpty())
-        cursor.insertText(TTiMu::Paragraphs(text));
-}
 } // namespace
 
 TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
@@ -74,6 +51,7 @@ TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
     for (QTextBrowser* b : {txtQuestion, txtAnswer}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->document()->setDefaultFont(QFont(QStringLiteral("新宋体"), 16));
+        b->installEventFilter(this);
     }
     btnShowAnswer = new QPushButton(QStringLiteral("显示答案（空格）"), session);
     btnShowAnswer->setObjectName(QStringLiteral("btnShowAnswer"));
@@ -163,6 +141,33 @@ QStringList TfraReview::againIDs() const {
     return ids;
 }
 
+// Fills a browser with one block of a question: its picture at its own size, or narrower to fit the
+// box, and its text.
+void TfraReview::showBlock(QTextBrowser* browser, const Block& block) {
+    browser->clear();
+    QTextDocument* doc = browser->document();
+    QTextCursor cursor(doc);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    if (!block.picture.isNull()) {
+        const QImage image = block.picture.image();
+        const QUrl url(QStringLiteral("review:") + block.key);
+        doc->addResource(QTextDocument::ImageResource, url, image);
+        QTextImageFormat format;
+        format.setName(url.toString());
+        // The box's own width, less the margins and room for a scroll bar.
+        const int room = std::max(100, browser->contentsRect().width() - 40);
+        const double scale = std::min(1.0, double(room) / std::max(1, image.width()));
+        format.setWidth(image.width() * scale);
+        format.setHeight(image.height() * scale);
+        cursor.insertImage(format);
+        cursor.insertBlock(centred);
+    }
+    if (!block.text.isEmpty())
+        cursor.insertText(TTiMu::Paragraphs(block.text));
+}
+
 void TfraReview::showCurrent() {
     if (m_position >= m_ids.size()) {
         showSummary();
@@ -171,8 +176,10 @@ void TfraReview::showCurrent() {
     pages->setCurrentIndex(0);
     lblProgress->setText(QStringLiteral("今日 %1 / %2").arg(m_position + 1).arg(m_ids.size()));
     const TTiMu question(currentID());
-    showBlock(txtQuestion, question.pic_TiMu, question.Txt_TiMu, currentID() + QStringLiteral("@0"));
-    showBlock(txtAnswer, question.pic_DaAn, question.Txt_DaAn, currentID() + QStringLiteral("@1"));
+    m_shown = {Block{question.pic_TiMu, question.Txt_TiMu, currentID() + QStringLiteral("@0")},
+               Block{question.pic_DaAn, question.Txt_DaAn, currentID() + QStringLiteral("@1")}};
+    showBlock(txtQuestion, m_shown[0]);
+    showBlock(txtAnswer, m_shown[1]);
     txtAnswer->hide();
     btnShowAnswer->setEnabled(true);
     btnShowAnswer->show();
@@ -236,6 +243,19 @@ void TfraReview::showSummary() {
                                              .arg(again)
                                              .arg(next));
     btnPrintAgain->setVisible(!againIDs().isEmpty());
+}
+
+bool TfraReview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && !currentID().isEmpty()) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            if (watched == txtQuestion)
+                showBlock(txtQuestion, m_shown[0]);
+            else if (watched == txtAnswer)
+                showBlock(txtAnswer, m_shown[1]);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfraReview::showEvent(QShowEvent* event) {

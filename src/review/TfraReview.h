@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FsrsScheduler.h"
+#include "data/StoredPicture.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -53,6 +54,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The session takes the keyboard whenever it comes on screen.
     void showEvent(QShowEvent* event) override;
+    // A question's picture follows the width of its box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Done {
@@ -61,6 +64,14 @@ private:
         QDateTime at;
         ReviewGrade grade;
     };
+    // One block of the shown question (question or answer): its picture and text, kept so that the
+    // picture can be laid out again for a new width.
+    struct Block {
+        StoredPicture picture;
+        QString text;
+        QString key;
+    };
+    static void showBlock(QTextBrowser* browser, const Block& block);
     void showCurrent();
     void showSummary();
     ReviewStore store() const;
@@ -69,4 +80,5 @@ private:
     QStringList m_ids;
     int m_position = 0;
     std::vector<Done> m_done;
+    std::array<Block, 2> m_shown; // question, answer
 };

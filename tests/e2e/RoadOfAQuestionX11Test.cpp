@@ -232,7 +232,7 @@ protected:
 const QString Q = QStringLiteral("quiredesk");
 const QString L = QStringLiteral("lumiscope");
 
-TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart) {
+TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordTheChartAndAReview) {
     quiredesk.setProcessEnvironment(env);
     quiredesk.setWorkingDirectory(folder.path());
     quiredesk.start(folder.file("quiredesk"), {});
@@ -383,6 +383,26 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     EXPECT_FALSE(probe.waitFor(Q, {.name = "chartViewStat", .text = "错题数量：1"}).isEmpty()) << "no count";
     screenshot("08-chart", "chart.png");
 
+    // Review mode: the tile takes the new question into today's session; Space shows the answer and
+    // the grades, 3 grades it 良好 and the summary counts it.
+    click(probe.waitFor(Q, {.name = "btnDetailBack"}));
+    click(probe.waitFor(Q, {.name = "tileItemReview"}));
+    ASSERT_FALSE(probe.waitFor(Q, {.name = "lblProgress", .text = "今日 1 / 1"}).isEmpty()) << "no session";
+    key("space");
+    ASSERT_FALSE(probe.waitFor(Q, {.name = "btnGrade3"}).isEmpty()) << "no grades after Space";
+    screenshot("09-review", "review.png");
+    key("3");
+    ASSERT_FALSE(probe
+                     .waitFor(Q, {.name = "lblSummary",
+                                  .also =
+                                      [](const QJsonObject& w) {
+                                          return w["text"].toString().startsWith(
+                                              "本次复习 1 题，重来 0 次。");
+                                      }})
+                     .isEmpty())
+        << "no summary";
+    key("Escape");
+
     // A normal close writes the configuration; the notebook holds the question as saved.
     ProgramOutput("wmctrl", {"-i", "-c", mainWindowId()});
     ASSERT_TRUE(quiredesk.waitForFinished(20000)) << "quiredesk did not close";
@@ -391,6 +411,7 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordAndTheChart)
     auto q = OpenQuery("select t.TiXing, t.BeiZhu, t.ChuCuo, t.Pic_TiMu, j.JieGou from TiMu t "
                        "join JieGou j on j.JieGouID = t.JieGouID");
     ASSERT_EQ(q->recordCount(), 1);
+    EXPECT_EQ(OpenQuery("select Reps from FuXi")->text("Reps"), "1") << "the grading was not stored";
     EXPECT_EQ(q->text("TiXing"), "选择");
     EXPECT_EQ(q->text("BeiZhu"), "计算错误");
     EXPECT_EQ(q->text("JieGou"), "我的错题");

@@ -16,12 +16,14 @@
 #include "shell/TileControl.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -118,6 +120,38 @@ TEST_F(ReviewScreenTest, ASessionShowsDueQuestionsInOrderGradesThemAndSumsUp) {
     key(Qt::Key_Escape);
     EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
     EXPECT_EQ(window.mypattern, TPattern::apNormal);
+}
+
+namespace {
+// The width at which a box shows its (only) picture.
+double pictureWidth(QTextBrowser* box) {
+    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                return it.fragment().charFormat().toImageFormat().width();
+    return -1;
+}
+} // namespace
+
+TEST_F(ReviewScreenTest, AQuestionsPictureIsShownAtItsSizeOrAsWideAsItsBoxAllows) {
+    QImage picture(600, 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    ExecSQL("update TiMu set Pic_TiMu = ? where TiMuID = 'old'", {png});
+    window.resize(1200, 800);
+    window.tileCtrlMain->tile("tileItemReview")->click();
+    ASSERT_EQ(review().currentID(), "old");
+    QApplication::processEvents();
+    ASSERT_GT(review().txtQuestion->contentsRect().width(), 700);
+    EXPECT_EQ(pictureWidth(review().txtQuestion), 600);
+    // A narrower box shows it narrower, whole.
+    review().txtQuestion->resize(400, review().txtQuestion->height());
+    const int room = review().txtQuestion->contentsRect().width() - 40;
+    ASSERT_LT(room, 600);
+    EXPECT_EQ(pictureWidth(review().txtQuestion), room);
 }
 
 TEST_F(ReviewScreenTest, PrintingTheAgainQuestionsFillsTheWorkspace) {
