@@ -39,15 +39,24 @@ QDateTime ReviewStore::endOfDay(const QDateTime& now) {
 }
 
 void ReviewStore::ensureTables() {
+    // One look when everything is there already, as it is after the first time.
+    if (m_con
+            .scalar(
+                QStringLiteral("select count(*) from main.sqlite_master where name in ('FuXi', 'FuXi_DueID', "
+                               "'FuXiJiLu', 'FuXiJiLu_TiMuID', 'FuXiJiLu_ReviewTime', 'TiMu_FuXi_Delete')"))
+            .toInt() == 6)
+        return;
     m_con.exec(
         QStringLiteral("create table if not exists FuXi (TiMuID varchar(30) primary key, Due varchar(30), "
                        "Stability double, Difficulty double, ScheduledDays integer, Reps integer, "
                        "Lapses integer, State integer, LastReview varchar(30))"));
-    m_con.exec(QStringLiteral("create index if not exists FuXi_Due on FuXi (Due)"));
+    // The day's questions are read from this index alone, in their order.
+    m_con.exec(QStringLiteral("create index if not exists FuXi_DueID on FuXi (Due, TiMuID)"));
     m_con.exec(
         QStringLiteral("create table if not exists FuXiJiLu (TiMuID varchar(30), ReviewTime varchar(30), "
                        "Grade integer, ElapsedDays integer, ScheduledDays integer)"));
     m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_TiMuID on FuXiJiLu (TiMuID)"));
+    m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_ReviewTime on FuXiJiLu (ReviewTime)"));
     m_con.exec(QStringLiteral("create trigger if not exists ") + kDeleteTrigger);
 }
 
@@ -174,8 +183,8 @@ void ReviewStore::reset(const QStringList& tiMuIDs) {
 
 QStringList ReviewStore::dueQuestions(const QDateTime& now) {
     ensureTables();
-    Statement q(m_con, QStringLiteral("select f.TiMuID from FuXi f join TiMu t on t.TiMuID = f.TiMuID "
-                                      "where f.Due <= ? order by f.Due, f.TiMuID"));
+    // Every row has its question: the delete trigger and the merge see to that.
+    Statement q(m_con, QStringLiteral("select TiMuID from FuXi where Due <= ? order by Due, TiMuID"));
     q.bindAll({timeText(endOfDay(now))});
     QStringList ids;
     while (q.step())
@@ -189,10 +198,15 @@ int ReviewStore::dueCount(const QDateTime& now) {
 
 int ReviewStore::newIntroducedOn(const QDateTime& now) {
     const QDateTime start = QDateTime(now.toLocalTime().date(), QTime(0, 0));
+    // The day's log rows, found through their time's index (the planner would otherwise take the
+    // question index and read the whole log), of questions with no earlier row.
     return m_con
-        .scalar(QStringLiteral("select count(*) from (select TiMuID from FuXiJiLu group by TiMuID "
-                               "having min(ReviewTime) >= ? and min(ReviewTime) <= ?)"),
-                {timeText(start), timeText(endOfDay(now))})
+        .scalar(
+            QStringLiteral(
+                "select count(*) from (select distinct TiMuID from FuXiJiLu indexed by FuXiJiLu_ReviewTime "
+                "where ReviewTime >= ?1 and ReviewTime <= ?2) d where not exists (select 1 from FuXiJiLu k "
+                "where k.TiMuID = d.TiMuID and k.ReviewTime < ?1)"),
+            {timeText(start), timeText(endOfDay(now))})
         .toInt();
 }
 
@@ -202,8 +216,8 @@ QStringList ReviewStore::sessionQuestions(const QDateTime& now, int newPerDay, c
         if (scope.isEmpty() || scope.contains(id))
             ids << id;
     int room = std::max(0, newPerDay - newIntroducedOn(now));
-    Statement q(m_con, QStringLiteral("select TiMuID from TiMu where TiMuID not in (select TiMuID from FuXi) "
-                                      "order by TiMuID"));
+    // A merge of the two sorted ID indexes, read only as far as the day's room goes.
+    Statement q(m_con, QStringLiteral("select TiMuID from TiMu except select TiMuID from FuXi order by 1"));
     while (room > 0 && q.step()) {
         const QString id = q.value(0).toString();
         if (scope.isEmpty() || scope.contains(id)) {
