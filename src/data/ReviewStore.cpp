@@ -4,6 +4,7 @@
 #include "data/Transaction.h"
 
 #include <QTimeZone>
+#include <algorithm>
 
 namespace {
 // Removes a question's schedule and log with it, whoever deletes it.
@@ -226,6 +227,47 @@ QStringList ReviewStore::sessionQuestions(const QDateTime& now, int newPerDay, c
         }
     }
     return ids;
+}
+
+namespace {
+// How many of the times fall on each of the days from `first` on (local days); with `earlierOnFirst`
+// a time before the first day counts on it.
+QList<int> perDay(Statement& times, const QDate& first, int days, bool earlierOnFirst) {
+    QList<int> counts(days, 0);
+    while (times.step()) {
+        qint64 day =
+            first.daysTo(QDateTime::fromString(times.value(0).toString(), Qt::ISODate).toLocalTime().date());
+        if (earlierOnFirst)
+            day = std::max<qint64>(day, 0);
+        if (day >= 0 && day < days)
+            ++counts[int(day)];
+    }
+    return counts;
+}
+} // namespace
+
+QList<int> ReviewStore::reviewsPerDay(const QDateTime& now, int days) {
+    ensureTables();
+    const QDate first = now.toLocalTime().date().addDays(1 - days);
+    Statement q(m_con, QStringLiteral("select ReviewTime from FuXiJiLu where ReviewTime >= ?"));
+    q.bindAll({timeText(QDateTime(first, QTime(0, 0)))});
+    return perDay(q, first, days, false);
+}
+
+QList<int> ReviewStore::dueForecast(const QDateTime& now, int days) {
+    ensureTables();
+    const QDate today = now.toLocalTime().date();
+    Statement q(m_con, QStringLiteral("select Due from FuXi where Due <= ?"));
+    q.bindAll({timeText(endOfDay(QDateTime(today.addDays(days - 1), QTime(12, 0))))});
+    return perDay(q, today, days, true);
+}
+
+double ReviewStore::againShare() {
+    ensureTables();
+    Statement q(m_con, QStringLiteral("select count(*), sum(Grade = 1) from FuXiJiLu"));
+    q.step();
+    const qint64 all = q.value(0).toLongLong();
+    return all > 0 ? double(q.value(1).toLongLong()) / double(all) : 0.0;
 }
 
 QHash<QString, QString> ReviewStore::dueDays() {

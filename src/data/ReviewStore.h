@@ -38,6 +38,13 @@ public:
     // Due day ("yyyy-MM-dd", local) of every scheduled question.
     QHash<QString, QString> dueDays();
 
+    // For the statistics: gradings on each of the `days` days up to and including today (oldest day
+    // first), questions falling due on each of the next `days` days from today (what is overdue
+    // counts today), and the share of 重来 among all gradings (0 without any).
+    QList<int> reviewsPerDay(const QDateTime& now, int days);
+    QList<int> dueForecast(const QDateTime& now, int days);
+    double againShare();
+
     // A merge of another notebook, attached on this connection as `schema`: around the replacing of
     // questions, which deletes them (and so, through the trigger, their schedule), keepAside saves
     // the schedule and the log, and mergeFrom brings them back for the questions still there and

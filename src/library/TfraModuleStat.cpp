@@ -1,6 +1,7 @@
 #include "library/TfraModuleStat.h"
 
 #include "data/ErrorDisplay.h"
+#include "data/ReviewStore.h"
 #include "data/TdmMain.h"
 
 #include <QBarCategoryAxis>
@@ -22,10 +23,11 @@
 
 TfraModuleStat::TfraModuleStat(QWidget* parent) : TfraModuleBase(parent) {
     setObjectName(QStringLiteral("fraModuleStat"));
-    barItemOptions = addRadioGroup(QStringLiteral("barItemOptions"), QStringLiteral("统计范围"),
-                                   {QStringLiteral("层级"), QStringLiteral("题型"),
-                                    QStringLiteral("错误原因"), QStringLiteral("关键字")},
-                                   4);
+    barItemOptions =
+        addRadioGroup(QStringLiteral("barItemOptions"), QStringLiteral("统计范围"),
+                      {QStringLiteral("层级"), QStringLiteral("题型"), QStringLiteral("错误原因"),
+                       QStringLiteral("关键字"), QStringLiteral("复习")},
+                      5);
     barItemChartType = addRadioGroup(QStringLiteral("barItemChartType"), QStringLiteral("图表样式"),
                                      {QStringLiteral("柱图"), QStringLiteral("饼图")}, 2);
 
@@ -84,6 +86,12 @@ void TfraModuleStat::Stat() {
     Query& list = dmMain->qryModule;
     if (!list.active() && !list.sql().isEmpty())
         list.open();
+    if (barItemOptions->checkedId() == ReviewOption) {
+        const std::unique_ptr<QChart> previous(chartViewStat->chart());
+        chartViewStat->setChart(reviewChart());
+        chartViewStat->setAccessibleName(m_title);
+        return;
+    }
     const QString field = StatCounts::GroupField(barItemOptions->checkedId());
     if (!field.isEmpty())
         ChangeGrp(field);
@@ -130,6 +138,52 @@ QChart* TfraModuleStat::columnChart() const {
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
 
+    chart->setTitle(m_title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+QChart* TfraModuleStat::reviewChart() {
+    constexpr int days = 30;
+    ReviewStore store(dmMain->conMain);
+    const QDateTime now = clock();
+    const QList<int> done = store.reviewsPerDay(now, days);
+    const QList<int> due = store.dueForecast(now, days);
+    m_pie = false;
+    m_categories.clear();
+    m_title = QStringLiteral("复习记录与到期预告（重来占比：%1%）")
+                  .arg(QString::number(store.againShare() * 100.0, 'f', 1));
+
+    auto* chart = new QChart;
+    auto* reviewed = new QBarSet(QStringLiteral("每日复习题数"));
+    auto* coming = new QBarSet(QStringLiteral("每日到期题数"));
+    QStringList labels;
+    const QDate today = now.toLocalTime().date();
+    int most = 0;
+    for (int i = 0; i < 2 * days; ++i) {
+        const bool past = i < days;
+        const int value = past ? done[i] : due[i - days];
+        // The last 30 days up to today, then today and the next 29.
+        const QDate day = past ? today.addDays(i - days + 1) : today.addDays(i - days);
+        labels << day.toString(QStringLiteral("M/d")) + (past ? QString() : QStringLiteral(" "));
+        *reviewed << (past ? value : 0);
+        *coming << (past ? 0 : value);
+        most = std::max(most, value);
+    }
+    auto* series = new QBarSeries;
+    series->append(reviewed);
+    series->append(coming);
+    chart->addSeries(series);
+    auto* categories = new QBarCategoryAxis;
+    categories->append(labels);
+    categories->setLabelsAngle(-90);
+    chart->addAxis(categories, Qt::AlignBottom);
+    series->attachAxis(categories);
+    auto* values = new QValueAxis;
+    values->setRange(0, std::max(1, most));
+    values->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
     chart->setTitle(m_title);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;

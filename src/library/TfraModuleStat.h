@@ -3,12 +3,16 @@
 #include "capture/TfraModuleBase.h"
 #include "library/StatCounts.h"
 
+#include <QDateTime>
+#include <functional>
+
 class QButtonGroup;
 class QChart;
 class QChartView;
 
 // The statistics module: one chart of the questions the library lists (dmMain->qryStat, a copy of
-// the list's statement), counted by level, question type, reason or keywords, as columns or a pie.
+// the list's statement), counted by level, question type, reason or keywords, as columns or a pie;
+// or the notebook's reviews.
 class TfraModuleStat : public TfraModuleBase {
     Q_OBJECT
 public:
@@ -25,21 +29,27 @@ public:
     const QList<StatCategory>& categories() const { return m_categories; }
     QString seriesTitle() const { return m_title; }
     bool isPie() const { return m_pie; }
+    // The review chart's clock (tests set it; otherwise the current time).
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     QChart* chart() const;
 
     // ---- controls
     QWidget* grdStat;
     QChartView* chartViewStat;
-    QButtonGroup* barItemOptions;   // "统计范围": 层级 0, 题型 1, 错误原因 2, 关键字 3
+    QButtonGroup* barItemOptions; // "统计范围": 层级 0, 题型 1, 错误原因 2, 关键字 3, 复习 4
     QButtonGroup* barItemChartType; // "图表样式": 柱图 0, 饼图 1
 
     void barItemOptionsPropertiesEditValueChanged();
+    static constexpr int ReviewOption = 4;
 
 private:
     QButtonGroup* addRadioGroup(const QString& name, const QString& caption, const QStringList& items,
                                 int columns);
     QChart* columnChart() const;
     QChart* pieChart() const;
+    // The whole notebook's reviews: gradings per day over the last 30 days beside the questions
+    // falling due over the next 30, and the share of 重来 in the title.
+    QChart* reviewChart();
 
     QString m_groupField;
     QList<StatCategory> m_categories;

@@ -9,14 +9,20 @@
 #include "data/TdmMain.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
+#include "library/TfraModuleStat.h"
 #include "library/TfraNav.h"
 #include "library/TiMuListModel.h"
 #include "review/TfraReview.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QBuffer>
+#include <QButtonGroup>
+#include <QChart>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -219,4 +225,29 @@ TEST_F(ReviewScreenTest, TheLibraryShowsDueDaysListsTodaysQuestionsResetsAndRevi
     EXPECT_EQ(window.mypattern, TPattern::apPlay);
     EXPECT_EQ(review().currentID(), "recent");
     EXPECT_EQ(review().lblProgress->text(), "今日 1 / 1");
+}
+
+TEST_F(ReviewScreenTest, TheStatisticsShowTheLastAndTheNextThirtyDaysAndTheShareOfAgain) {
+    TfraModuleStat& stat = *window.fraModuleStat;
+    stat.clock = [this] { return now; };
+    stat.barItemOptions->button(TfraModuleStat::ReviewOption)->click();
+    auto* series = qobject_cast<QBarSeries*>(stat.chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 2);
+    const QBarSet* reviewed = series->barSets()[0];
+    const QBarSet* coming = series->barSets()[1];
+    ASSERT_EQ(reviewed->count(), 60);
+    // Gradings: "old" four days ago, "recent" and "later" yesterday; the last day shown is today.
+    EXPECT_EQ(reviewed->at(29 - 4), 1);
+    EXPECT_EQ(reviewed->at(29 - 1), 2);
+    EXPECT_EQ(reviewed->sum(), 3);
+    EXPECT_EQ(coming->sum(), 3);
+    // Each scheduled question on its due day from today on (today also takes what is overdue).
+    ReviewStore store(dm.conMain);
+    QList<int> expected(30, 0);
+    for (const char* id : {"old", "recent", "later"})
+        ++expected[std::max<qint64>(0, now.date().daysTo(store.card(id).due.toLocalTime().date()))];
+    for (int day = 0; day < 30; ++day)
+        EXPECT_EQ(coming->at(30 + day), expected[day]) << day;
+    EXPECT_EQ(stat.seriesTitle(), "复习记录与到期预告（重来占比：33.3%）");
 }
