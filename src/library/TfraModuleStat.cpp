@@ -165,6 +165,7 @@ QChart* TfraModuleStat::reviewChart() {
         const int value = past ? done[i] : due[i - days];
         // The last 30 days up to today, then today and the next 29.
         const QDate day = past ? today.addDays(i - days + 1) : today.addDays(i - days);
+        // The axis wants distinct captions: today's second column carries a space.
         labels << day.toString(QStringLiteral("M/d")) + (past ? QString() : QStringLiteral(" "));
         *reviewed << (past ? value : 0);
         *coming << (past ? 0 : value);
@@ -176,15 +177,24 @@ QChart* TfraModuleStat::reviewChart() {
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
     categories->append(labels);
-    categories->setLabelsAngle(-90);
+    // Sixty captions do not fit under the columns: the title names the two spans instead.
+    categories->setLabelsVisible(false);
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     auto* values = new QValueAxis;
+    // Whole questions only: at most ten steps of a whole number.
     values->setRange(0, std::max(1, most));
     values->setLabelFormat(QStringLiteral("%d"));
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(std::max(1, (most + 9) / 10));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
-    chart->setTitle(m_title);
+    chart->setTitle(m_title + QStringLiteral("<br>过去 30 天（%1–%2）｜未来 30 天（%3–%4）")
+                                  .arg(today.addDays(1 - days).toString(QStringLiteral("M/d")),
+                                       today.toString(QStringLiteral("M/d")),
+                                       today.toString(QStringLiteral("M/d")),
+                                       today.addDays(days - 1).toString(QStringLiteral("M/d"))));
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }
