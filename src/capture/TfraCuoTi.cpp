@@ -14,12 +14,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDate>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHashFunctions>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -115,10 +115,16 @@ QByteArray TfraCuoTi::contentKey() const {
             out << QByteArray();
             continue;
         }
-        const QImage flat = img.flattenedCopy().convertToFormat(QImage::Format_ARGB32);
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(flat.constBits()), flat.sizeInBytes()));
-        out << flat.size() << hash.result();
+        // Two independent 64-bit digests of the visible pixels, line by line (padding left out):
+        // as telling as a cryptographic hash for this, at a fraction of its cost on a large page.
+        const QImage flat = img.flattenedCopy();
+        const qsizetype used = qsizetype(flat.width()) * flat.depth() / 8;
+        size_t first = 1, second = 2;
+        for (int y = 0; y < flat.height(); ++y) {
+            first = qHashBits(flat.constScanLine(y), size_t(used), first);
+            second = qHashBits(flat.constScanLine(y), size_t(used), second ^ 0x9e3779b97f4a7c15ULL);
+        }
+        out << flat.size() << int(flat.format()) << quint64(first) << quint64(second);
     }
     return key;
 }
