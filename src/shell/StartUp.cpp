@@ -89,7 +89,14 @@ StartUp::Outcome StartUp::create() {
 
     m_dm = std::make_unique<TdmMain>(m_options.appFolder);
     m_main = std::make_unique<TfrmQuireMain>(nullptr, m_options.deferModules);
-    m_captureWindow = std::make_unique<TfrmCapture>();
+    // Like the modules, the capture window follows once the main window is on screen.
+    if (m_options.deferModules)
+        QObject::connect(m_main.get(), &TfrmQuireMain::firstShown, m_main.get(), [this] {
+            if (!m_captureWindow)
+                m_captureWindow = std::make_unique<TfrmCapture>();
+        });
+    else
+        m_captureWindow = std::make_unique<TfrmCapture>();
     m_progress = std::make_unique<TfrmPublic_Progress>(m_main.get());
     wireCommands();
     wireRequests();
