@@ -128,8 +128,7 @@ void BM_AttachInsertSelect(benchmark::State& state) {
         conMain.connect(folder + Consts::DatabaseFile, Consts::databaseKey());
         QElapsedTimer clock;
         clock.start();
-        conMain.exec("attach database ? as imp key ?",
-                     {g_imported, QString::fromLatin1(Consts::databaseKey())});
+        conMain.exec("attach database ? as imp key ?", {g_imported, Consts::databaseKey()});
         conMain.exec("begin");
         for (const char* table : {"FenLei", "JieGou", "JiHua", "TiMu"})
             conMain.exec(QStringLiteral("insert or replace into main.%1 select * from imp.%1")
