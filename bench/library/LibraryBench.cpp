@@ -1,9 +1,9 @@
 // Reloading the library's question list (navigation → qryModule → grid) beside the same SELECT
 // stepped through the bare SQLite API, on a notebook of 100,000 questions in 200 directories of
 // 5 categories made here.
+#include "BenchNotebook.h"
 #include "Compare.h"
 
-#include "ReadyDatabase.h"
 #include "data/Connection.h"
 #include "data/Consts.h"
 #include "data/DataAccess.h"
@@ -16,10 +16,7 @@
 #include "library/TfraNav.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
 
@@ -37,7 +34,7 @@ QString jieGouID(int i) {
 }
 
 struct Library {
-    QTemporaryDir dir;
+    BenchNotebook notebook;
     std::unique_ptr<TdmMain> dm;
     std::unique_ptr<TfraModuleList> module;
 };
@@ -73,13 +70,7 @@ Library& library() {
     if (g_library)
         return *g_library;
     g_library = std::make_unique<Library>();
-    const QString folder = g_library->dir.path() + u'/';
-    const QString output =
-        qEnvironmentVariable("QUIRE_OUTPUT_DIR", QCoreApplication::applicationDirPath() + "/../bin");
-    QDir().mkpath(folder + "Custom");
-    for (const QString& name : QDir(output + "/Custom").entryList(QDir::Files))
-        QFile::copy(output + "/Custom/" + name, folder + "Custom/" + name);
-    CreateReadyMadeDatabase(folder + Consts::DatabaseFile, Consts::databaseKey());
+    const QString folder = g_library->notebook.path();
     {
         Connection con(QStringLiteral("fill"));
         con.connect(folder + Consts::DatabaseFile, Consts::databaseKey());
