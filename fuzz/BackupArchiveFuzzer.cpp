@@ -2,8 +2,8 @@
 // not a sound archive and unpack only the expected entries, within their bounds.
 #include "FuzzApplication.h"
 
-#include "shell/ArchiveError.h"
-#include "shell/BackupArchiveReader.h"
+#include "core/ArchiveError.h"
+#include "core/BackupArchiveReader.h"
 
 #include <QDir>
 #include <QFile>

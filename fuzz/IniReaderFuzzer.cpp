@@ -2,7 +2,7 @@
 // parsed must write out and parse again the same.
 #include "FuzzApplication.h"
 
-#include "data/IniFile.h"
+#include "core/IniFile.h"
 
 #include <cstdint>
 #include <cstdlib>

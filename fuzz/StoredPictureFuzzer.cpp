@@ -2,7 +2,7 @@
 // program writes, and any bytes give a picture or nothing.
 #include "FuzzApplication.h"
 
-#include "data/StoredPicture.h"
+#include "core/StoredPicture.h"
 #include "platform/imaging/PictureBytes.h"
 
 #include <cstdint>

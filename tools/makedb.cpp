@@ -1,6 +1,6 @@
 // Build tool: writes the ready-made database beside the programs when none is there.
 #include "ReadyDatabase.h"
-#include "data/Consts.h"
+#include "core/Consts.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,13 +3,13 @@
 // beside ATTACH plus INSERT … SELECT of the same rows in one transaction.
 #include "Compare.h"
 #include "ReadyDatabase.h"
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
+#include "core/DataBackup.h"
+#include "core/DataImport.h"
+#include "core/TIniOptions.h"
 #include "data/ShellHelpers.h"
-#include "data/TIniOptions.h"
-#include "shell/DataBackup.h"
-#include "shell/DataImport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "BenchNotebook.h"
 
 #include "ReadyDatabase.h"
-#include "data/Consts.h"
+#include "core/Consts.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Bleaching and Lanczos-3 resizing beside OpenCV, and the memory of a view's undo history.
 #include "Compare.h"
-#include "platform/imaging/ImageEditorOperations.h"
+#include "platform/imageview/ImageEditorOperations.h"
+#include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
-#include "platform/imaging/ImageView.h"
 
 #include <QApplication>
 #include <QFile>

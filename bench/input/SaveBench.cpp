@@ -6,13 +6,13 @@
 #include "Compare.h"
 #include "ReadyDatabase.h"
 #include "capture/TfraCuoTi.h"
-#include "data/CompactPng.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
+#include "core/CompactPng.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
 #include "data/ShellHelpers.h"
 #include "data/TdmMain.h"
+#include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
-#include "platform/imaging/ImageView.h"
 
 #include <QApplication>
 #include <QDir>

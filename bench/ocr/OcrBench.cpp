@@ -2,8 +2,8 @@
 // engine: the page keeps one engine per language so that only the first one pays for it.
 #include "Compare.h"
 #include "TextPicture.h"
-#include "ocr/OcrEngine.h"
-#include "ocr/OcrPicture.h"
+#include "recognition/OcrEngine.h"
+#include "recognition/OcrPicture.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

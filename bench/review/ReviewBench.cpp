@@ -3,9 +3,9 @@
 #include "BenchNotebook.h"
 #include "Compare.h"
 
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/ReviewStore.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
+#include "core/ReviewStore.h"
 #include "data/TdmMain.h"
 #include "review/TfraReview.h"
 

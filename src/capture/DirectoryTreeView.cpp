@@ -1,8 +1,8 @@
 #include "capture/DirectoryTreeView.h"
 
-#include "data/DirectoryTreeModel.h"
+#include "core/DirectoryTreeModel.h"
+#include "core/Query.h"
 #include "data/ErrorDisplay.h"
-#include "data/Query.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,16 +1,17 @@
 #include "capture/TfraCuoTi.h"
 
 #include "capture/TfrmSysParams.h"
-#include "data/DataAccess.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
+#include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
-#include "data/Query.h"
 #include "data/ShellHelpers.h"
-#include "data/TIniOptions.h"
 #include "data/TTiMu.h"
 #include "data/TdmMain.h"
-#include "platform/imaging/ImageView.h"
+#include "platform/imageview/ImageView.h"
+#include "platform/imaging/ImageProcessing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -449,13 +450,7 @@ void TfraCuoTi::ShowStoredPicture(ImageView* view, const QImage& picture) {
 }
 
 QImage TfraCuoTi::PlainBitmap(const QImage& flattened) {
-    // Painted onto white: transparent parts of a pasted picture must not turn black.
-    QImage plain(flattened.size(), QImage::Format_RGB32);
-    plain.fill(Qt::white);
-    QPainter p(&plain);
-    p.drawImage(0, 0, flattened);
-    p.end();
-    return plain;
+    return ImageProcessing::OnWhite(flattened);
 }
 
 void TfraCuoTi::StoreImageField(Query& query, ImageView* view, const QString& column) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/imaging/ImageEditorOperations.h"
-#include "platform/imaging/TOTState.h"
-#include "platform/imaging/TZoomEvent.h"
+#include "platform/imageview/ImageEditorOperations.h"
+#include "platform/imageview/TOTState.h"
+#include "platform/imageview/TZoomEvent.h"
 
 #include <QColor>
 #include <QImage>

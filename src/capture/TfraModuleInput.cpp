@@ -4,17 +4,17 @@
 #include "capture/ImageSlider.h"
 #include "capture/TfraCuoTi.h"
 #include "capture/TfrmSaveOptions.h"
-#include "data/AppPath.h"
-#include "data/DataAccess.h"
+#include "core/AppPath.h"
+#include "core/DataAccess.h"
+#include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
-#include "data/TIniOptions.h"
 #include "data/TTiMu.h"
 #include "data/TfrmPublic_Progress.h"
 #include "platform/desktop/ViewerClient.h"
+#include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
-#include "platform/imaging/ImageView.h"
 
 #include <QAction>
 #include <QApplication>

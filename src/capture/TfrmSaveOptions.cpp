@@ -1,13 +1,13 @@
 #include "capture/TfrmSaveOptions.h"
 
 #include "capture/DirectoryTreeView.h"
-#include "data/DataAccess.h"
-#include "data/DirectoryTreeModel.h"
+#include "core/DataAccess.h"
+#include "core/DirectoryTreeModel.h"
+#include "core/Query.h"
+#include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
-#include "data/Query.h"
-#include "data/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "data/TfrmMyInputBox.h"
 

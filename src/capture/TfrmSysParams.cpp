@@ -1,8 +1,8 @@
 #include "capture/TfrmSysParams.h"
 
-#include "data/CommaText.h"
+#include "core/CommaText.h"
+#include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
-#include "data/TIniOptions.h"
 #include "data/TdmMain.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 // quirectl backup DIR OUT.zip, quirectl merge DIR ARCHIVE.zip: the two data tiles without dialogs.
 #include "cli/CliCommand.h"
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/TIniOptions.h"
-#include "shell/DataBackup.h"
-#include "shell/DataImport.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
+#include "core/DataBackup.h"
+#include "core/DataImport.h"
+#include "core/TIniOptions.h"
 
 #include <QDir>
 #include <QFileInfo>

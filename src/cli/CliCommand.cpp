@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // quirectl compact DIR: "整理数据库" of the backup tile without dialogs.
 #include "cli/CliCommand.h"
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "shell/NotebookCompaction.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
+#include "core/NotebookCompaction.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "cli/CliCommand.h"
-#include "data/Connection.h"
+#include "core/Connection.h"
 
 namespace {
 int dbCheck(const QStringList& args, QTextStream& out, QTextStream& err) {

@@ -1,12 +1,12 @@
 // quirectl export DIR --ids ID,ID,… --options 0,1,6 --docx OUT | --rtf OUT: the two export paths
 // without windows, over the same document building.
 #include "cli/CliCommand.h"
-#include "data/AppPath.h"
-#include "data/CommaText.h"
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
-#include "data/TIniOptions.h"
+#include "core/AppPath.h"
+#include "core/CommaText.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
+#include "core/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "export/TfraRTFDoc.h"
 #include "export/WordExport.h"

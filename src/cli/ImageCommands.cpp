@@ -1,6 +1,6 @@
 // quirectl bleach / bold / resize: the image cleanup of the question editor on files.
 #include "cli/CliCommand.h"
-#include "data/TIniOptions.h"
+#include "core/TIniOptions.h"
 #include "platform/imaging/ImageProcessing.h"
 
 #include <QFileInfo>

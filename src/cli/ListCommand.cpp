@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
-#include "data/Connection.h"
-#include "library/NavQuery.h"
+#include "core/Connection.h"
+#include "core/NavQuery.h"
 
 namespace {
 const char* const kUsage =

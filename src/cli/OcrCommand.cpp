@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
-#include "ocr/OcrEngine.h"
-#include "ocr/OcrPicture.h"
 #include "platform/imaging/ImageProcessing.h"
+#include "recognition/OcrEngine.h"
+#include "recognition/OcrPicture.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

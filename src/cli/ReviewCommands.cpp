@@ -1,11 +1,11 @@
 // quirectl review DIR --due: the questions a review session would show; quirectl review-sim LOG.csv:
 // the review scheduler over a log, without a notebook.
 #include "cli/CliCommand.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
 #include "core/ReviewLogReplay.h"
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/ReviewStore.h"
-#include "data/TIniOptions.h"
+#include "core/ReviewStore.h"
+#include "core/TIniOptions.h"
 
 #include <QDir>
 #include <QFile>

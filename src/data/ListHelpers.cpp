@@ -1,13 +1,13 @@
 #include "data/ListHelpers.h"
 
+#include "core/CommaText.h"
+#include "core/DirectoryTreeModel.h"
+#include "core/ListItemValidator.h"
+#include "core/QueryTableModel.h"
+#include "core/SmallImages.h"
 #include "data/CheckGroup.h"
-#include "data/CommaText.h"
-#include "data/DirectoryTreeModel.h"
 #include "data/ErrorDisplay.h"
-#include "data/ListItemValidator.h"
 #include "data/MessageBoxes.h"
-#include "data/QueryTableModel.h"
-#include "data/SmallImages.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>

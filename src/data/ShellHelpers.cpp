@@ -1,6 +1,6 @@
 #include "data/ShellHelpers.h"
 
-#include "data/CompactPng.h"
+#include "core/CompactPng.h"
 #include "data/ErrorDisplay.h"
 
 #include <QBuffer>

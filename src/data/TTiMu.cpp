@@ -1,7 +1,7 @@
 #include "data/TTiMu.h"
 
-#include "data/DataAccess.h"
-#include "data/Query.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
 #include "data/TRichViewPublic.h"
 #include "data/TdmMain.h"
 #include "platform/imaging/ImageProcessing.h"

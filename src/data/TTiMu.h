@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/ExportTypes.h"
-#include "data/StoredPicture.h"
+#include "core/ExportTypes.h"
+#include "core/StoredPicture.h"
 
 #include <QImage>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "data/TdmMain.h"
 
-#include "data/AppPath.h"
-#include "data/CommaText.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
-#include "data/DbError.h"
+#include "core/AppPath.h"
+#include "core/CommaText.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
+#include "core/DbError.h"
+#include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
-#include "data/TIniOptions.h"
 #include "data/TRichViewPublic.h"
 
 #include <QApplication>
@@ -17,6 +17,7 @@ TdmMain* dmMain = nullptr;
 TdmMain::TdmMain(const QString& appFolder, QObject* parent)
     : QObject(parent), m_richView(std::make_unique<TRichViewPublic>()) {
     dmMain = this;
+    SetMainConnection(&conMain);
     SetAppPath(appFolder.isEmpty() ? LocateProgramFolders(QCoreApplication::applicationDirPath()).data
                                    : appFolder);
     IniOptions().LoadFromFile(configFileName());
@@ -53,8 +54,10 @@ TdmMain::~TdmMain() {
     conImport.disconnect();
     if (m_saveOnDestroy && !saveConfiguration())
         ShowErrorText(QStringLiteral("配置文件无法保存，本次的设置改动没有写入：\n%1").arg(m_saveError));
-    if (dmMain == this)
+    if (dmMain == this) {
         dmMain = nullptr;
+        SetMainConnection(nullptr);
+    }
 }
 
 QString TdmMain::configFileName() const {

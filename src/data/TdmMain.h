@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Connection.h"
-#include "data/Query.h"
+#include "core/Connection.h"
+#include "core/Query.h"
 
 #include <QObject>
 #include <QStringListModel>

@@ -1,6 +1,6 @@
 #include "export/ExportAction.h"
 
-#include "data/ExportTypes.h"
+#include "core/ExportTypes.h"
 #include "data/MessageBoxes.h"
 #include "export/TfrmExportOptions.h"
 #include "export/WordExport.h"

@@ -4,7 +4,7 @@
 #include "data/MessageBoxes.h"
 #include "data/TfrmMyInputBox.h"
 #include "export/TfraRTFDoc.h"
-#include "platform/richtext/PageTextEdit.h"
+#include "platform/richedit/PageTextEdit.h"
 
 #include <QAction>
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "data/MessageBoxes.h"
 #include "export/RichEditCommands.h"
 #include "export/TfraRTFDoc.h"
-#include "platform/richtext/PageLayoutEdit.h"
+#include "platform/richedit/PageLayoutEdit.h"
 
 #include <QAction>
 #include <QTabBar>

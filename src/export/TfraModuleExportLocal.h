@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/TfraModuleBase.h"
-#include "data/ExportTypes.h"
+#include "core/ExportTypes.h"
 
 #include <QStringList>
 #include <functional>

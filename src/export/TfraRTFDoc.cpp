@@ -5,8 +5,8 @@
 #include "data/TfrmPublic_Progress.h"
 #include "export/DocumentFileDialog.h"
 #include "platform/docx/TextDocumentToDocx.h"
-#include "platform/richtext/PageLayoutEdit.h"
-#include "platform/richtext/PageRuler.h"
+#include "platform/richedit/PageLayoutEdit.h"
+#include "platform/richedit/PageRuler.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/richtext/RvfFormat.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ExportTypes.h"
+#include "core/ExportTypes.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "library/MuLuTreeProxy.h"
 
-#include "data/DirectoryTreeModel.h"
-#include "data/SmallImages.h"
+#include "core/DirectoryTreeModel.h"
+#include "core/SmallImages.h"
 
 #include <QApplication>
 #include <QMimeData>

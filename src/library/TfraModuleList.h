@@ -1,8 +1,8 @@
 #pragma once
 
 #include "capture/TfraModuleBase.h"
-#include "data/ExportTypes.h"
-#include "library/NavQuery.h"
+#include "core/ExportTypes.h"
+#include "core/NavQuery.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "library/TfraModuleStat.h"
 
+#include "core/ReviewStore.h"
 #include "data/ErrorDisplay.h"
-#include "data/ReviewStore.h"
 #include "data/TdmMain.h"
 
 #include <QBarCategoryAxis>

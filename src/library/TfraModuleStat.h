@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/TfraModuleBase.h"
-#include "library/StatCounts.h"
+#include "core/StatCounts.h"
 
 #include <QDateTime>
 #include <functional>

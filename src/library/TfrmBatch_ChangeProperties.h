@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/NavQuery.h"
+#include "core/NavQuery.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
 #include "library/TfrmJiHuaMgr.h"
 
-#include "data/DataAccess.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
+#include "core/QueryTableModel.h"
 #include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
-#include "data/Query.h"
-#include "data/QueryTableModel.h"
 #include "data/TdmMain.h"
 #include "data/TfrmMyInputBox.h"
 

@@ -1,11 +1,11 @@
 #include "library/TfrmMergeFenLei.h"
 
+#include "core/LibraryEdits.h"
+#include "core/Query.h"
+#include "core/QueryTableModel.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
-#include "data/Query.h"
-#include "data/QueryTableModel.h"
-#include "library/LibraryEdits.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

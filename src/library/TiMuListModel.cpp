@@ -1,9 +1,9 @@
 #include "library/TiMuListModel.h"
 
-#include "data/DataAccess.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
+#include "core/ReviewStore.h"
 #include "data/ErrorDisplay.h"
-#include "data/Query.h"
-#include "data/ReviewStore.h"
 
 TiMuListModel::TiMuListModel(Query& query, QObject* parent) : QueryTableModel(query, parent) {
     // "#" and "操作" name no field of the statement: they hold no data of their own.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/QueryTableModel.h"
+#include "core/QueryTableModel.h"
 
 #include <QHash>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "ocr/CuoTiOcrLink.h"
 
 #include "capture/TfraCuoTi.h"
-#include "platform/imaging/ImageView.h"
+#include "platform/imageview/ImageView.h"
 
 CuoTiOcrLink::CuoTiOcrLink(TfraCuoTi& editor) : m_editor(&editor) {}
 

@@ -1,12 +1,12 @@
 #include "ocr/TfraModuleOCR.h"
 
-#include "data/AppPath.h"
+#include "core/AppPath.h"
 #include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
-#include "ocr/OcrPicture.h"
-#include "platform/imaging/ImageView.h"
+#include "platform/imageview/ImageView.h"
 #include "platform/imaging/LayeredImage.h"
+#include "recognition/OcrPicture.h"
 
 #include <QAction>
 #include <QCheckBox>

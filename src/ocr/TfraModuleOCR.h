@@ -1,8 +1,8 @@
 #pragma once
 
 #include "capture/TfraModuleBase.h"
-#include "ocr/OcrEngine.h"
 #include "ocr/OcrQuestionLink.h"
+#include "recognition/OcrEngine.h"
 
 #include <functional>
 #include <memory>

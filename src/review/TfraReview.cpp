@@ -1,8 +1,8 @@
 #include "review/TfraReview.h"
 
+#include "core/ReviewStore.h"
+#include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
-#include "data/ReviewStore.h"
-#include "data/TIniOptions.h"
 #include "data/TTiMu.h"
 #include "data/TdmMain.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/FsrsScheduler.h"
-#include "data/StoredPicture.h"
+#include "core/StoredPicture.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "shell/CaptureCommands.h"
 
 #include "capture/TfrmCapture.h"
+#include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
-#include "data/TIniOptions.h"
 #include "platform/desktop/GlobalHotkeys.h"
 #include "platform/desktop/GlobalShortcutsPortal.h"
 #include "platform/desktop/ScreenshotPortal.h"

@@ -1,6 +1,6 @@
 #include "shell/DateFormatGuard.h"
 
-#include "data/Consts.h"
+#include "core/Consts.h"
 #include "data/ShellHelpers.h"
 
 QString SystemDateFormatLayer::GetShortDateFormat() {

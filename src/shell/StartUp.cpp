@@ -2,8 +2,8 @@
 
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmCapture.h"
-#include "data/AppPath.h"
-#include "data/Consts.h"
+#include "core/AppPath.h"
+#include "core/Consts.h"
 #include "data/MessageBoxes.h"
 #include "data/TdmMain.h"
 #include "data/TfrmPublic_Progress.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/AppPath.h"
+#include "core/AppPath.h"
 
 #include <QString>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "shell/TfrmCustomHotKey.h"
 
+#include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
-#include "data/TIniOptions.h"
 #include "platform/desktop/HotkeyShortcut.h"
 
 #include <QFormLayout>

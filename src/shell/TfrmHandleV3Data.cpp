@@ -1,9 +1,9 @@
 #include "shell/TfrmHandleV3Data.h"
 
+#include "core/Query.h"
+#include "core/V3CategoryUpgrade.h"
 #include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
-#include "data/Query.h"
-#include "shell/V3CategoryUpgrade.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/TIniOptions.h"
+#include "core/TIniOptions.h"
 #include "platform/desktop/ViewerMessage.h"
 #include "viewer/ImageFolderBrowser.h"
 

@@ -2,12 +2,12 @@
 // pictures, preview and pages.
 #include "capture/TfraCuoTi.h"
 #include "common/TestSupport.h"
-#include "data/CompactPng.h"
-#include "data/DataAccess.h"
-#include "data/Query.h"
-#include "data/TIniOptions.h"
+#include "core/CompactPng.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
+#include "core/TIniOptions.h"
 #include "data/TdmMain.h"
-#include "platform/imaging/ImageView.h"
+#include "platform/imageview/ImageView.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -1,6 +1,6 @@
 // The question record over a real encrypted notebook: loading, directory names, document layouts.
 #include "common/TestSupport.h"
-#include "data/DataAccess.h"
+#include "core/DataAccess.h"
 #include "data/ShellHelpers.h"
 #include "data/TTiMu.h"
 #include "data/TdmMain.h"

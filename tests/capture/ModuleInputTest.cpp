@@ -4,13 +4,13 @@
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmSaveOptions.h"
 #include "common/TestSupport.h"
-#include "data/DataAccess.h"
-#include "data/Query.h"
-#include "data/TIniOptions.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
+#include "core/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "data/TfrmMyInputBox.h"
 #include "platform/desktop/ViewerSender.h"
-#include "platform/imaging/ImageView.h"
+#include "platform/imageview/ImageView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The constant lists editor over the real configuration object and data module.
 #include "capture/TfrmSysParams.h"
 #include "common/TestSupport.h"
-#include "data/TIniOptions.h"
+#include "core/TIniOptions.h"
 #include "data/TdmMain.h"
 
 #include <QPlainTextEdit>

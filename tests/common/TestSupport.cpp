@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 
 #include "ReadyDatabase.h"
-#include "data/Consts.h"
+#include "core/Consts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

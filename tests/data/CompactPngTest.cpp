@@ -1,5 +1,5 @@
 // Pictures are stored in the smallest PNG colour type that holds their pixels, and come back the same.
-#include "data/CompactPng.h"
+#include "core/CompactPng.h"
 #include "data/ShellHelpers.h"
 #include "platform/imaging/ImageProcessing.h"
 

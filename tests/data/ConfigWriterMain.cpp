@@ -1,5 +1,5 @@
 // Writes a large configuration file again and again until it is killed.
-#include "data/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QCoreApplication>
 

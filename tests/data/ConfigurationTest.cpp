@@ -1,8 +1,8 @@
 // The configuration file: keys, defaults, lists, encodings and safe writing.
-#include "data/CommaText.h"
-#include "data/IniFile.h"
-#include "data/TIniOptions.h"
-#include "data/TextCodec.h"
+#include "core/CommaText.h"
+#include "core/IniFile.h"
+#include "core/TIniOptions.h"
+#include "core/TextCodec.h"
 
 #include <QFile>
 #include <QProcess>

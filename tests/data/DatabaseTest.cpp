@@ -1,12 +1,12 @@
 // The encrypted store and the data-access routines, on real SQLCipher files.
 #include "ReadyDatabase.h"
 #include "common/TestSupport.h"
-#include "data/AppPath.h"
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
-#include "data/DbError.h"
-#include "data/Query.h"
+#include "core/AppPath.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
+#include "core/DbError.h"
+#include "core/Query.h"
 #include "data/TdmMain.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // Check groups, check columns and directory trees over real datasets of a fresh notebook.
 #include "data/ListHelpers.h"
 #include "common/TestSupport.h"
+#include "core/CommaText.h"
+#include "core/DataAccess.h"
+#include "core/DirectoryTreeModel.h"
+#include "core/QueryTableModel.h"
+#include "core/SmallImages.h"
 #include "data/CheckGroup.h"
-#include "data/CommaText.h"
-#include "data/DataAccess.h"
-#include "data/DirectoryTreeModel.h"
-#include "data/QueryTableModel.h"
-#include "data/SmallImages.h"
 #include "data/TdmMain.h"
 
 #include <QAbstractButton>

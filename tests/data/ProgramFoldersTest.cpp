@@ -1,7 +1,7 @@
 // Where the program's files and the pupil's data are: one folder for a self-built install; for an
 // installed package the shipped files under share/quiredesk and the data in the XDG data folder,
 // made on first start with the ready-made notebook and never overwritten.
-#include "data/AppPath.h"
+#include "core/AppPath.h"
 
 #include <QDir>
 #include <QFile>

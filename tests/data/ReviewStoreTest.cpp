@@ -1,9 +1,9 @@
 // The review schedule kept in a real notebook: the tables a notebook gets on first use, what a
 // session takes and in which order, taking a grading back, and rows that go with their question.
-#include "data/ReviewStore.h"
+#include "core/ReviewStore.h"
 #include "common/TestSupport.h"
-#include "data/Connection.h"
-#include "data/Consts.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
 
 #include <gtest/gtest.h>
 

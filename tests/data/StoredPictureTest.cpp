@@ -1,6 +1,6 @@
 // A stored picture tells its size from the header and decodes on demand; what holds no picture is
 // null in every way.
-#include "data/StoredPicture.h"
+#include "core/StoredPicture.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -7,8 +7,8 @@
 // QUIRE_SCREENSHOT_DIR set the ones the README and the help document show are copied there.
 #include "ZipEntries.h"
 #include "common/TestSupport.h"
-#include "data/DataAccess.h"
-#include "data/Query.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
 #include "data/TdmMain.h"
 
 #include <QDate>

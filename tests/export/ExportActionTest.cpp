@@ -3,12 +3,12 @@
 #include "ExportFixture.h"
 #include "LibraryFixture.h"
 
+#include "core/ColumnFilterProxy.h"
 #include "data/CheckGroup.h"
 #include "data/ShellHelpers.h"
 #include "export/ExportAction.h"
 #include "export/TfrmExportOptions.h"
 #include "export/WordExport.h"
-#include "library/ColumnFilterProxy.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TiMuListModel.h"

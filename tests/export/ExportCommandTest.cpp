@@ -2,7 +2,7 @@
 #include "ExportFixture.h"
 #include "ZipEntries.h"
 
-#include "data/DataAccess.h"
+#include "core/DataAccess.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QFile>

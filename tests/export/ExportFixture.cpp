@@ -1,6 +1,6 @@
 #include "ExportFixture.h"
 
-#include "data/DataAccess.h"
+#include "core/DataAccess.h"
 #include "data/ShellHelpers.h"
 
 #include <QDesktopServices>

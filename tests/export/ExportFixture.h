@@ -2,7 +2,7 @@
 
 #include "DocumentComparison.h" // also readable QStrings in test messages
 #include "common/TestSupport.h"
-#include "data/ExportTypes.h"
+#include "core/ExportTypes.h"
 #include "data/TdmMain.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "ExportFixture.h"
 #include "OfficeConversion.h"
 
-#include "data/CompactPng.h"
+#include "core/CompactPng.h"
 #include "export/TfraRTFDoc.h"
 #include "export/WordExport.h"
 #include "platform/imaging/ImageProcessing.h"

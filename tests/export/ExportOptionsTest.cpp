@@ -1,9 +1,9 @@
 // The export options dialog: presets per tab, the set by position, range, buttons and results.
 #include "ExportFixture.h"
 
+#include "core/CommaText.h"
+#include "core/TIniOptions.h"
 #include "data/CheckGroup.h"
-#include "data/CommaText.h"
-#include "data/TIniOptions.h"
 #include "export/TfrmExportOptions.h"
 
 #include <QMessageBox>

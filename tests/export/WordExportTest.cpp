@@ -2,8 +2,8 @@
 // temporary file, opening it).
 #include "ExportFixture.h"
 
-#include "data/CompactPng.h"
-#include "data/DataAccess.h"
+#include "core/CompactPng.h"
+#include "core/DataAccess.h"
 #include "data/ShellHelpers.h"
 #include "data/TTiMu.h"
 #include "export/WordExport.h"

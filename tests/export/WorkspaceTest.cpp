@@ -7,8 +7,8 @@
 #include "export/RichEditCommands.h"
 #include "export/TfraModuleExportLocal.h"
 #include "export/TfraRTFDoc.h"
-#include "platform/richtext/PageLayoutEdit.h"
-#include "platform/richtext/PageRuler.h"
+#include "platform/richedit/PageLayoutEdit.h"
+#include "platform/richedit/PageRuler.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "LibraryFixture.h"
 
-#include "data/DataAccess.h"
-#include "data/Query.h"
-#include "data/TIniOptions.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
+#include "core/TIniOptions.h"
 #include "data/TfrmMyInputBox.h"
 
 #include <QAbstractButton>

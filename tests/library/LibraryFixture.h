@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/TestSupport.h"
+#include "core/NavQuery.h"
 #include "data/TdmMain.h"
-#include "library/NavQuery.h"
 
 #include <QMessageBox>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // quirectl list as a user runs it, over the same query building as the library.
 #include "LibraryFixture.h"
 
-#include "data/DataAccess.h"
+#include "core/DataAccess.h"
 
 namespace {
 struct ListRun {

@@ -1,10 +1,10 @@
 // The navigation's statements and the library's writes, run on a real encrypted notebook.
 #include "LibraryFixture.h"
 
-#include "data/DataAccess.h"
-#include "data/Query.h"
-#include "library/LibraryEdits.h"
-#include "library/NavQuery.h"
+#include "core/DataAccess.h"
+#include "core/LibraryEdits.h"
+#include "core/NavQuery.h"
+#include "core/Query.h"
 #include "library/TfrmBatch_ChangeProperties.h"
 
 namespace {

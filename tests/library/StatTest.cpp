@@ -1,8 +1,8 @@
 // The statistics: counting the listed questions of a real notebook by each of the four fields, and
 // the chart module over the list's statement, with pictures of both chart kinds.
 #include "LibraryFixture.h"
-#include "data/Query.h"
-#include "library/StatCounts.h"
+#include "core/Query.h"
+#include "core/StatCounts.h"
 #include "library/TfraModuleStat.h"
 
 #include <QAbstractButton>

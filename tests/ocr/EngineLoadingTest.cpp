@@ -1,8 +1,8 @@
 // The engine's library costs every start some fifty libraries: it must come only with the first
 // recognition. A program of its own, so that no earlier test has loaded it.
 #include "TextPicture.h"
-#include "ocr/OcrEngine.h"
-#include "ocr/OcrPicture.h"
+#include "recognition/OcrEngine.h"
+#include "recognition/OcrPicture.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

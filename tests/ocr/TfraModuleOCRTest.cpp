@@ -4,10 +4,10 @@
 #include "TextPicture.h"
 #include "capture/TfraCuoTi.h"
 #include "common/TestSupport.h"
-#include "data/AppPath.h"
+#include "core/AppPath.h"
 #include "data/TdmMain.h"
 #include "ocr/CuoTiOcrLink.h"
-#include "platform/imaging/ImageView.h"
+#include "platform/imageview/ImageView.h"
 
 #include <QAction>
 #include <QCheckBox>

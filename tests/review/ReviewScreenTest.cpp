@@ -3,9 +3,9 @@
 // the library's part: the next review day, the day's due questions, resetting and reviewing its own.
 #include "../shell/HotkeyLog.h"
 #include "common/TestSupport.h"
-#include "data/DataAccess.h"
-#include "data/ReviewStore.h"
-#include "data/TIniOptions.h"
+#include "core/DataAccess.h"
+#include "core/ReviewStore.h"
+#include "core/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"

@@ -1,11 +1,11 @@
 // Backups as written, and archives from outside refused before anything changes.
 #include "BackupFixtures.h"
-#include "data/Consts.h"
-#include "data/IniFile.h"
-#include "data/TIniOptions.h"
-#include "shell/ArchiveError.h"
-#include "shell/BackupArchiveReader.h"
-#include "shell/DataBackup.h"
+#include "core/ArchiveError.h"
+#include "core/BackupArchiveReader.h"
+#include "core/Consts.h"
+#include "core/DataBackup.h"
+#include "core/IniFile.h"
+#include "core/TIniOptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "BackupFixtures.h"
 
-#include "data/CompactPng.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
+#include "core/CompactPng.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
+#include "core/TIniOptions.h"
 #include "data/ShellHelpers.h"
-#include "data/TIniOptions.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -322,7 +322,7 @@ QStringList FilesBelow(const QString& folder) {
     return files;
 }
 
-#include "shell/ArchiveError.h"
+#include "core/ArchiveError.h"
 
 MergeRun MergeInto(Notebook& notebook, const QString& archive, TIniOptions& options,
                    DataImport::Strategy strategy, std::function<bool(Connection&)> completeV3, QDate today) {

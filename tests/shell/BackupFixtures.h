@@ -2,7 +2,7 @@
 
 #include "ReadyDatabase.h"
 #include "common/TestSupport.h"
-#include "data/Connection.h"
+#include "core/Connection.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -77,7 +77,7 @@ QByteArray ReadFile(const QString& fileName);
 // Every file below a folder (relative paths), to see what a step wrote.
 QStringList FilesBelow(const QString& folder);
 
-#include "shell/DataImport.h"
+#include "core/DataImport.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // The capture commands' guards and the hotkey editor, without a real screen.
 #include "shell/CaptureCommands.h"
 #include "common/TestSupport.h"
-#include "data/TIniOptions.h"
+#include "core/TIniOptions.h"
 #include "shell/TfrmCustomHotKey.h"
 
 #include <QApplication>

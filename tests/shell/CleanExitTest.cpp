@@ -2,7 +2,7 @@
 // nothing reported on the way out (in the sanitizer build a memory error or undefined behaviour
 // ends the program with a report), and quiredesk writes its configuration last.
 #include "common/TestSupport.h"
-#include "data/Consts.h"
+#include "core/Consts.h"
 #include "data/GuardedApplication.h"
 
 #include <QFile>

@@ -1,12 +1,12 @@
 // "整理数据库": stored pictures move to their smallest exact form, nothing else changes, and the
 // notebook survives a kill at any moment.
 #include "BackupFixtures.h"
-#include "data/CompactPng.h"
-#include "data/Consts.h"
+#include "core/ArchiveError.h"
+#include "core/CompactPng.h"
+#include "core/Consts.h"
+#include "core/NotebookCompaction.h"
+#include "core/StoredPicture.h"
 #include "data/ShellHelpers.h"
-#include "data/StoredPicture.h"
-#include "shell/ArchiveError.h"
-#include "shell/NotebookCompaction.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // Backups and safety copies are consistent copies of the notebook, whatever state a killed program
 // left its file in, and only their owner can read them.
 #include "BackupFixtures.h"
-#include "data/Consts.h"
-#include "data/TIniOptions.h"
-#include "shell/ArchiveError.h"
-#include "shell/DataBackup.h"
+#include "core/ArchiveError.h"
+#include "core/Consts.h"
+#include "core/DataBackup.h"
+#include "core/TIniOptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The completion dialog of a previous-version archive, driven as a user would.
 #include "BackupFixtures.h"
-#include "data/Consts.h"
-#include "data/Query.h"
+#include "core/Consts.h"
+#include "core/Query.h"
+#include "core/V3CategoryUpgrade.h"
 #include "shell/TfrmHandleV3Data.h"
-#include "shell/V3CategoryUpgrade.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // Merges and saves killed at random moments never damage the notebook: it passes SQLite's integrity
 // check, every question is whole, and a backup taken right after holds a sound database.
 #include "BackupFixtures.h"
-#include "data/Consts.h"
-#include "shell/DataBackup.h"
+#include "core/Consts.h"
+#include "core/DataBackup.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

@@ -1,11 +1,11 @@
 // A merge's work is bounded by what the archive holds: databases whose tables are not the
 // program's, and configurations with absurdly long lists, are refused before anything changes.
 #include "BackupFixtures.h"
-#include "data/CommaText.h"
-#include "data/Consts.h"
-#include "data/IniFile.h"
-#include "data/TIniOptions.h"
-#include "shell/DataBackup.h"
+#include "core/CommaText.h"
+#include "core/Consts.h"
+#include "core/DataBackup.h"
+#include "core/IniFile.h"
+#include "core/TIniOptions.h"
 
 #include <QDir>
 #include <QTemporaryDir>

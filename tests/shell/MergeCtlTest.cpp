@@ -1,6 +1,6 @@
 // quirectl backup and merge, as a user runs them.
 #include "BackupFixtures.h"
-#include "data/Consts.h"
+#include "core/Consts.h"
 
 #include <QFile>
 #include <QTemporaryDir>

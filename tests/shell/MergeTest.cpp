@@ -1,13 +1,13 @@
 // Merging backups: what lands where, and that the fast path ends exactly where the dataset path does.
 #include "BackupFixtures.h"
-#include "data/CommaText.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
-#include "data/Query.h"
-#include "data/ReviewStore.h"
-#include "data/TIniOptions.h"
-#include "shell/DataBackup.h"
-#include "shell/V3CategoryUpgrade.h"
+#include "core/CommaText.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
+#include "core/DataBackup.h"
+#include "core/Query.h"
+#include "core/ReviewStore.h"
+#include "core/TIniOptions.h"
+#include "core/V3CategoryUpgrade.h"
 
 #include <QDir>
 #include <QFile>

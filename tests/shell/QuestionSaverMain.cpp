@@ -1,10 +1,10 @@
 // Saves questions into a notebook one after another, as the question editor saves them, until it
 // is killed. Each question's Description is the SHA-1 of its picture, so that a half-written row
 // shows.
-#include "data/Connection.h"
-#include "data/Consts.h"
-#include "data/DataAccess.h"
-#include "data/Query.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
+#include "core/Query.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // Start-up: the date-format guard, the document type, and the creation order of the program body.
 #include "shell/StartUp.h"
 #include "common/TestSupport.h"
-#include "data/Consts.h"
+#include "core/Consts.h"
 #include "data/TdmMain.h"
 #include "platform/desktop/FileTypeRegistration.h"
 #include "shell/DateFormatGuard.h"

@@ -2,7 +2,7 @@
 // pictures kept between starts.
 #include "capture/TfraModuleInput.h"
 #include "common/TestSupport.h"
-#include "data/TIniOptions.h"
+#include "core/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "library/TfraModuleList.h"
 #include "shell/TfrmQuireMain.h"

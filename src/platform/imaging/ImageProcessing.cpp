@@ -1,5 +1,7 @@
 #include "platform/imaging/ImageProcessing.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -474,3 +476,12 @@ QImage BoldFont(const QImage& image, double dpi) {
 }
 
 } // namespace ImageProcessing
+
+QImage ImageProcessing::OnWhite(const QImage& image) {
+    QImage plain(image.size(), QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    QPainter p(&plain);
+    p.drawImage(0, 0, image);
+    p.end();
+    return plain;
+}

@@ -29,6 +29,9 @@ QImage Bleach(const QImage& image, int winSize, int offset);
 // The part of the image inside rect (clipped to the image).
 QImage Crop(const QImage& image, const QRect& rect);
 
+// The picture painted onto white paper, without alpha: see-through parts read as paper, not black.
+QImage OnWhite(const QImage& image);
+
 // Separable resampling to exactly width x height. Colour channels are filtered premultiplied, so
 // transparent pixels do not bleed. Returns ARGB32_Premultiplied (RGB32 for opaque input).
 QImage Resample(const QImage& image, int width, int height, ResampleFilter filter);

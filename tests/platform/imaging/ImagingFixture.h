@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/imaging/ImageEditorOperations.h"
-#include "platform/imaging/ImageView.h"
+#include "platform/imageview/ImageEditorOperations.h"
+#include "platform/imageview/ImageView.h"
 
 #include <QImage>
 #include <QPainter>

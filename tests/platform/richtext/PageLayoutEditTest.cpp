@@ -1,8 +1,8 @@
 #include "SampleDocument.h"
 #include "common/TestSupport.h"
 
-#include "platform/richtext/PageLayoutEdit.h"
-#include "platform/richtext/PageRuler.h"
+#include "platform/richedit/PageLayoutEdit.h"
+#include "platform/richedit/PageRuler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>

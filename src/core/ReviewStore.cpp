@@ -1,0 +1,282 @@
+#include "core/ReviewStore.h"
+
+#include "core/Connection.h"
+#include "core/Transaction.h"
+
+#include <QTimeZone>
+#include <algorithm>
+
+namespace {
+// Removes a question's schedule and log with it, whoever deletes it.
+const QString kDeleteTrigger =
+    QStringLiteral("TiMu_FuXi_Delete after delete on TiMu begin delete from FuXi where TiMuID = old.TiMuID; "
+                   "delete from FuXiJiLu where TiMuID = old.TiMuID; end");
+
+QString columnsOf(QChar table, const QStringList& columns) {
+    QStringList qualified;
+    for (const QString& c : columns)
+        qualified << table + u'.' + c;
+    return qualified.join(u',');
+}
+} // namespace
+
+const QStringList ReviewStore::ScheduleColumns = {
+    QStringLiteral("TiMuID"),     QStringLiteral("Due"),           QStringLiteral("Stability"),
+    QStringLiteral("Difficulty"), QStringLiteral("ScheduledDays"), QStringLiteral("Reps"),
+    QStringLiteral("Lapses"),     QStringLiteral("State"),         QStringLiteral("LastReview")};
+const QStringList ReviewStore::LogColumns = {QStringLiteral("TiMuID"), QStringLiteral("ReviewTime"),
+                                             QStringLiteral("Grade"), QStringLiteral("ElapsedDays"),
+                                             QStringLiteral("ScheduledDays")};
+
+ReviewStore::ReviewStore(Connection& con) : m_con(con) {}
+
+QString ReviewStore::timeText(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODate);
+}
+
+QDateTime ReviewStore::endOfDay(const QDateTime& now) {
+    // The pupil's day: questions due at any time today come today.
+    return QDateTime(now.toLocalTime().date().addDays(1), QTime(0, 0)).addSecs(-1);
+}
+
+void ReviewStore::ensureTables() {
+    // One look when everything is there already, as it is after the first time.
+    if (m_con
+            .scalar(
+                QStringLiteral("select count(*) from main.sqlite_master where name in ('FuXi', 'FuXi_DueID', "
+                               "'FuXiJiLu', 'FuXiJiLu_TiMuID', 'FuXiJiLu_ReviewTime', 'TiMu_FuXi_Delete')"))
+            .toInt() == 6)
+        return;
+    m_con.exec(
+        QStringLiteral("create table if not exists FuXi (TiMuID varchar(30) primary key, Due varchar(30), "
+                       "Stability double, Difficulty double, ScheduledDays integer, Reps integer, "
+                       "Lapses integer, State integer, LastReview varchar(30))"));
+    // The day's questions are read from this index alone, in their order.
+    m_con.exec(QStringLiteral("create index if not exists FuXi_DueID on FuXi (Due, TiMuID)"));
+    m_con.exec(
+        QStringLiteral("create table if not exists FuXiJiLu (TiMuID varchar(30), ReviewTime varchar(30), "
+                       "Grade integer, ElapsedDays integer, ScheduledDays integer)"));
+    m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_TiMuID on FuXiJiLu (TiMuID)"));
+    m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_ReviewTime on FuXiJiLu (ReviewTime)"));
+    m_con.exec(QStringLiteral("create trigger if not exists ") + kDeleteTrigger);
+}
+
+QString ReviewStore::deleteTriggerSql() {
+    return QStringLiteral("CREATE TRIGGER ") + kDeleteTrigger;
+}
+
+bool ReviewStore::hasTables(const QString& schema) {
+    return m_con
+               .scalar(QStringLiteral("select count(*) from %1.sqlite_master where type = 'table' and "
+                                      "name in ('FuXi', 'FuXiJiLu')")
+                           .arg(schema))
+               .toInt() == 2;
+}
+
+void ReviewStore::keepAside() {
+    m_con.exec(QStringLiteral("drop table if exists temp.KeptFuXi"));
+    m_con.exec(QStringLiteral("drop table if exists temp.KeptFuXiJiLu"));
+    if (!hasTables(QStringLiteral("main")))
+        return;
+    m_con.exec(QStringLiteral("create temp table KeptFuXi as select * from main.FuXi"));
+    m_con.exec(QStringLiteral("create temp table KeptFuXiJiLu as select * from main.FuXiJiLu"));
+}
+
+void ReviewStore::mergeFrom(const QString& schema) {
+    const bool kept = m_con
+                          .scalar(QStringLiteral("select count(*) from sqlite_temp_master where name = "
+                                                 "'KeptFuXi'"))
+                          .toInt() > 0;
+    const bool imported = hasTables(schema);
+    if (!kept && !imported)
+        return;
+    ensureTables();
+    // Schedules: what this notebook had, then the imported ones that were reviewed later.
+    const auto mergeSchedules = [this](const QString& source, bool onlyLater) {
+        m_con.exec(QStringLiteral("insert or replace into main.FuXi (%1) select %2 from %3 s "
+                                  "where s.TiMuID in (select TiMuID from main.TiMu) and not exists "
+                                  "(select 1 from main.FuXi m where m.TiMuID = s.TiMuID%4)")
+                       .arg(ScheduleColumns.join(u','), columnsOf(u's', ScheduleColumns), source,
+                            onlyLater ? QStringLiteral(" and m.LastReview >= s.LastReview") : QString()));
+    };
+    const auto mergeLog = [this](const QString& source) {
+        m_con.exec(QStringLiteral("insert into main.FuXiJiLu (%1) select %2 from %3 s "
+                                  "where s.TiMuID in (select TiMuID from main.TiMu) and not exists "
+                                  "(select 1 from main.FuXiJiLu m where m.TiMuID = s.TiMuID and "
+                                  "m.ReviewTime = s.ReviewTime)")
+                       .arg(LogColumns.join(u','), columnsOf(u's', LogColumns), source));
+    };
+    if (kept) {
+        mergeSchedules(QStringLiteral("temp.KeptFuXi"), false);
+        mergeLog(QStringLiteral("temp.KeptFuXiJiLu"));
+        m_con.exec(QStringLiteral("drop table temp.KeptFuXi"));
+        m_con.exec(QStringLiteral("drop table temp.KeptFuXiJiLu"));
+    }
+    if (imported) {
+        mergeSchedules(schema + QStringLiteral(".FuXi"), true);
+        mergeLog(schema + QStringLiteral(".FuXiJiLu"));
+    }
+}
+
+ReviewCard ReviewStore::card(const QString& tiMuID) {
+    ensureTables();
+    Statement q(m_con,
+                QStringLiteral("select Due, Stability, Difficulty, ScheduledDays, Reps, Lapses, State, "
+                               "LastReview from FuXi where TiMuID = ?"));
+    q.bindAll({tiMuID});
+    ReviewCard c;
+    if (!q.step())
+        return c;
+    c.due = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
+    c.stability = q.value(1).toDouble();
+    c.difficulty = q.value(2).toDouble();
+    c.scheduledDays = q.value(3).toInt();
+    c.reps = q.value(4).toInt();
+    c.lapses = q.value(5).toInt();
+    c.state = ReviewState(q.value(6).toInt());
+    c.lastReview = QDateTime::fromString(q.value(7).toString(), Qt::ISODate);
+    return c;
+}
+
+namespace {
+void storeCard(Connection& con, const QString& tiMuID, const ReviewCard& c) {
+    con.exec(QStringLiteral("delete from FuXi where TiMuID = ?"), {tiMuID});
+    if (c.state == ReviewState::New)
+        return;
+    con.exec(
+        QStringLiteral("insert into FuXi (TiMuID, Due, Stability, Difficulty, ScheduledDays, Reps, Lapses, "
+                       "State, LastReview) values (?,?,?,?,?,?,?,?,?)"),
+        {tiMuID, ReviewStore::timeText(c.due), c.stability, c.difficulty, c.scheduledDays, c.reps, c.lapses,
+         int(c.state), ReviewStore::timeText(c.lastReview)});
+}
+} // namespace
+
+void ReviewStore::record(const QString& tiMuID, const ReviewCard& before, const ReviewCard& after,
+                         ReviewGrade grade, const QDateTime& at) {
+    ensureTables();
+    Transaction transaction(m_con, Transaction::Unfinished::Rollback);
+    storeCard(m_con, tiMuID, after);
+    const int elapsed = before.lastReview.isValid() ? FsrsScheduler::elapsedDays(before.lastReview, at) : 0;
+    m_con.exec(QStringLiteral("insert into FuXiJiLu (TiMuID, ReviewTime, Grade, ElapsedDays, ScheduledDays) "
+                              "values (?,?,?,?,?)"),
+               {tiMuID, timeText(at), int(grade), elapsed, after.scheduledDays});
+    transaction.commit();
+}
+
+void ReviewStore::undo(const QString& tiMuID, const ReviewCard& before, const QDateTime& at) {
+    ensureTables();
+    Transaction transaction(m_con, Transaction::Unfinished::Rollback);
+    storeCard(m_con, tiMuID, before);
+    m_con.exec(QStringLiteral("delete from FuXiJiLu where TiMuID = ? and ReviewTime = ?"),
+               {tiMuID, timeText(at)});
+    transaction.commit();
+}
+
+void ReviewStore::reset(const QStringList& tiMuIDs) {
+    ensureTables();
+    Transaction transaction(m_con, Transaction::Unfinished::Rollback);
+    for (const QString& id : tiMuIDs) {
+        m_con.exec(QStringLiteral("delete from FuXi where TiMuID = ?"), {id});
+        m_con.exec(QStringLiteral("delete from FuXiJiLu where TiMuID = ?"), {id});
+    }
+    transaction.commit();
+}
+
+QStringList ReviewStore::dueQuestions(const QDateTime& now) {
+    ensureTables();
+    // Every row has its question: the delete trigger and the merge see to that.
+    Statement q(m_con, QStringLiteral("select TiMuID from FuXi where Due <= ? order by Due, TiMuID"));
+    q.bindAll({timeText(endOfDay(now))});
+    QStringList ids;
+    while (q.step())
+        ids << q.value(0).toString();
+    return ids;
+}
+
+int ReviewStore::dueCount(const QDateTime& now) {
+    return int(dueQuestions(now).size());
+}
+
+int ReviewStore::newIntroducedOn(const QDateTime& now) {
+    const QDateTime start = QDateTime(now.toLocalTime().date(), QTime(0, 0));
+    // The day's log rows, found through their time's index (the planner would otherwise take the
+    // question index and read the whole log), of questions with no earlier row.
+    return m_con
+        .scalar(
+            QStringLiteral(
+                "select count(*) from (select distinct TiMuID from FuXiJiLu indexed by FuXiJiLu_ReviewTime "
+                "where ReviewTime >= ?1 and ReviewTime <= ?2) d where not exists (select 1 from FuXiJiLu k "
+                "where k.TiMuID = d.TiMuID and k.ReviewTime < ?1)"),
+            {timeText(start), timeText(endOfDay(now))})
+        .toInt();
+}
+
+QStringList ReviewStore::sessionQuestions(const QDateTime& now, int newPerDay, const QSet<QString>& scope) {
+    QStringList ids;
+    for (const QString& id : dueQuestions(now))
+        if (scope.isEmpty() || scope.contains(id))
+            ids << id;
+    int room = std::max(0, newPerDay - newIntroducedOn(now));
+    // A merge of the two sorted ID indexes, read only as far as the day's room goes.
+    Statement q(m_con, QStringLiteral("select TiMuID from TiMu except select TiMuID from FuXi order by 1"));
+    while (room > 0 && q.step()) {
+        const QString id = q.value(0).toString();
+        if (scope.isEmpty() || scope.contains(id)) {
+            ids << id;
+            --room;
+        }
+    }
+    return ids;
+}
+
+namespace {
+// How many of the times fall on each of the days from `first` on (local days); with `earlierOnFirst`
+// a time before the first day counts on it.
+QList<int> perDay(Statement& times, const QDate& first, int days, bool earlierOnFirst) {
+    QList<int> counts(days, 0);
+    while (times.step()) {
+        qint64 day =
+            first.daysTo(QDateTime::fromString(times.value(0).toString(), Qt::ISODate).toLocalTime().date());
+        if (earlierOnFirst)
+            day = std::max<qint64>(day, 0);
+        if (day >= 0 && day < days)
+            ++counts[int(day)];
+    }
+    return counts;
+}
+} // namespace
+
+QList<int> ReviewStore::reviewsPerDay(const QDateTime& now, int days) {
+    ensureTables();
+    const QDate first = now.toLocalTime().date().addDays(1 - days);
+    Statement q(m_con, QStringLiteral("select ReviewTime from FuXiJiLu where ReviewTime >= ?"));
+    q.bindAll({timeText(QDateTime(first, QTime(0, 0)))});
+    return perDay(q, first, days, false);
+}
+
+QList<int> ReviewStore::dueForecast(const QDateTime& now, int days) {
+    ensureTables();
+    const QDate today = now.toLocalTime().date();
+    Statement q(m_con, QStringLiteral("select Due from FuXi where Due <= ?"));
+    q.bindAll({timeText(endOfDay(QDateTime(today.addDays(days - 1), QTime(12, 0))))});
+    return perDay(q, today, days, true);
+}
+
+double ReviewStore::againShare() {
+    ensureTables();
+    Statement q(m_con, QStringLiteral("select count(*), sum(Grade = 1) from FuXiJiLu"));
+    q.step();
+    const qint64 all = q.value(0).toLongLong();
+    return all > 0 ? double(q.value(1).toLongLong()) / double(all) : 0.0;
+}
+
+QHash<QString, QString> ReviewStore::dueDays() {
+    ensureTables();
+    QHash<QString, QString> days;
+    Statement q(m_con, QStringLiteral("select TiMuID, Due from FuXi"));
+    while (q.step())
+        days.insert(q.value(0).toString(), QDateTime::fromString(q.value(1).toString(), Qt::ISODate)
+                                               .toLocalTime()
+                                               .toString(QStringLiteral("yyyy-MM-dd")));
+    return days;
+}

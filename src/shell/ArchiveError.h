@@ -1,9 +1,0 @@
-#pragma once
-
-#include "data/ErrorDisplay.h"
-
-// A backup archive that cannot be written, read or trusted; the message is for the user.
-class ArchiveError : public AppError {
-public:
-    using AppError::AppError;
-};
