@@ -40,7 +40,7 @@ void TdmMain::createSteps() {
     LoadSkin(IniOptions().SystemSkin);
     InitConsts();
     // A failure shows nothing here; the key derivation runs while the windows are built.
-    conMain.connectInBackground(AppPath() + Consts::DatabaseFile, Consts::databaseKey());
+    notebook.openInBackground(AppPath());
 }
 
 TdmMain::~TdmMain() {

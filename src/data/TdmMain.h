@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Connection.h"
+#include "core/Notebook.h"
 #include "core/Query.h"
 
 #include <QObject>
@@ -20,8 +21,10 @@ public:
     // Writes the configuration: the only time the file is written.
     ~TdmMain() override;
 
-    Connection conMain{QStringLiteral("conMain")};
-    Connection conImport{QStringLiteral("conImport")};
+    // The open notebook; the design's two connections are its own.
+    Notebook notebook{QStringLiteral("conMain"), QStringLiteral("conImport")};
+    Connection& conMain = notebook.connection();
+    Connection& conImport = notebook.importConnection();
     Query qryJieGou{conMain};
     Query qryFenLei{conMain};
     Query qryJiHua{conMain};

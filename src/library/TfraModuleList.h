@@ -110,7 +110,6 @@ public:
 private:
     enum class Reload { Questions, Full };
     // Runs a batch statement (or change) and reloads, keeping the focused question and the ticks.
-    void RefreshAfterBatch(const SqlStatement& statement, Reload reload, int headerIcon);
     void RefreshAfterBatch(const std::function<void()>& change, Reload reload, int headerIcon);
 
     bool m_navLeft = false;

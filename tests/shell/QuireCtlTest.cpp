@@ -1,5 +1,5 @@
 // quirectl as a user runs it.
-#include "common/TestSupport.h"
+#include "common/CoreTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
