@@ -4,11 +4,12 @@
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
+#include "core/TTiMu.h"
+#include "data/EditorLayout.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
-#include "data/TTiMu.h"
 #include "data/TdmMain.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
@@ -517,7 +518,7 @@ void TfraCuoTi::AppendPreviewPicture(ImageView* view, const QString& caption) {
     const QImage shown = size == picture.size()
                              ? picture
                              : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    TTiMu::WriteHeading(richEdtPreview, caption + u'\n');
+    EditorLayout::WriteHeading(richEdtPreview, caption + u'\n');
     const QUrl url(QStringLiteral("quire:preview/%1").arg(view->objectName()));
     richEdtPreview->document()->addResource(QTextDocument::ImageResource, url, shown);
     QTextImageFormat format;
@@ -537,12 +538,12 @@ void TfraCuoTi::AppendPreviewPicture(ImageView* view, const QString& caption) {
 }
 
 void TfraCuoTi::Preview() {
-    TTiMu::StartLayout(richEdtPreview);
+    EditorLayout::StartLayout(richEdtPreview);
     auto block = [this](const QString& headingText, const QString& valueText) {
         if (valueText.isEmpty())
             return;
-        TTiMu::WriteHeading(richEdtPreview, headingText);
-        TTiMu::WriteValue(richEdtPreview, TTiMu::Paragraphs(valueText + QStringLiteral("\r\n")));
+        EditorLayout::WriteHeading(richEdtPreview, headingText);
+        EditorLayout::WriteValue(richEdtPreview, TTiMu::Paragraphs(valueText + QStringLiteral("\r\n")));
     };
     block(QStringLiteral("题型："), TiXing());
     block(QStringLiteral("错误原因："), YuanYin());

@@ -7,15 +7,13 @@
 #include "core/DbError.h"
 #include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
-#include "data/TRichViewPublic.h"
 
 #include <QApplication>
 #include <QFile>
 
 TdmMain* dmMain = nullptr;
 
-TdmMain::TdmMain(const QString& appFolder, QObject* parent)
-    : QObject(parent), m_richView(std::make_unique<TRichViewPublic>()) {
+TdmMain::TdmMain(const QString& appFolder, QObject* parent) : QObject(parent) {
     dmMain = this;
     SetMainConnection(&conMain);
     SetAppPath(appFolder.isEmpty() ? LocateProgramFolders(QCoreApplication::applicationDirPath()).data

@@ -6,9 +6,6 @@
 
 #include <QObject>
 #include <QStringListModel>
-#include <memory>
-
-class TRichViewPublic;
 
 // The data module: the two connections, the shared queries and the shared drop-down lists.
 // One instance, dmMain, lives for the whole run.
@@ -38,8 +35,6 @@ public:
     QStringListModel cbbItemXueQi;
     QStringListModel cbbItemXueKe;
 
-    TRichViewPublic& richViewPublic() { return *m_richView; }
-
     void InitConsts();
     // Applies the style sheet Custom/<skin> (the pupil's copy first) and remembers the name; throws when
     // unreadable.
@@ -53,7 +48,6 @@ public:
 
 private:
     void createSteps();
-    std::unique_ptr<TRichViewPublic> m_richView;
     QString m_saveError;
     bool m_saveOnDestroy = true;
 };

@@ -6,10 +6,11 @@
 #include "core/Query.h"
 #include "core/QueryTableModel.h"
 #include "core/TIniOptions.h"
+#include "core/TTiMu.h"
+#include "data/EditorLayout.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
-#include "data/TTiMu.h"
 #include "data/TdmMain.h"
 #include "library/TiMuListDelegate.h"
 #include "library/TiMuListModel.h"
@@ -316,7 +317,7 @@ void TfraList::PreviewTiMu() {
         return;
     }
     const TTiMu tiMu(m_query.text(QStringLiteral("TiMuID")));
-    tiMu.Preview(richEdtSingleContent);
+    EditorLayout::Preview(tiMu, richEdtSingleContent);
 }
 
 void TfraList::actRecord_UpExecute(int tag) {

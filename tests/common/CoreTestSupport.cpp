@@ -34,12 +34,17 @@ QString TestProgramFolder::path() const {
 }
 
 CtlRun RunQuireCtl(const QStringList& args, const QMap<QString, QString>& env, int timeoutMs) {
+    return RunProgram(OutputDir() + QStringLiteral("/quirectl"), args, env, timeoutMs);
+}
+
+CtlRun RunProgram(const QString& program, const QStringList& args, const QMap<QString, QString>& env,
+                  int timeoutMs) {
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
         environment.insert(it.key(), it.value());
     p.setProcessEnvironment(environment);
-    p.start(OutputDir() + QStringLiteral("/quirectl"), args);
+    p.start(program, args);
     p.waitForFinished(timeoutMs);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};

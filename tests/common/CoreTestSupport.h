@@ -24,6 +24,9 @@ struct CtlRun {
     QString out, err;
 };
 CtlRun RunQuireCtl(const QStringList& args, const QMap<QString, QString>& env = {}, int timeoutMs = 120000);
+// The same with the program at another place (a copy of quirectl away from the build's folders).
+CtlRun RunProgram(const QString& program, const QStringList& args, const QMap<QString, QString>& env = {},
+                  int timeoutMs = 120000);
 
 // The build's output folder (programs, Custom/), from QUIRE_OUTPUT_DIR.
 QString OutputDir();
