@@ -49,6 +49,58 @@ void Notebook::close() {
     m_folder.clear();
 }
 
+Result<TTiMu> Notebook::question(const QString& id) {
+    return attempt([&] { return TTiMu(m_con, id); });
+}
+
+namespace {
+QVariant pictureValue(const StoredPicture& picture) {
+    return picture.encoded().isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                       : QVariant(picture.encoded());
+}
+} // namespace
+
+Result<bool> Notebook::save(const TTiMu& q) {
+    return attempt([&] {
+        using namespace Column;
+        const QList<QLatin1StringView> columns = {
+            TiMu::Keywords, TiMu::Level,           TiMu::Type,          TiMu::Reason,
+            TiMu::Score,    TiMu::QuestionText,    TiMu::AnswerText,    TiMu::AnnexText,
+            TiMu::Layout,   TiMu::QuestionPicture, TiMu::AnswerPicture, TiMu::AnnexPicture};
+        QVariantList values = {q.Description,
+                               q.Level,
+                               q.TiXing,
+                               q.YuanYin,
+                               q.FenShu,
+                               q.Txt_TiMu,
+                               q.Txt_DaAn,
+                               q.Txt_Annex,
+                               q.PaiBan,
+                               pictureValue(q.pic_TiMu),
+                               pictureValue(q.pic_DaAn),
+                               pictureValue(q.pic_Annex)};
+        QStringList names;
+        for (QLatin1StringView c : columns)
+            names << c;
+        const bool stored =
+            m_con.scalar(QStringLiteral("select count(*) from TiMu where TiMuID = ?"), {q.TiMuID}).toInt() >
+            0;
+        if (stored) {
+            values << q.TiMuID;
+            m_con.exec(QStringLiteral("update TiMu set %1 = ? where TiMuID = ?")
+                           .arg(names.join(QStringLiteral(" = ?, "))),
+                       values);
+            return false;
+        }
+        names << TiMu::Id << TiMu::Directory << TiMu::Position;
+        values << q.TiMuID << q.MuLuID << q.TiMuID;
+        m_con.exec(QStringLiteral("insert into TiMu (%1) values (%2)")
+                       .arg(names.join(u','), Placeholders(names.size())),
+                   values);
+        return true;
+    });
+}
+
 Result<QList<QuestionRow>> Notebook::select(const NavSelection& selection) {
     return attempt([&] {
         const SqlStatement statement = NavQuery::TiMuList(selection);

@@ -4,6 +4,7 @@
 #include "core/DataImport.h"
 #include "core/NavQuery.h"
 #include "core/Result.h"
+#include "core/TTiMu.h"
 
 #include <QList>
 #include <QString>
@@ -50,6 +51,12 @@ public:
     Connection& connection() { return m_con; }
     // The second connection, on an archive's database while it is merged.
     Connection& importConnection() { return m_import; }
+
+    // The stored question; an ID with no row gives an empty record (rowid() 0).
+    Result<TTiMu> question(const QString& id);
+    // Writes the record's columns. A question not yet stored goes into its directory (MuLuID) and
+    // sorts by its ID; a stored one keeps its directory and place. True when it was new.
+    Result<bool> save(const TTiMu& question);
 
     // The questions the selection names, in list order.
     Result<QList<QuestionRow>> select(const NavSelection& selection);

@@ -18,6 +18,8 @@ public:
     // gives an empty record, without a message.
     explicit TTiMu(const QString& iid);
     TTiMu(Connection& connection, const QString& iid);
+    // A blank record, filled by the caller (a question editor about to save).
+    TTiMu() = default;
 
     QString TiXing;
     int Level = 0;

@@ -13,6 +13,12 @@
 
 TdmMain* dmMain = nullptr;
 
+Notebook& MainNotebook() {
+    if (!dmMain)
+        throw DbError(QStringLiteral("数据模块尚未创建"));
+    return dmMain->notebook;
+}
+
 TdmMain::TdmMain(const QString& appFolder, QObject* parent) : QObject(parent) {
     dmMain = this;
     SetMainConnection(&conMain);

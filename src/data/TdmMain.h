@@ -54,3 +54,5 @@ private:
 
 // The program's data module, set while one exists.
 extern TdmMain* dmMain;
+// The data module's notebook; throws DbError while there is no data module.
+Notebook& MainNotebook();

@@ -145,8 +145,8 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
     connect(actRecord_Up, &QAction::triggered, this, Guarded([this] { actRecord_UpExecute(0); }));
     connect(actRecord_Down, &QAction::triggered, this, Guarded([this] { actRecord_UpExecute(1); }));
     connect(actEditCurTiMu, &QAction::triggered, this, Guarded([this] {
-                if (OnEditCurTiMu)
-                    OnEditCurTiMu();
+                if (OnEditCurTiMu && m_query.active() && !m_query.isEmpty() && m_query.recNo() >= 0)
+                    OnEditCurTiMu(m_query.text(QStringLiteral("TiMuID")));
             }));
     connect(actDelCurTiMu, &QAction::triggered, this, Guarded(this, &TfraList::DeleteCurrentTiMu));
     connect(richEdtSingleContent, &QWidget::customContextMenuRequested, this,

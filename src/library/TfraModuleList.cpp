@@ -153,9 +153,9 @@ void TfraModuleList::InitModuleLayout() {
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(fraList);
     fraList->InitListLayout();
-    fraList->OnEditCurTiMu = [this] {
+    fraList->OnEditCurTiMu = [this](const QString& tiMuID) {
         if (OnEditCurTiMu)
-            OnEditCurTiMu();
+            OnEditCurTiMu(tiMuID);
     };
     QTableView* grid = fraList->bandViewTiMuList;
     connect(grid, &QWidget::customContextMenuRequested, this, Guarded([this, grid](const QPoint& at) {

@@ -48,7 +48,7 @@ public:
     // A review session over these questions.
     std::function<void(const QStringList& ids)> OnReview;
     // Raised by the question list's "编辑当前题目" (forwarded from fraList).
-    std::function<void()> OnEditCurTiMu;
+    std::function<void(const QString& tiMuID)> OnEditCurTiMu;
     // The export action "输出题目（打印或到Word）（Ctrl+E）": filled in by the export work, which
     // runs the export options dialog and builds the job (see ExportItems). Until then the action
     // does nothing.

@@ -15,7 +15,7 @@ quire_add_test(shell_consistent_backup LABEL unit CORE SOURCES ConsistentBackupT
 quire_add_test(shell_merge_bounds LABEL unit CORE SOURCES MergeBoundsTest.cpp LIBS quire_backup_fixtures)
 # Saves questions until it is killed, for the killed-writes test.
 add_executable(question_saver QuestionSaverMain.cpp)
-target_link_libraries(question_saver PRIVATE quire_data)
+target_link_libraries(question_saver PRIVATE quire_core)
 set_target_properties(question_saver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 quire_add_test(shell_killed_writes LABEL unit CORE SOURCES KilledWritesTest.cpp LIBS quire_backup_fixtures)
 target_compile_definitions(shell_killed_writes PRIVATE QUESTION_SAVER="$<TARGET_FILE:question_saver>")
