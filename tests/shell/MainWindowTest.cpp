@@ -10,6 +10,7 @@
 #include "data/ErrorDisplay.h"
 #include "data/TdmMain.h"
 #include "export/TfraModuleExportLocal.h"
+#include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
 #include "ocr/TfraModuleOCR.h"
