@@ -1,6 +1,5 @@
 // Pictures are stored in the smallest PNG colour type that holds their pixels, and come back the same.
 #include "core/CompactPng.h"
-#include "data/ShellHelpers.h"
 #include "platform/imaging/ImageProcessing.h"
 
 #include <QLinearGradient>

@@ -1,1 +1,1 @@
-quire_add_test(data_compact_png LABEL unit SOURCES CompactPngTest.cpp LIBS quire_data)
+quire_add_test(data_compact_png LABEL unit CORE SOURCES CompactPngTest.cpp LIBS quire_core)
