@@ -229,6 +229,16 @@ QVariant Statement::value(int i) const {
     }
 }
 
+QString Statement::text(int i) const {
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(m_stmt, i)) : QString();
+}
+
+QByteArray Statement::bytes(int i) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+    return data ? QByteArray(data, sqlite3_column_bytes(m_stmt, i)) : QByteArray();
+}
+
 void Statement::reset() {
     sqlite3_reset(m_stmt);
 }

@@ -69,6 +69,11 @@ public:
     int columnCount() const;
     QString columnName(int i) const;
     QVariant value(int i) const;
+    // A column as text, without going through QVariant (NULL gives a null string); for long
+    // result lists of IDs.
+    QString text(int i) const;
+    // A column's bytes as stored (NULL gives a null array).
+    QByteArray bytes(int i) const;
     void reset();
 
 private:
