@@ -9,23 +9,60 @@ ReviewSession::ReviewSession(Connection& con, const FsrsScheduler& scheduler)
     : m_con(con), m_scheduler(scheduler) {}
 
 void ReviewSession::open(const QDateTime& now, int newPerDay, const QSet<QString>& scope) {
-    start(ReviewStore(m_con).sessionQuestions(now, newPerDay, scope));
-}
-
-void ReviewSession::start(const QStringList& tiMuIDs) {
-    m_ids = tiMuIDs;
+    ReviewStore store(m_con);
+    if (!scope.isEmpty()) {
+        start(store.sessionQuestions(now, newPerDay, scope));
+        return;
+    }
+    m_due = store.dueIDs(now);
+    m_new.clear();
+    m_newPending = std::min(store.newRoom(now, newPerDay), store.newCount());
+    m_newLookedUp = m_newPending == 0;
     m_done.clear();
     arrive(0);
 }
 
+void ReviewSession::start(const QStringList& tiMuIDs) {
+    m_due = PackedIdList();
+    for (const QString& id : tiMuIDs)
+        m_due.append(id);
+    m_new.clear();
+    m_newPending = 0;
+    m_newLookedUp = true;
+    m_done.clear();
+    arrive(0);
+}
+
+QStringList ReviewSession::queue() {
+    lookUpNew();
+    return m_due.toStringList() + m_new;
+}
+
+void ReviewSession::lookUpNew() {
+    if (m_newLookedUp)
+        return;
+    // As many as were counted at the opening, in the order sessionQuestions takes them.
+    m_new = ReviewStore(m_con).newQuestions(m_newPending);
+    m_newLookedUp = true;
+}
+
+QString ReviewSession::idAt(int position) const {
+    return position < m_due.size() ? m_due.at(position) : m_new.value(position - m_due.size());
+}
+
 QString ReviewSession::currentID() const {
-    return finished() ? QString() : m_ids[m_position];
+    return finished() ? QString() : idAt(m_position);
 }
 
 void ReviewSession::arrive(int position) {
+    // Where the session is comes first: a failing look-up leaves no grading to be given twice.
     m_position = position;
     m_answerShown = false;
-    m_current = finished() ? Question() : load(m_ids[m_position]);
+    m_current = Question();
+    if (position >= m_due.size())
+        lookUpNew();
+    if (!finished())
+        m_current = load(idAt(m_position));
 }
 
 ReviewSession::Question ReviewSession::load(const QString& tiMuID) const {
@@ -84,7 +121,7 @@ bool ReviewSession::undoLast() {
     if (m_done.empty())
         return false;
     const Done last = m_done.back();
-    ReviewStore(m_con).undo(m_ids[last.position], last.before, last.at);
+    ReviewStore(m_con).undo(idAt(last.position), last.before, last.at);
     m_done.pop_back();
     arrive(last.position);
     return true;
@@ -98,8 +135,8 @@ int ReviewSession::againCount() const {
 QStringList ReviewSession::againIDs() const {
     QStringList ids;
     for (const Done& d : m_done)
-        if (d.grade == ReviewGrade::Again && !ids.contains(m_ids[d.position]))
-            ids << m_ids[d.position];
+        if (d.grade == ReviewGrade::Again && !ids.contains(idAt(d.position)))
+            ids << idAt(d.position);
     return ids;
 }
 

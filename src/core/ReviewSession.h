@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FsrsScheduler.h"
+#include "core/PackedIdList.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -30,16 +31,20 @@ public:
     explicit ReviewSession(Connection& con, const FsrsScheduler& scheduler = FsrsScheduler());
 
     // Opens the day's session at `now` over the scope (empty: the whole notebook): the questions
-    // ReviewStore::sessionQuestions chooses, the first one loaded.
+    // ReviewStore::sessionQuestions chooses, in its order, the first one loaded. Over the whole
+    // notebook the never reviewed questions are only counted here and looked up when the session
+    // reaches them: finding them passes every scheduled ID below them, which need not delay the
+    // first question.
     void open(const QDateTime& now, int newPerDay, const QSet<QString>& scope = {});
     // A session over the given questions, in their order.
     void start(const QStringList& tiMuIDs);
 
-    const QStringList& queue() const { return m_ids; }
-    int size() const { return int(m_ids.size()); }
+    // Every question of the session, in order (looks up the new ones if not done yet).
+    QStringList queue();
+    int size() const { return m_due.size() + (m_newLookedUp ? int(m_new.size()) : m_newPending); }
     // The 0-based place of the current question; size() once every question is graded.
     int position() const { return m_position; }
-    bool finished() const { return m_position >= m_ids.size(); }
+    bool finished() const { return m_position >= size(); }
     // Empty once finished.
     QString currentID() const;
     // The current question as loaded on arriving at it (an ID without a row gives empty texts).
@@ -77,11 +82,18 @@ private:
         ReviewGrade grade;
     };
     void arrive(int position);
+    void lookUpNew();
+    QString idAt(int position) const;
     Question load(const QString& tiMuID) const;
 
     Connection& m_con;
     FsrsScheduler m_scheduler;
-    QStringList m_ids;
+    // The queue: the due questions (or the given ones), then the new ones, which are only counted
+    // until the session reaches them.
+    PackedIdList m_due;
+    QStringList m_new;
+    int m_newPending = 0;
+    bool m_newLookedUp = true;
     int m_position = 0;
     bool m_answerShown = false;
     Question m_current;

@@ -40,13 +40,17 @@ QDateTime ReviewStore::endOfDay(const QDateTime& now) {
 }
 
 void ReviewStore::ensureTables() {
+    if (m_ready)
+        return;
     // One look when everything is there already, as it is after the first time.
     if (m_con
             .scalar(
                 QStringLiteral("select count(*) from main.sqlite_master where name in ('FuXi', 'FuXi_DueID', "
                                "'FuXiJiLu', 'FuXiJiLu_TiMuID', 'FuXiJiLu_ReviewTime', 'TiMu_FuXi_Delete')"))
-            .toInt() == 6)
+            .toInt() == 6) {
+        m_ready = true;
         return;
+    }
     m_con.exec(
         QStringLiteral("create table if not exists FuXi (TiMuID varchar(30) primary key, Due varchar(30), "
                        "Stability double, Difficulty double, ScheduledDays integer, Reps integer, "
@@ -59,6 +63,7 @@ void ReviewStore::ensureTables() {
     m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_TiMuID on FuXiJiLu (TiMuID)"));
     m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_ReviewTime on FuXiJiLu (ReviewTime)"));
     m_con.exec(QStringLiteral("create trigger if not exists ") + kDeleteTrigger);
+    m_ready = true;
 }
 
 QString ReviewStore::deleteTriggerSql() {
@@ -183,18 +188,22 @@ void ReviewStore::reset(const QStringList& tiMuIDs) {
 }
 
 QStringList ReviewStore::dueQuestions(const QDateTime& now) {
+    return dueIDs(now).toStringList();
+}
+
+PackedIdList ReviewStore::dueIDs(const QDateTime& now) {
     ensureTables();
     // Every row has its question: the delete trigger and the merge see to that.
     Statement q(m_con, QStringLiteral("select TiMuID from FuXi where Due <= ? order by Due, TiMuID"));
     q.bindAll({timeText(endOfDay(now))});
-    QStringList ids;
+    PackedIdList ids;
     while (q.step())
-        ids << q.value(0).toString();
+        ids.append(q.utf8(0));
     return ids;
 }
 
 int ReviewStore::dueCount(const QDateTime& now) {
-    return int(dueQuestions(now).size());
+    return dueIDs(now).size();
 }
 
 int ReviewStore::newIntroducedOn(const QDateTime& now) {
@@ -212,21 +221,45 @@ int ReviewStore::newIntroducedOn(const QDateTime& now) {
 }
 
 QStringList ReviewStore::sessionQuestions(const QDateTime& now, int newPerDay, const QSet<QString>& scope) {
+    const PackedIdList due = dueIDs(now);
     QStringList ids;
-    for (const QString& id : dueQuestions(now))
+    for (int i = 0; i < due.size(); ++i) {
+        const QString id = due.at(i);
         if (scope.isEmpty() || scope.contains(id))
             ids << id;
-    int room = std::max(0, newPerDay - newIntroducedOn(now));
-    // A merge of the two sorted ID indexes, read only as far as the day's room goes.
+    }
+    return ids + newQuestions(newRoom(now, newPerDay), scope);
+}
+
+int ReviewStore::newRoom(const QDateTime& now, int newPerDay) {
+    ensureTables();
+    return std::max(0, newPerDay - newIntroducedOn(now));
+}
+
+QStringList ReviewStore::newQuestions(int room, const QSet<QString>& scope) {
+    ensureTables();
+    QStringList ids;
+    if (room <= 0)
+        return ids;
+    // A merge of the two sorted ID indexes, read only as far as the room goes. It passes every
+    // scheduled ID below the ones it finds: nothing marks a question as never reviewed.
     Statement q(m_con, QStringLiteral("select TiMuID from TiMu except select TiMuID from FuXi order by 1"));
     while (room > 0 && q.step()) {
-        const QString id = q.value(0).toString();
+        const QString id = q.text(0);
         if (scope.isEmpty() || scope.contains(id)) {
             ids << id;
             --room;
         }
     }
     return ids;
+}
+
+int ReviewStore::newCount() {
+    ensureTables();
+    // Every schedule row has its question (see dueIDs), so the difference of the two counts, which
+    // SQLite reads from the indexes' pages without a merge.
+    return m_con.scalar(QStringLiteral("select (select count(*) from TiMu) - (select count(*) from FuXi)"))
+        .toInt();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FsrsScheduler.h"
+#include "core/PackedIdList.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -35,6 +36,13 @@ public:
     int dueCount(const QDateTime& now);
     // The questions due by the end of that day, oldest due first.
     QStringList dueQuestions(const QDateTime& now);
+    PackedIdList dueIDs(const QDateTime& now);
+    // The parts of a session: how many never reviewed questions the day still takes at `now`; the
+    // first `room` of them, oldest first, within the scope (empty: the whole notebook); and how many
+    // the notebook has.
+    int newRoom(const QDateTime& now, int newPerDay);
+    QStringList newQuestions(int room, const QSet<QString>& scope = {});
+    int newCount();
     // Due day ("yyyy-MM-dd", local) of every scheduled question.
     QHash<QString, QString> dueDays();
 
@@ -65,4 +73,5 @@ private:
     bool hasTables(const QString& schema);
     int newIntroducedOn(const QDateTime& now);
     Connection& m_con;
+    bool m_ready = false; // the tables were there or made: one look per store is enough
 };
