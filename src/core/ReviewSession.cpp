@@ -16,7 +16,7 @@ void ReviewSession::open(const QDateTime& now, int newPerDay, const QSet<QString
     }
     m_due = store.dueIDs(now);
     m_new.clear();
-    m_newPending = std::min(store.newRoom(now, newPerDay), store.newCount());
+    m_newPending = store.newSessionCount(now, newPerDay);
     m_newLookedUp = m_newPending == 0;
     m_done.clear();
     arrive(0);

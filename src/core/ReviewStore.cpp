@@ -206,18 +206,24 @@ int ReviewStore::dueCount(const QDateTime& now) {
     return dueIDs(now).size();
 }
 
+namespace {
+// How many questions were graded for the first time between ?1 and ?2: the day's log rows, found
+// through their time's index (the planner would otherwise take the question index and read the
+// whole log), of questions with no earlier row.
+const QString kIntroducedSql = QStringLiteral(
+    "select count(*) from (select distinct TiMuID from FuXiJiLu indexed by FuXiJiLu_ReviewTime "
+    "where ReviewTime >= ?1 and ReviewTime <= ?2) d where not exists (select 1 from FuXiJiLu k "
+    "where k.TiMuID = d.TiMuID and k.ReviewTime < ?1)");
+
+// The pupil's day of `now`, as the bounds bound to ?1 and ?2.
+QVariantList dayBounds(const QDateTime& now) {
+    return {ReviewStore::timeText(QDateTime(now.toLocalTime().date(), QTime(0, 0))),
+            ReviewStore::timeText(ReviewStore::endOfDay(now))};
+}
+} // namespace
+
 int ReviewStore::newIntroducedOn(const QDateTime& now) {
-    const QDateTime start = QDateTime(now.toLocalTime().date(), QTime(0, 0));
-    // The day's log rows, found through their time's index (the planner would otherwise take the
-    // question index and read the whole log), of questions with no earlier row.
-    return m_con
-        .scalar(
-            QStringLiteral(
-                "select count(*) from (select distinct TiMuID from FuXiJiLu indexed by FuXiJiLu_ReviewTime "
-                "where ReviewTime >= ?1 and ReviewTime <= ?2) d where not exists (select 1 from FuXiJiLu k "
-                "where k.TiMuID = d.TiMuID and k.ReviewTime < ?1)"),
-            {timeText(start), timeText(endOfDay(now))})
-        .toInt();
+    return m_con.scalar(kIntroducedSql, dayBounds(now)).toInt();
 }
 
 QStringList ReviewStore::sessionQuestions(const QDateTime& now, int newPerDay, const QSet<QString>& scope) {
@@ -254,11 +260,15 @@ QStringList ReviewStore::newQuestions(int room, const QSet<QString>& scope) {
     return ids;
 }
 
-int ReviewStore::newCount() {
+int ReviewStore::newSessionCount(const QDateTime& now, int newPerDay) {
     ensureTables();
-    // Every schedule row has its question (see dueIDs), so the difference of the two counts, which
-    // SQLite reads from the indexes' pages without a merge.
-    return m_con.scalar(QStringLiteral("select (select count(*) from TiMu) - (select count(*) from FuXi)"))
+    // Every schedule row has its question (see dueIDs): the never reviewed ones are the difference
+    // of the two counts, which SQLite reads from the indexes' pages without comparing IDs.
+    return m_con
+        .scalar(QStringLiteral("select max(0, min(?3 - (%1), (select count(*) from TiMu) - (select count(*) "
+                               "from FuXi)))")
+                    .arg(kIntroducedSql),
+                dayBounds(now) << newPerDay)
         .toInt();
 }
 

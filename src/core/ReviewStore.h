@@ -39,10 +39,11 @@ public:
     PackedIdList dueIDs(const QDateTime& now);
     // The parts of a session: how many never reviewed questions the day still takes at `now`; the
     // first `room` of them, oldest first, within the scope (empty: the whole notebook); and how many
-    // the notebook has.
+    // a session over the whole notebook takes (the room, or fewer when the notebook has fewer), found
+    // without looking for them.
     int newRoom(const QDateTime& now, int newPerDay);
     QStringList newQuestions(int room, const QSet<QString>& scope = {});
-    int newCount();
+    int newSessionCount(const QDateTime& now, int newPerDay);
     // Due day ("yyyy-MM-dd", local) of every scheduled question.
     QHash<QString, QString> dueDays();
 
