@@ -41,8 +41,6 @@ public:
     bool answerShown() const;
     int reviewedCount() const;
     QStringList againIDs() const;
-    // The session shown (null before the first one).
-    const ReviewSession* session() const { return m_session.get(); }
 
     void ShowAnswer();
     void Grade(ReviewGrade grade);

@@ -486,8 +486,8 @@ void TfrmQuireMain::Review(const QStringList& scope) {
         tileCtrlMain->setDetailControl(TileReview, fraReview);
     if (tileCtrlMain->openDetailName() != TileReview)
         tileCtrlMain->openDetail(TileReview);
-    fraReview->Open(
-        QSet<QString>(scope.begin(), scope.end())); // on screen first, so that it takes the keyboard
+    // On screen first, so that it takes the keyboard.
+    fraReview->Open(QSet<QString>(scope.begin(), scope.end()));
 }
 
 void TfrmQuireMain::refreshReviewTile() {
