@@ -7,10 +7,10 @@
 #include "ReadyDatabase.h"
 #include "core/Consts.h"
 #include "core/DataAccess.h"
+#include "core/WordDocument.h"
 #include "data/ShellHelpers.h"
 #include "data/TdmMain.h"
 #include "export/TfraRTFDoc.h"
-#include "export/WordExport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -92,7 +92,7 @@ void BM_FillWorkspace40(benchmark::State& state) {
 void BM_WordExport400(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            WordExport::BuildDocument(g_word400, kOptions, QDate::currentDate()).toBytes().size());
+            WordDocument::BuildDocument(g_word400, kOptions, QDate::currentDate()).toBytes().size());
 }
 
 // The same encoder the document uses for its pictures.

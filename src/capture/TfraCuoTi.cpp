@@ -1,14 +1,13 @@
 #include "capture/TfraCuoTi.h"
 
 #include "capture/TfrmSysParams.h"
-#include "core/DataAccess.h"
-#include "core/Query.h"
 #include "core/TIniOptions.h"
+#include "core/TTiMu.h"
+#include "data/EditorLayout.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
-#include "data/TTiMu.h"
 #include "data/TdmMain.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
@@ -424,7 +423,7 @@ QList<ImageView*> TfraCuoTi::imageViews() const {
 // ---------------------------------------------------------------- loading and saving
 
 void TfraCuoTi::LoadTiMu(const QString& iid) {
-    const TTiMu record(iid);
+    const TTiMu record = MainNotebook().question(iid).value();
     setTiMuID(record.TiMuID);
     // A question that is not stored stays new, so that saving asks where it goes.
     setMuLuID(record.rowid() != 0 && !record.MuLuID.isEmpty() ? record.MuLuID : QStringLiteral("-1"));
@@ -453,46 +452,38 @@ QImage TfraCuoTi::PlainBitmap(const QImage& flattened) {
     return ImageProcessing::OnWhite(flattened);
 }
 
-void TfraCuoTi::StoreImageField(Query& query, ImageView* view, const QString& column) {
+StoredPicture TfraCuoTi::StoreImageField(ImageView* view) {
     if (m_ops.State() == otEraser) {
         // The eraser brush is a layer of its own; it must never reach the stored picture.
         m_ops.setState(otNone);
         m_ops.ClearEraser();
     }
     LayeredImage& img = view->image();
-    if (img.isEmpty()) {
-        query.setField(column, QVariant(QMetaType(QMetaType::QByteArray)));
-        return;
-    }
+    if (img.isEmpty())
+        return {};
     ImgMergeAll(view);
-    query.setField(column, BitmapToStream(PlainBitmap(img.bitmap()), ImageFormat::Png));
+    return StoredPicture(BitmapToStream(PlainBitmap(img.bitmap()), ImageFormat::Png));
 }
 
 void TfraCuoTi::Save(const QString& iMuLuID) {
     m_ops.FinishTyping();
-    auto q = OpenQuery(QStringLiteral("select * from TiMu where TiMuID = ?"), {TiMuID()});
-    if (q->isEmpty()) {
+    TTiMu record;
+    record.TiMuID = TiMuID();
+    record.MuLuID = iMuLuID; // where it goes when it is new
+    record.Description = Description();
+    record.Level = Level();
+    record.TiXing = TiXing();
+    record.YuanYin = YuanYin();
+    record.FenShu = FenShu();
+    record.Txt_TiMu = Txt_TiMu();
+    record.Txt_DaAn = Txt_DaAn();
+    record.Txt_Annex = Txt_Annex();
+    record.PaiBan = PaiBan();
+    record.pic_TiMu = StoreImageField(imgTiMu);
+    record.pic_DaAn = StoreImageField(imgDaAn);
+    record.pic_Annex = StoreImageField(imgAnnex);
+    if (MainNotebook().save(record).value())
         setMuLuID(iMuLuID);
-        q->append();
-        q->setField(QStringLiteral("TiMuID"), TiMuID());
-        q->setField(QStringLiteral("JieGouID"), MuLuID());
-        q->setField(QStringLiteral("PosID"), TiMuID());
-    } else {
-        q->edit();
-    }
-    q->setField(QStringLiteral("Description"), Description());
-    q->setField(QStringLiteral("ChuCuo"), Level());
-    q->setField(QStringLiteral("TiXing"), TiXing());
-    q->setField(QStringLiteral("BeiZhu"), YuanYin());
-    q->setField(QStringLiteral("FenShu"), FenShu());
-    q->setField(QStringLiteral("NeiRong_TiMu"), Txt_TiMu());
-    q->setField(QStringLiteral("NeiRong_DaAn"), Txt_DaAn());
-    q->setField(QStringLiteral("NeiRong_Annex"), Txt_Annex());
-    q->setField(QStringLiteral("LeiXing"), PaiBan());
-    StoreImageField(*q, imgTiMu, QStringLiteral("Pic_TiMu"));
-    StoreImageField(*q, imgDaAn, QStringLiteral("Pic_DaAn"));
-    StoreImageField(*q, imgAnnex, QStringLiteral("Pic_Annex"));
-    q->post();
     markClean();
 }
 
@@ -517,7 +508,7 @@ void TfraCuoTi::AppendPreviewPicture(ImageView* view, const QString& caption) {
     const QImage shown = size == picture.size()
                              ? picture
                              : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    TTiMu::WriteHeading(richEdtPreview, caption + u'\n');
+    EditorLayout::WriteHeading(richEdtPreview, caption + u'\n');
     const QUrl url(QStringLiteral("quire:preview/%1").arg(view->objectName()));
     richEdtPreview->document()->addResource(QTextDocument::ImageResource, url, shown);
     QTextImageFormat format;
@@ -537,12 +528,12 @@ void TfraCuoTi::AppendPreviewPicture(ImageView* view, const QString& caption) {
 }
 
 void TfraCuoTi::Preview() {
-    TTiMu::StartLayout(richEdtPreview);
+    EditorLayout::StartLayout(richEdtPreview);
     auto block = [this](const QString& headingText, const QString& valueText) {
         if (valueText.isEmpty())
             return;
-        TTiMu::WriteHeading(richEdtPreview, headingText);
-        TTiMu::WriteValue(richEdtPreview, TTiMu::Paragraphs(valueText + QStringLiteral("\r\n")));
+        EditorLayout::WriteHeading(richEdtPreview, headingText);
+        EditorLayout::WriteValue(richEdtPreview, TTiMu::Paragraphs(valueText + QStringLiteral("\r\n")));
     };
     block(QStringLiteral("题型："), TiXing());
     block(QStringLiteral("错误原因："), YuanYin());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoredPicture.h"
 #include "platform/imageview/ImageEditorOperations.h"
 #include "platform/imageview/TOTState.h"
 #include "platform/imageview/TZoomEvent.h"
@@ -140,7 +141,7 @@ public:
 private:
     void buildControls();
     void pcCuoTiItemsChange(int index);
-    void StoreImageField(class Query& query, ImageView* view, const QString& column);
+    StoredPicture StoreImageField(ImageView* view);
     void ShowStoredPicture(ImageView* view, const QImage& picture);
     void AppendPreviewPicture(ImageView* view, const QString& caption);
     void InitRichEdit(QTextEdit* edit);

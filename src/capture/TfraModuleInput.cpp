@@ -7,10 +7,10 @@
 #include "core/AppPath.h"
 #include "core/DataAccess.h"
 #include "core/TIniOptions.h"
+#include "core/TTiMu.h"
 #include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
-#include "data/TTiMu.h"
 #include "data/TfrmPublic_Progress.h"
 #include "platform/desktop/ViewerClient.h"
 #include "platform/imageview/ImageView.h"
@@ -40,39 +40,6 @@
 #include <cmath>
 
 namespace {
-struct ToolDef {
-    const char* name;
-    const char* caption;
-    const char* buttonCaption; // where the button reads differently from the action
-};
-// Index = tag.
-const ToolDef kTools[] = {
-    {"actTool_PiaoBaiAll", "漂白全部", nullptr},
-    {"actTool_DangBan", "绘制挡板", nullptr},
-    {"actTool_XiangPi", "橡皮工具", nullptr},
-    {"actTool_Crop", "裁剪工具", nullptr},
-    {"actTool_Undo", "撤消", nullptr},
-    {"actTool_Redo", "重做", nullptr},
-    {"actTool_PiaoBaiCur", "漂白当前", nullptr},
-    {"actTool_PiaoBaiSel", "漂白选区", nullptr},
-    {"actTool_PiaoUnsel", "漂白未选区域", "漂白未选"},
-    {"actTool_ObjSel", "选取物件", nullptr},
-    {"actTool_ObjDel", "删除所选", nullptr},
-    {"actTool_ObjLine", "绘制直线", nullptr},
-    {"actTool_ObjArrow", "绘制箭头", nullptr},
-    {"actTool_ObjPolyline", "绘制曲线", nullptr},
-    {"actTool_ObjText", "绘制文字", nullptr},
-    {"actTool_ChangeSize", "更改图片尺寸", nullptr},
-    {"actTool_ChangeAllSize", "按此比例更改所有图片尺寸", nullptr},
-    {"actTool_ObjCopy", "拷贝", nullptr},
-    {"actTool_ObjPaste", "粘贴", nullptr},
-    {"actTool_SelLayer", "选层", nullptr},
-    {"actTool_SelRegion", "选区域", "选择"},
-    {"actTool_MergeLayers", "合并层", nullptr},
-    {"actTool_BoldFont", "加粗字体", nullptr},
-};
-constexpr int kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
-
 // Rounds halves to even, as the resampling sizes are rounded.
 int roundHalfEven(double v) {
     return int(std::nearbyint(v));
@@ -104,8 +71,8 @@ TfraModuleInput::TfraModuleInput(QWidget* parent) : TfraModuleBase(parent) {
     buildActions();
     buildModuleBar();
     // Nothing to undo or redo before a question is open.
-    toolAction(4)->setEnabled(false);
-    toolAction(5)->setEnabled(false);
+    toolAction(InputTool::Undo)->setEnabled(false);
+    toolAction(InputTool::Redo)->setEnabled(false);
 
     splitterInput = new QSplitter(Qt::Horizontal, contentArea());
     splitterInput->setObjectName(QStringLiteral("splitterInput"));
@@ -172,12 +139,12 @@ void TfraModuleInput::buildActions() {
     connect(actOpenFile, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actOpenFileExecute));
     connect(actOCR, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actOCRExecute));
 
-    for (int tag = 0; tag < kToolCount; ++tag) {
-        QAction* a = capture(kTools[tag].name, QString::fromUtf8(kTools[tag].caption), tag);
-        if (kTools[tag].buttonCaption)
-            a->setIconText(QString::fromUtf8(kTools[tag].buttonCaption));
-        connect(a, &QAction::triggered, this, Guarded([this, tag] { RunTool(tag); }));
-        toolActions << a;
+    for (const InputToolInfo& tool : InputTools()) {
+        QAction* a = capture(tool.action, QString::fromUtf8(tool.caption), int(tool.tool));
+        if (tool.buttonCaption)
+            a->setIconText(QString::fromUtf8(tool.buttonCaption));
+        connect(a, &QAction::triggered, this, Guarded([this, t = tool.tool] { RunTool(t); }));
+        m_toolActions.at(std::size_t(tool.tool)) = a;
     }
 }
 
@@ -224,15 +191,15 @@ void TfraModuleInput::buildModuleBar() {
     barModuleBase->setMovable(false);
 }
 
-QToolBar* TfraModuleInput::addToolBar(const QString& caption, const QList<int>& tags) {
+QToolBar* TfraModuleInput::addToolBar(const QString& caption, const QList<InputTool>& tools) {
     auto* bar = new QToolBar(caption, tsToolNormal);
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // No bar can be closed, customised or undocked: no pop-up menu on them.
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    for (int tag : tags)
-        bar->addAction(toolActions[tag]);
+    for (InputTool tool : tools)
+        bar->addAction(toolAction(tool));
     toolBars << bar;
     return bar;
 }
@@ -255,11 +222,16 @@ void TfraModuleInput::buildToolPanel() {
         panel->addWidget(label);
         panel->addWidget(bar);
     };
-    title(addToolBar(QStringLiteral("擦除工具"), {0, 1, 2, 3, 11, 14}));
-    title(addToolBar(QStringLiteral("常规工具栏"), {20, 17, 18, 4, 5}));
-    title(addToolBar(QStringLiteral("漂白工具"), {6, 7, 8, 22}));
-    title(addToolBar(QStringLiteral("层工具"), {19, 21}));
-    title(addToolBar(QStringLiteral("物体工具"), {9, 10, 13, 12}));
+    using T = InputTool;
+    title(addToolBar(QStringLiteral("擦除工具"),
+                     {T::BleachAll, T::DrawCoverBox, T::Eraser, T::Crop, T::DrawLine, T::DrawText}));
+    title(addToolBar(QStringLiteral("常规工具栏"),
+                     {T::SelectRegion, T::CopyObjects, T::Paste, T::Undo, T::Redo}));
+    title(addToolBar(QStringLiteral("漂白工具"),
+                     {T::BleachCurrentPicture, T::BleachSelection, T::BleachUnselected, T::BoldFont}));
+    title(addToolBar(QStringLiteral("层工具"), {T::SelectLayers, T::MergeLayers}));
+    title(addToolBar(QStringLiteral("物体工具"),
+                     {T::SelectObjects, T::DeleteSelectedObjects, T::DrawCurve, T::DrawArrow}));
 
     // 通用快捷工具: the fields the tools read.
     QToolBar* common = addToolBar(QStringLiteral("通用快捷工具"), {});
@@ -334,9 +306,9 @@ void TfraModuleInput::buildToolPanel() {
     spinEdtZoom->setValue(100);
     spinEdtZoom->setSuffix(QStringLiteral("%"));
     btnToolChangeSize = new QToolButton(tsToolNormal);
-    btnToolChangeSize->setDefaultAction(toolActions[15]);
+    btnToolChangeSize->setDefaultAction(toolAction(InputTool::ResizeCurrentImages));
     btnTool_ChangeAllSize = new QToolButton(tsToolNormal);
-    btnTool_ChangeAllSize->setDefaultAction(toolActions[16]);
+    btnTool_ChangeAllSize->setDefaultAction(toolAction(InputTool::ResizeAllImages));
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(zoomBarTool, 1);
     zoomRow->addWidget(spinEdtZoom);
@@ -512,8 +484,8 @@ void TfraModuleInput::ClearAll() {
 
 void TfraModuleInput::updateUndoActions() {
     const ImageView* view = activeImageView();
-    toolAction(4)->setEnabled(view && view->image().canUndo());
-    toolAction(5)->setEnabled(view && view->image().canRedo());
+    toolAction(InputTool::Undo)->setEnabled(view && view->image().canUndo());
+    toolAction(InputTool::Redo)->setEnabled(view && view->image().canRedo());
 }
 
 // ---------------------------------------------------------------- captures
@@ -573,7 +545,7 @@ bool TfraModuleInput::pictureTakesEsc(const QWidget* focus) const {
     return item->ops().HasSomethingToCancel();
 }
 
-void TfraModuleInput::RunTool(int tag) {
+void TfraModuleInput::RunTool(InputTool tool) {
     TfraCuoTi* item = CurItem();
     if (!item || !item->CurImg())
         return;
@@ -582,80 +554,78 @@ void TfraModuleInput::RunTool(int tag) {
     for (int i = 0; i < pcInput->count(); ++i)
         if (TfraCuoTi* page = GetItem(i))
             page->ops().FinishTyping();
-    if (ops.State() == otEraser && tag != 2)
+    if (ops.State() == otEraser && tool != InputTool::Eraser)
         ops.ClearEraser();
     item->setPenColor(PenColorOf(barItemPenColor->currentIndex() == 1));
-    switch (tag) {
-    case 0:
+    switch (tool) {
+    case InputTool::BleachAll:
         BleachAllItems();
         break;
-    case 1:
+    case InputTool::DrawCoverBox:
         ops.Draw_Ractangle();
         break;
-    case 2:
+    case InputTool::Eraser:
         ops.Eraser(barItemXiangPiWidth->value());
         break;
-    case 3:
+    case InputTool::Crop:
         ops.Crop();
         break;
-    case 4:
+    case InputTool::Undo:
         item->Undo();
         break;
-    case 5:
+    case InputTool::Redo:
         item->Redo();
         break;
-    case 6:
+    case InputTool::BleachCurrentPicture:
         ops.PiaoBaiSingle(item->CurImg());
         break;
-    case 7:
+    case InputTool::BleachSelection:
         ops.PiaoBai_Sel();
         break;
-    case 8:
+    case InputTool::BleachUnselected:
         ops.PiaoBai_Sel_Inverse();
         break;
-    case 9:
+    case InputTool::SelectObjects:
         ops.Obj_Sel();
         break;
-    case 10:
+    case InputTool::DeleteSelectedObjects:
         ops.Obj_Del();
         break;
-    case 11:
+    case InputTool::DrawLine:
         ops.Draw_Line(barItemLineWidth->value());
         break;
-    case 12:
+    case InputTool::DrawArrow:
         ops.Draw_Arrow(barItemLineWidth->value());
         break;
-    case 13:
+    case InputTool::DrawCurve:
         ops.Draw_PolyLine(barItemLineWidth->value());
         break;
-    case 14:
+    case InputTool::DrawText:
         ops.Draw_Text(barItemFontSize->value());
         break;
-    case 15:
+    case InputTool::ResizeCurrentImages:
         ResizeImage(-1, -1);
         break;
-    case 16:
+    case InputTool::ResizeAllImages:
         ResizeAllImage();
         break;
-    case 17:
+    case InputTool::CopyObjects:
         ops.ObjCopy();
         break;
-    case 18:
+    case InputTool::Paste:
         PasteFromClipboard();
         break;
-    case 19:
+    case InputTool::SelectLayers:
         ops.SelLayer();
         break;
-    case 20:
+    case InputTool::SelectRegion:
         ops.SelRegion();
         break;
-    case 21:
+    case InputTool::MergeLayers:
         item->ImgMergeAll(item->CurImg());
         break;
-    case 22:
+    case InputTool::BoldFont:
         ops.BoldFont();
-        break;
-    default:
         break;
     }
 }
@@ -870,7 +840,7 @@ void TfraModuleInput::fieldChanged(QSpinBox* field) {
     if (field == barItemXiangPiWidth) {
         o.ParamWidthErazer = v;
         if (item && item->State() == otEraser)
-            RunTool(2);
+            RunTool(InputTool::Eraser);
         return;
     }
     if (field == barItemLineWidth)
@@ -884,13 +854,13 @@ void TfraModuleInput::fieldChanged(QSpinBox* field) {
     if (field == barItemLineWidth) {
         switch (item->State()) {
         case otDraw_Arrow:
-            RunTool(12);
+            RunTool(InputTool::DrawArrow);
             break;
         case otDraw_Line:
-            RunTool(11);
+            RunTool(InputTool::DrawLine);
             break;
         case otDraw_Polyline:
-            RunTool(13);
+            RunTool(InputTool::DrawCurve);
             break;
         default:
             break;

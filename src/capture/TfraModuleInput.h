@@ -1,9 +1,11 @@
 #pragma once
 
+#include "capture/InputTool.h"
 #include "capture/TfraModuleBase.h"
 
 #include <QColor>
 #include <QImage>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -62,8 +64,8 @@ public:
     void UpdateContrastBrightness();
     void PasteFromClipboard();
     void ChangeToolPosition(bool left);
-    // Runs the tool of that tag (0 to 22) on the current question.
-    void RunTool(int tag);
+    // Runs the tool on the current question.
+    void RunTool(InputTool tool);
 
     // ---- what the main window uses
     // Whether the current page's tool is the text tool (digit keys then type into the text).
@@ -120,8 +122,7 @@ public:
     QAction* actOCR;
     QAction* actNew;
     QAction* actOpenDir;
-    QList<QAction*> toolActions; // index = tag
-    QAction* toolAction(int tag) const { return toolActions.value(tag); }
+    QAction* toolAction(InputTool tool) const { return m_toolActions.at(std::size_t(tool)); }
     QAction* actionNamed(const QString& name) const;
 
     // ---- handlers (public so that the host and tests can drive them)
@@ -141,7 +142,7 @@ private:
     void buildActions();
     void buildToolPanel();
     void buildModuleBar();
-    QToolBar* addToolBar(const QString& caption, const QList<int>& tags);
+    QToolBar* addToolBar(const QString& caption, const QList<InputTool>& tools);
     void BleachAllItems();
     ImageView* targetView(TfraCuoTi* item, int tag) const;
     ImageView* activeImageView() const; // the current question's image page, if one is active
@@ -153,6 +154,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     ViewerSender& viewer();
 
+    std::array<QAction*, InputToolCount> m_toolActions{}; // index = tag
     std::unique_ptr<ViewerSender> m_ownViewer;
     ViewerSender* m_viewer = nullptr;
     QWidget* m_center = nullptr;

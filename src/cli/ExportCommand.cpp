@@ -1,21 +1,12 @@
 // quirectl export DIR --ids ID,ID,… --options 0,1,6 --docx OUT | --rtf OUT: the two export paths
 // without windows, over the same document building.
 #include "cli/CliCommand.h"
-#include "core/AppPath.h"
 #include "core/CommaText.h"
 #include "core/Connection.h"
-#include "core/Consts.h"
-#include "core/DataAccess.h"
-#include "core/TIniOptions.h"
-#include "data/TdmMain.h"
-#include "export/TfraRTFDoc.h"
-#include "export/WordExport.h"
+#include "core/ExportDocument.h"
+#include "core/WordDocument.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
-#include <exception>
-#include <memory>
 
 namespace {
 const char* const kUsage =
@@ -70,42 +61,18 @@ int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "quirectl export: 没有选择任何内容，无法输出！\n";
         return 1;
     }
-    const QString folder = QDir(args[0]).absolutePath() + u'/';
-    const QString dbFile = folder + Consts::DatabaseFile;
-    {
-        // Checked first: the data module shows its failures in message boxes, which a command
-        // line cannot answer.
-        Connection probe(QStringLiteral("exportProbe"));
-        if (!QFileInfo::exists(dbFile) || !OpenDatabase(probe, dbFile)) {
-            err << "quirectl export: cannot open " << dbFile
-                << " (missing, wrong key, locked, or not a quiredesk database)\n";
-            return 1;
-        }
-        TIniOptions config;
-        config.LoadFromFile(folder + Consts::ConfigFile);
-        SetAppPath(folder);
-        if (!QFileInfo(ProgramFile(Consts::CustomDir + config.SystemSkin)).isReadable()) {
-            err << "quirectl export: " << folder << " is not a program folder (no skin file "
-                << Consts::CustomDir + config.SystemSkin << ")\n";
-            return 1;
-        }
-    }
-    try {
-        TdmMain dm(folder);
-        dm.setSaveOnDestroy(false); // a command never changes the configuration
-        if (!docx.isEmpty()) {
-            WordExport::BuildDocument(ids, options, QDate::currentDate()).save(docx);
-            out << docx << '\n';
-        } else {
-            TfraRTFDoc doc;
-            doc.InitLayout();
-            TfraRTFDoc::FillEditor(doc.CurRVEdit(), ids, options);
-            doc.WriteRTF(rtf);
-            out << rtf << '\n';
-        }
-    } catch (const std::exception& e) {
-        err << "quirectl export: " << QString::fromUtf8(e.what()) << '\n';
+    Connection con(QStringLiteral("export"));
+    if (!OpenNotebookOrSay(con, QStringLiteral("export"), args[0], err))
         return 1;
+    // Errors of the database or the files end the command with their message (RunQuireCtl).
+    if (!docx.isEmpty()) {
+        WordDocument::BuildDocument(ids, options, QDate::currentDate(), {}, &con).save(docx);
+        out << docx << '\n';
+    } else {
+        ExportDocument doc;
+        doc.fill(ids, options, &con);
+        doc.writeRtf(rtf);
+        out << rtf << '\n';
     }
     return 0;
 }

@@ -1,14 +1,13 @@
 #include "cli/CliCommand.h"
-#include "core/Connection.h"
-#include "core/NavQuery.h"
+#include "core/Notebook.h"
 
 namespace {
 const char* const kUsage =
     "usage: quirectl list DIR [--directory ID | --category ID | --plan ID | --numbers \"12 15\"]\n";
 
 // One line per field; tabs and line breaks of a value would break the columns.
-QString cell(const QVariant& value) {
-    QString text = value.toString();
+QString cell(const QString& value) {
+    QString text = value;
     text.replace(u'\t', u' ');
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
@@ -22,9 +21,11 @@ int list(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     const QString option = args[1];
     const QString value = args[2];
-    Connection con(QStringLiteral("list"));
-    if (!OpenNotebookOrSay(con, QStringLiteral("list"), args[0], err))
+    Notebook notebook(QStringLiteral("list"));
+    if (const Status opened = notebook.open(args[0]); !opened) {
+        err << "quirectl list: " << opened.error() << '\n';
         return 1;
+    }
     NavSelection selection;
     if (option == QLatin1String("--directory")) {
         selection.mode = NavMode::MuLu;
@@ -34,7 +35,7 @@ int list(const QStringList& args, QTextStream& out, QTextStream& err) {
         selection.fenLeiIDs = {value};
     } else if (option == QLatin1String("--plan")) {
         selection.mode = NavMode::JiHua;
-        selection.planTiMuIDs = NavQuery::CollectPlanIDs(con, {value});
+        selection.planTiMuIDs = notebook.planQuestions({value}).value();
     } else if (option == QLatin1String("--numbers")) {
         selection.mode = NavMode::BianHao;
         selection.memo = value;
@@ -42,24 +43,21 @@ int list(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << kUsage;
         return 2;
     }
-    const SqlStatement statement = NavQuery::TiMuList(selection);
-    Statement st(con, statement.sql);
-    st.bindAll(statement.params);
-    int columns[6] = {};
-    const char* const names[6] = {"rowid", "TIMUID", "CHUCUO", "TiXing", "BEIZHU", "DESCRIPTION"};
-    for (int i = 0; i < 6; ++i) {
-        columns[i] = -1;
-        for (int c = 0; c < st.columnCount(); ++c)
-            if (st.columnName(c).compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
-                columns[i] = c;
+    const Result<QList<QuestionRow>> rows = notebook.select(selection);
+    if (!rows) {
+        err << "quirectl list: " << rows.error() << '\n';
+        return 1;
     }
     out << "编号\tID\t层级\t题型\t出错原因\t描述（关键字）\n";
-    while (st.step()) {
-        QStringList fields;
-        for (int c : columns)
-            fields << (c < 0 ? QString() : cell(st.value(c)));
-        out << fields.join(u'\t') << '\n';
-    }
+    for (const QuestionRow& row : rows.value())
+        out << QStringList{QString::number(row.number),
+                           cell(row.id),
+                           QString::number(row.level),
+                           cell(row.type),
+                           cell(row.reason),
+                           cell(row.keywords)}
+                   .join(u'\t')
+            << '\n';
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
-#include "platform/desktop/ProgramCommandLine.h"
+#include "core/ProgramCommandLine.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     // A command-line tool never shows a window; image commands still need fonts and painting.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral(QUIRE_VERSION));
     QTextStream out(stdout);
     QTextStream err(stderr);

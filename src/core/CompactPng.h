@@ -29,3 +29,9 @@ public:
     // Whether two pictures show the same pixels, alpha included, whatever their formats.
     static bool samePixels(const QImage& a, const QImage& b);
 };
+
+// The image formats of BitmapToStream.
+enum class ImageFormat { Bmp = 0, Png = 1, Jpeg = 2, Gif = 3, Tiff = 4, HdPhoto = 5, Other = 6 };
+// Encodes the picture (PNG in its smallest exact form, see CompactPng); throws AppError when it cannot be
+// encoded (an empty picture, for one).
+QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format = ImageFormat::Png);

@@ -61,21 +61,23 @@ QString LibraryEdits::AddToPlanIDS(const QString& ids, const QStringList& tiMuID
     return CommaText::join(items, CommaText::Mode::Strict);
 }
 
-void LibraryEdits::DeleteFenLeiContent(const QString& fenLeiID) {
+void LibraryEdits::DeleteFenLeiContent(const QString& fenLeiID, Connection* connection) {
     ExecSQL(
         QStringLiteral("Delete from TiMu where JieGouID in (Select JieGouID from JieGou where FenLeiID = ?)"),
-        {fenLeiID});
-    ExecSQL(QStringLiteral("Delete from JieGou where FenLeiID = ?"), {fenLeiID});
+        {fenLeiID}, connection);
+    ExecSQL(QStringLiteral("Delete from JieGou where FenLeiID = ?"), {fenLeiID}, connection);
 }
 
-void LibraryEdits::MergeFenLei(const QString& survivor, const QStringList& merged) {
+void LibraryEdits::MergeFenLei(const QString& survivor, const QStringList& merged, Connection* connection) {
     if (merged.isEmpty())
         return;
     Exec(InListStatement(QStringLiteral("update jiegou set FenLeiID=? where %1"), QStringLiteral("FenLeiID"),
-                         merged, {survivor}));
-    Exec(InListStatement(QStringLiteral("delete from fenlei where %1"), QStringLiteral("FenLeiID"), merged));
+                         merged, {survivor}),
+         connection);
+    Exec(InListStatement(QStringLiteral("delete from fenlei where %1"), QStringLiteral("FenLeiID"), merged),
+         connection);
 }
 
-void LibraryEdits::Exec(const SqlStatement& statement) {
-    ExecSQL(statement.sql, statement.params);
+void LibraryEdits::Exec(const SqlStatement& statement, Connection* connection) {
+    ExecSQL(statement.sql, statement.params, connection);
 }

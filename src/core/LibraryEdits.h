@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class Connection;
 class Query;
 
 // The library's writes, free of any widget: list order, batch statements over ticked questions,
@@ -28,9 +29,10 @@ public:
     static QString AddToPlanIDS(const QString& ids, const QStringList& tiMuIDs);
 
     // The questions and directories of a category (its FenLei row is deleted by the caller).
-    static void DeleteFenLeiContent(const QString& fenLeiID);
+    static void DeleteFenLeiContent(const QString& fenLeiID, Connection* connection = nullptr);
     // Moves the directories of the merged categories to the survivor and deletes those categories.
-    static void MergeFenLei(const QString& survivor, const QStringList& merged);
-
-    static void Exec(const SqlStatement& statement);
+    static void MergeFenLei(const QString& survivor, const QStringList& merged,
+                            Connection* connection = nullptr);
+    // On the main connection when none is given.
+    static void Exec(const SqlStatement& statement, Connection* connection = nullptr);
 };

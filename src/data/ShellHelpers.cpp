@@ -88,18 +88,3 @@ bool IsProgIDRegistered(const QString& progId) {
     }
     return false;
 }
-
-QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format) {
-    static const char* const names[] = {"BMP", "PNG", "JPEG", "GIF", "TIFF", "PNG", "PNG"};
-    if (bitmap.isNull())
-        throw AppError(QStringLiteral("图片为空，无法编码"));
-    if (qstrcmp(names[int(format)], "PNG") == 0)
-        return CompactPng::encode(bitmap);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, names[int(format)]);
-    if (!writer.write(bitmap))
-        throw AppError(QStringLiteral("图片编码失败：%1").arg(writer.errorString()));
-    return bytes;
-}

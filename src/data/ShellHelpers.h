@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CompactPng.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -26,9 +28,3 @@ void openWithWordProcessor(const QString& file);
 // Where a file dialog for pictures starts: the configured folder when it exists here, otherwise the
 // user's pictures folder, otherwise home (the configured default "C:\" names no folder here).
 QString PictureFolderOr(const QString& configured);
-
-// The image formats of BitmapToStream.
-enum class ImageFormat { Bmp = 0, Png = 1, Jpeg = 2, Gif = 3, Tiff = 4, HdPhoto = 5, Other = 6 };
-// Encodes the picture (PNG in its smallest exact form, see CompactPng); throws AppError when it cannot be
-// encoded (an empty picture, for one).
-QByteArray BitmapToStream(const QImage& bitmap, ImageFormat format = ImageFormat::Png);

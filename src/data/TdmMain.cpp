@@ -7,15 +7,19 @@
 #include "core/DbError.h"
 #include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
-#include "data/TRichViewPublic.h"
 
 #include <QApplication>
 #include <QFile>
 
 TdmMain* dmMain = nullptr;
 
-TdmMain::TdmMain(const QString& appFolder, QObject* parent)
-    : QObject(parent), m_richView(std::make_unique<TRichViewPublic>()) {
+Notebook& MainNotebook() {
+    if (!dmMain)
+        throw DbError(QStringLiteral("数据模块尚未创建"));
+    return dmMain->notebook;
+}
+
+TdmMain::TdmMain(const QString& appFolder, QObject* parent) : QObject(parent) {
     dmMain = this;
     SetMainConnection(&conMain);
     SetAppPath(appFolder.isEmpty() ? LocateProgramFolders(QCoreApplication::applicationDirPath()).data
@@ -40,7 +44,7 @@ void TdmMain::createSteps() {
     LoadSkin(IniOptions().SystemSkin);
     InitConsts();
     // A failure shows nothing here; the key derivation runs while the windows are built.
-    conMain.connectInBackground(AppPath() + Consts::DatabaseFile, Consts::databaseKey());
+    notebook.openInBackground(AppPath());
 }
 
 TdmMain::~TdmMain() {

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/Connection.h"
+#include "core/Notebook.h"
 #include "core/Query.h"
 
 #include <QObject>
 #include <QStringListModel>
-#include <memory>
-
-class TRichViewPublic;
 
 // The data module: the two connections, the shared queries and the shared drop-down lists.
 // One instance, dmMain, lives for the whole run.
@@ -20,8 +18,10 @@ public:
     // Writes the configuration: the only time the file is written.
     ~TdmMain() override;
 
-    Connection conMain{QStringLiteral("conMain")};
-    Connection conImport{QStringLiteral("conImport")};
+    // The open notebook; the design's two connections are its own.
+    Notebook notebook{QStringLiteral("conMain"), QStringLiteral("conImport")};
+    Connection& conMain = notebook.connection();
+    Connection& conImport = notebook.importConnection();
     Query qryJieGou{conMain};
     Query qryFenLei{conMain};
     Query qryJiHua{conMain};
@@ -34,8 +34,6 @@ public:
     QStringListModel cbbItemNianJi;
     QStringListModel cbbItemXueQi;
     QStringListModel cbbItemXueKe;
-
-    TRichViewPublic& richViewPublic() { return *m_richView; }
 
     void InitConsts();
     // Applies the style sheet Custom/<skin> (the pupil's copy first) and remembers the name; throws when
@@ -50,10 +48,11 @@ public:
 
 private:
     void createSteps();
-    std::unique_ptr<TRichViewPublic> m_richView;
     QString m_saveError;
     bool m_saveOnDestroy = true;
 };
 
 // The program's data module, set while one exists.
 extern TdmMain* dmMain;
+// The data module's notebook; throws DbError while there is no data module.
+Notebook& MainNotebook();

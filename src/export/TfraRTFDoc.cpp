@@ -1,7 +1,7 @@
 #include "export/TfraRTFDoc.h"
 
+#include "core/ExportDocument.h"
 #include "data/ShellHelpers.h"
-#include "data/TTiMu.h"
 #include "data/TfrmPublic_Progress.h"
 #include "export/DocumentFileDialog.h"
 #include "platform/docx/TextDocumentToDocx.h"
@@ -16,27 +16,21 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kLineSpacing = 150;
 const QString kNativeFilter = QStringLiteral("思笺默认格式");
 const QString kNativePattern = QStringLiteral("*.rvf");
 const QString kNativeSuffix = QStringLiteral("rvf");
 const QString kNativeDefaultName = QStringLiteral("未命名.rvf");
 
-// While a program fills the document the undo stack is off (the user's edits start afterwards) and
-// the editor is not repainted: the progress window's events would otherwise draw the pages again
-// after every question.
-class FillPaused {
+// While a program fills the document the editor is not repainted: the progress window's events
+// would otherwise draw the pages again after every question.
+class RepaintPaused {
 public:
-    explicit FillPaused(QTextEdit* editor) : m_editor(editor), m_updates(editor->updatesEnabled()) {
-        m_editor->document()->setUndoRedoEnabled(false);
+    explicit RepaintPaused(QTextEdit* editor) : m_editor(editor), m_updates(editor->updatesEnabled()) {
         m_editor->setUpdatesEnabled(false);
     }
-    ~FillPaused() {
-        m_editor->document()->setUndoRedoEnabled(true);
-        m_editor->setUpdatesEnabled(m_updates);
-    }
-    FillPaused(const FillPaused&) = delete;
-    FillPaused& operator=(const FillPaused&) = delete;
+    ~RepaintPaused() { m_editor->setUpdatesEnabled(m_updates); }
+    RepaintPaused(const RepaintPaused&) = delete;
+    RepaintPaused& operator=(const RepaintPaused&) = delete;
 
 private:
     QTextEdit* m_editor;
@@ -60,33 +54,17 @@ QTextEdit* TfraRTFDoc::CurRVEdit() const {
 }
 
 void TfraRTFDoc::InitLayout() {
-    PageSetup page; // A4
-    page.leftMm = 15;
-    page.topMm = 15;
-    page.rightMm = 10;
-    page.bottomMm = 10;
-    sRichEdtExport->setPageSetup(page);
+    sRichEdtExport->setPageSetup(ExportDocument::Page());
     sRichEdtExport->setShowMargins(true);
     sRichEdtExport->setZoomPercent(100);
-    sRichEdtExport->setDefaultLineSpacing(kLineSpacing);
+    sRichEdtExport->setDefaultLineSpacing(ExportDocument::LineSpacing);
     sRichEdtExport->clear();
 }
 
 void TfraRTFDoc::FillEditor(QTextEdit* editor, const QStringList& ids, TExportOptions options,
                             const std::function<void()>& step) {
-    FillPaused paused(editor);
-    for (int p = 1; p <= ids.size(); ++p) {
-        // Each question's block goes after the ones already written (the block leaves the caret
-        // at the start of the document).
-        QTextCursor end = editor->textCursor();
-        end.movePosition(QTextCursor::End);
-        editor->setTextCursor(end);
-        TTiMu tiMu(ids.at(p - 1));
-        tiMu.ExportOptions = options;
-        tiMu.ExporttoRTF(p, editor);
-        if (step)
-            step();
-    }
+    RepaintPaused paused(editor);
+    ExportDocument::Fill(*editor->document(), ids, options, step);
     editor->moveCursor(QTextCursor::Start);
 }
 

@@ -27,8 +27,8 @@ public:
     void InitLayout();
     // Fills the document with the questions in list order, numbered 1 to N, with the progress window.
     void LoadTiMu(const QStringList& selIDs, TExportOptions eoptions);
-    // The filling itself, without any window: each block goes to the end of the document, so the
-    // work grows with the number of questions, not with its square.
+    // The filling itself (ExportDocument::Fill) into the editor, without any window; the caret ends
+    // at the start.
     static void FillEditor(QTextEdit* editor, const QStringList& ids, TExportOptions options,
                            const std::function<void()>& step = {});
 

@@ -6,10 +6,11 @@
 #include "core/Query.h"
 #include "core/QueryTableModel.h"
 #include "core/TIniOptions.h"
+#include "core/TTiMu.h"
+#include "data/EditorLayout.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
-#include "data/TTiMu.h"
 #include "data/TdmMain.h"
 #include "library/TiMuListDelegate.h"
 #include "library/TiMuListModel.h"
@@ -144,8 +145,8 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
     connect(actRecord_Up, &QAction::triggered, this, Guarded([this] { actRecord_UpExecute(0); }));
     connect(actRecord_Down, &QAction::triggered, this, Guarded([this] { actRecord_UpExecute(1); }));
     connect(actEditCurTiMu, &QAction::triggered, this, Guarded([this] {
-                if (OnEditCurTiMu)
-                    OnEditCurTiMu();
+                if (OnEditCurTiMu && m_query.active() && !m_query.isEmpty() && m_query.recNo() >= 0)
+                    OnEditCurTiMu(m_query.text(QStringLiteral("TiMuID")));
             }));
     connect(actDelCurTiMu, &QAction::triggered, this, Guarded(this, &TfraList::DeleteCurrentTiMu));
     connect(richEdtSingleContent, &QWidget::customContextMenuRequested, this,
@@ -316,7 +317,7 @@ void TfraList::PreviewTiMu() {
         return;
     }
     const TTiMu tiMu(m_query.text(QStringLiteral("TiMuID")));
-    tiMu.Preview(richEdtSingleContent);
+    EditorLayout::Preview(tiMu, richEdtSingleContent);
 }
 
 void TfraList::actRecord_UpExecute(int tag) {

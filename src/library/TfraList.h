@@ -28,8 +28,9 @@ public:
     // Shows the dataset's current question in the preview (empty when there is none).
     void PreviewTiMu();
 
-    // Raised by "编辑当前题目"; the main window opens the current question in the input module.
-    std::function<void()> OnEditCurTiMu;
+    // Raised by "编辑当前题目" with the current question's ID; the main window opens it in the
+    // input module.
+    std::function<void(const QString& tiMuID)> OnEditCurTiMu;
 
     QWidget* pnlgrd;
     QSplitter* splitterList;

@@ -5,7 +5,6 @@
 #include "core/DataAccess.h"
 #include "core/LibraryEdits.h"
 #include "core/Query.h"
-#include "core/ReviewStore.h"
 #include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
@@ -154,9 +153,9 @@ void TfraModuleList::InitModuleLayout() {
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(fraList);
     fraList->InitListLayout();
-    fraList->OnEditCurTiMu = [this] {
+    fraList->OnEditCurTiMu = [this](const QString& tiMuID) {
         if (OnEditCurTiMu)
-            OnEditCurTiMu();
+            OnEditCurTiMu(tiMuID);
     };
     QTableView* grid = fraList->bandViewTiMuList;
     connect(grid, &QWidget::customContextMenuRequested, this, Guarded([this, grid](const QPoint& at) {
@@ -262,27 +261,29 @@ void TfraModuleList::actBatch_EditExecute(int tag) {
         break;
     case 1:
         if (AskYesNo(QStringLiteral("确认要删除所选记录吗？"))) {
-            LibraryEdits::Exec(LibraryEdits::DeleteTiMu(ids));
+            dmMain->notebook.remove(ids).value();
             fraNav->GetTiMuData();
         }
         break;
     case 2: {
         const QString jieGouID = OnChooseMuLu ? OnChooseMuLu() : SelectSaveDestination(this);
         if (!jieGouID.isEmpty())
-            RefreshAfterBatch(LibraryEdits::ChangeJieGou(jieGouID, ids), Reload::Full, headerIcon);
+            RefreshAfterBatch([&] { dmMain->notebook.move(ids, jieGouID).value(); }, Reload::Full,
+                              headerIcon);
         break;
     }
     case 3:
     case 4:
-        RefreshAfterBatch(LibraryEdits::ChangeLevel(tag == 3 ? 1 : -1, ids), Reload::Questions, headerIcon);
+        RefreshAfterBatch([&] { dmMain->notebook.changeLevel(ids, tag == 3 ? 1 : -1).value(); },
+                          Reload::Questions, headerIcon);
         break;
     case 5: {
         TfrmBatch_ChangeProperties dialog(this);
         if (dialog.exec() == QDialog::Accepted) {
             const SqlStatement assignments = dialog.updateSQLContent();
             if (!assignments.isEmpty())
-                RefreshAfterBatch(LibraryEdits::ChangeProperties(assignments, ids), Reload::Questions,
-                                  headerIcon);
+                RefreshAfterBatch([&] { dmMain->notebook.changeProperties(ids, assignments).value(); },
+                                  Reload::Questions, headerIcon);
         }
         break;
     }
@@ -300,16 +301,12 @@ void TfraModuleList::actBatch_EditExecute(int tag) {
     }
     case 7:
         if (AskYesNo(QStringLiteral("确认要重置所选题目的复习进度吗？")))
-            RefreshAfterBatch([&ids] { ReviewStore(dmMain->conMain).reset(ids); }, Reload::Questions,
+            RefreshAfterBatch([&ids] { dmMain->notebook.resetReview(ids).value(); }, Reload::Questions,
                               headerIcon);
         break;
     default:
         break;
     }
-}
-
-void TfraModuleList::RefreshAfterBatch(const SqlStatement& statement, Reload reload, int headerIcon) {
-    RefreshAfterBatch([&statement] { LibraryEdits::Exec(statement); }, reload, headerIcon);
 }
 
 void TfraModuleList::RefreshAfterBatch(const std::function<void()>& change, Reload reload, int headerIcon) {

@@ -48,7 +48,7 @@ public:
     // A review session over these questions.
     std::function<void(const QStringList& ids)> OnReview;
     // Raised by the question list's "编辑当前题目" (forwarded from fraList).
-    std::function<void()> OnEditCurTiMu;
+    std::function<void(const QString& tiMuID)> OnEditCurTiMu;
     // The export action "输出题目（打印或到Word）（Ctrl+E）": filled in by the export work, which
     // runs the export options dialog and builds the job (see ExportItems). Until then the action
     // does nothing.
@@ -110,7 +110,6 @@ public:
 private:
     enum class Reload { Questions, Full };
     // Runs a batch statement (or change) and reloads, keeping the focused question and the ticks.
-    void RefreshAfterBatch(const SqlStatement& statement, Reload reload, int headerIcon);
     void RefreshAfterBatch(const std::function<void()>& change, Reload reload, int headerIcon);
 
     bool m_navLeft = false;

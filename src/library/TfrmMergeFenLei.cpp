@@ -1,11 +1,11 @@
 #include "library/TfrmMergeFenLei.h"
 
-#include "core/LibraryEdits.h"
 #include "core/Query.h"
 #include "core/QueryTableModel.h"
 #include "data/ErrorDisplay.h"
 #include "data/ListHelpers.h"
 #include "data/MessageBoxes.h"
+#include "data/TdmMain.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,7 +61,7 @@ void TfrmMergeFenLei::actMergeExecute() {
     const QString survivor = keys.takeFirst();
     const QString current =
         m_categories.recNo() >= 0 ? m_categories.text(QStringLiteral("FenLeiID")) : QString();
-    LibraryEdits::MergeFenLei(survivor, keys);
+    dmMain->notebook.mergeCategories(survivor, keys).value();
     dataChanged = true;
     m_categories.close();
     m_categories.open();

@@ -2,8 +2,8 @@
 
 #include "core/ReviewSession.h"
 #include "core/TIniOptions.h"
+#include "core/TTiMu.h"
 #include "data/ErrorDisplay.h"
-#include "data/TTiMu.h"
 #include "data/TdmMain.h"
 
 #include <QHBoxLayout>

@@ -95,10 +95,9 @@ void BackupTiles::BackupTileClicked(TfrmQuireMain& window) {
     if (file.isEmpty())
         return;
     const MainDataClosed closed(&window);
-    if (DataBackup::BackupToZip(AppPath(), file, IniOptions())) {
-        ShowInfo(QStringLiteral("备份完成！"));
-        OfferCompaction();
-    }
+    dmMain->notebook.backup(file, IniOptions()).value();
+    ShowInfo(QStringLiteral("备份完成！"));
+    OfferCompaction();
 }
 
 void BackupTiles::MergeTileClicked(TfrmQuireMain& window) {
@@ -106,32 +105,36 @@ void BackupTiles::MergeTileClicked(TfrmQuireMain& window) {
     if (file.isEmpty() || !dmMain)
         return;
     const MainDataClosed closed(&window);
-    DataImport dataImport(dmMain->conMain, dmMain->conImport, IniOptions(), AppPath());
-    dataImport.onConstsMerged = [] { dmMain->InitConsts(); };
-    dataImport.completeV3 = [&window](Connection&) {
-        Query& fenLei = dmMain->qryImport_FenLei;
-        ReopenQuery(fenLei, QStringLiteral("select * from FenLei order by MingCheng"));
-        TfrmHandleV3Data dialog(fenLei, dmMain->conMain, &dmMain->cbbItemNianJi, &dmMain->cbbItemXueQi,
-                                &dmMain->cbbItemXueKe, &window);
-        const bool completed = dialog.exec() == QDialog::Accepted;
-        fenLei.close();
-        return completed;
-    };
     DataImport::Result result;
     {
         // The progress window goes away however the merge ends.
         std::optional<ProgressSession> progress;
-        dataImport.progress.phase = [&progress](const QString& hint, int steps) {
-            if (progress)
-                progress->restart(hint, steps);
-            else
-                progress.emplace(hint, steps);
-        };
-        dataImport.progress.step = [&progress] {
-            if (progress)
-                progress->step();
-        };
-        result = dataImport.ImportData(file);
+        result =
+            dmMain->notebook
+                .merge(file, IniOptions(),
+                       [&](DataImport& dataImport) {
+                           dataImport.onConstsMerged = [] { dmMain->InitConsts(); };
+                           dataImport.completeV3 = [&window](Connection&) {
+                               Query& fenLei = dmMain->qryImport_FenLei;
+                               ReopenQuery(fenLei, QStringLiteral("select * from FenLei order by MingCheng"));
+                               TfrmHandleV3Data dialog(fenLei, dmMain->conMain, &dmMain->cbbItemNianJi,
+                                                       &dmMain->cbbItemXueQi, &dmMain->cbbItemXueKe, &window);
+                               const bool completed = dialog.exec() == QDialog::Accepted;
+                               fenLei.close();
+                               return completed;
+                           };
+                           dataImport.progress.phase = [&progress](const QString& hint, int steps) {
+                               if (progress)
+                                   progress->restart(hint, steps);
+                               else
+                                   progress.emplace(hint, steps);
+                           };
+                           dataImport.progress.step = [&progress] {
+                               if (progress)
+                                   progress->step();
+                           };
+                       })
+                .value();
     }
     switch (result) {
     case DataImport::Result::Merged:

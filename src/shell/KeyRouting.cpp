@@ -1,5 +1,7 @@
 #include "shell/KeyRouting.h"
 
+#include "capture/InputTool.h"
+
 #include <array>
 
 namespace {
@@ -22,34 +24,41 @@ constexpr auto Ctrl = Qt::ControlModifier;
 constexpr auto Shift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers Any = Qt::NoModifier;
 
+// The input module's tools are reached by their actions' names.
+const char* tool(InputTool t) {
+    return InfoOf(t).action;
+}
+
 // In order; the first entry that matches decides.
 const std::array Rules{
     // 1. Tool keys of the current question page (not while its text tool types).
     KeyRule{1, M::Input, Condition::PageWithoutTextTool, Qt::Key_QuoteLeft, Any, K::Action, M::Input,
-            "actTool_PiaoBaiCur"},
+            tool(InputTool::BleachCurrentPicture)},
     KeyRule{1, M::Input, Condition::PageWithoutTextTool, Qt::Key_1, Any, K::Action, M::Input,
-            "actTool_PiaoBaiAll"},
+            tool(InputTool::BleachAll)},
     KeyRule{1, M::Input, Condition::PageWithoutTextTool, Qt::Key_2, Any, K::Action, M::Input,
-            "actTool_DangBan"},
+            tool(InputTool::DrawCoverBox)},
     KeyRule{1, M::Input, Condition::PageWithoutTextTool, Qt::Key_3, Any, K::Action, M::Input,
-            "actTool_XiangPi"},
-    KeyRule{1, M::Input, Condition::PageWithoutTextTool, Qt::Key_4, Any, K::Action, M::Input, "actTool_Crop"},
+            tool(InputTool::Eraser)},
+    KeyRule{1, M::Input, Condition::PageWithoutTextTool, Qt::Key_4, Any, K::Action, M::Input,
+            tool(InputTool::Crop)},
     KeyRule{1, M::Input, Condition::PageWithoutTextTool, Qt::Key_5, Any, K::Action, M::Input,
-            "actTool_ObjLine"},
+            tool(InputTool::DrawLine)},
     KeyRule{1, M::Input, Condition::PageWithoutTextTool, Qt::Key_6, Any, K::Action, M::Input,
-            "actTool_ObjText"},
+            tool(InputTool::DrawText)},
     // 2. The input module, whatever the page and tool.
-    KeyRule{2, M::Input, Condition::None, Qt::Key_Z, Ctrl, K::Action, M::Input, "actTool_Undo"},
-    KeyRule{2, M::Input, Condition::None, Qt::Key_Z, Shift, K::Action, M::Input, "actTool_Redo"},
+    KeyRule{2, M::Input, Condition::None, Qt::Key_Z, Ctrl, K::Action, M::Input, tool(InputTool::Undo)},
+    KeyRule{2, M::Input, Condition::None, Qt::Key_Z, Shift, K::Action, M::Input, tool(InputTool::Redo)},
     KeyRule{2, M::Input, Condition::None, Qt::Key_F, Ctrl, K::Action, M::Input, "actOpenFile"},
     KeyRule{2, M::Input, Condition::None, Qt::Key_O, Ctrl, K::Action, M::Input, "actOpenFile"},
     KeyRule{2, M::Input, Condition::None, Qt::Key_S, Ctrl, K::Action, M::Input, "actSaveAll"},
     KeyRule{2, M::Input, Condition::None, Qt::Key_S, Shift, K::Action, M::Input, "actSaveAsItem"},
     KeyRule{2, M::Input, Condition::None, Qt::Key_D, Ctrl, K::Action, M::Input, "actClearAll"},
-    KeyRule{2, M::Input, Condition::None, Qt::Key_C, Ctrl, K::Action, M::Input, "actTool_ObjCopy"},
-    KeyRule{2, M::Input, Condition::None, Qt::Key_V, Ctrl, K::Action, M::Input, "actTool_ObjPaste"},
+    KeyRule{2, M::Input, Condition::None, Qt::Key_C, Ctrl, K::Action, M::Input, tool(InputTool::CopyObjects)},
+    KeyRule{2, M::Input, Condition::None, Qt::Key_V, Ctrl, K::Action, M::Input, tool(InputTool::Paste)},
     KeyRule{2, M::Input, Condition::None, Qt::Key_R, Ctrl, K::Action, M::Input, "actOCR"},
-    KeyRule{2, M::Input, Condition::None, Qt::Key_A, Ctrl, K::Action, M::Input, "actTool_SelRegion"},
+    KeyRule{2, M::Input, Condition::None, Qt::Key_A, Ctrl, K::Action, M::Input,
+            tool(InputTool::SelectRegion)},
     // 3. Text recognition.
     KeyRule{3, M::OCR, Condition::None, Qt::Key_Escape, Any, K::OpenDetail, M::Input, ""},
     KeyRule{3, M::OCR, Condition::None, Qt::Key_Return, Ctrl, K::Action, M::OCR, "actOCR"},

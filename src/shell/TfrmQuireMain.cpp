@@ -534,7 +534,7 @@ void TfrmQuireMain::ListOpened() {
     m.ReloadFenLei();
     m.RefreshPreview();
     m.setListHeight(o.FraListListHeight);
-    m.OnEditCurTiMu = [this] { EditCurTiMu(); };
+    m.OnEditCurTiMu = [this](const QString& tiMuID) { EditCurTiMu(tiMuID); };
 }
 
 void TfrmQuireMain::StatOpened() {
@@ -558,14 +558,10 @@ void TfrmQuireMain::StatOpened() {
 
 // --- requests ---
 
-void TfrmQuireMain::EditCurTiMu() {
+void TfrmQuireMain::EditCurTiMu(const QString& id) {
     ensureModules();
-    if (!dmMain)
+    if (id.isEmpty())
         return;
-    Query& list = dmMain->qryModule;
-    if (!list.active() || list.isEmpty())
-        return;
-    const QString id = list.text(QStringLiteral("TiMuID"));
     OpenModule(ScreenModule::Input);
     if (fraModuleInput->FindTiMu(id))
         return;

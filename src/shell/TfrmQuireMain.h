@@ -59,7 +59,8 @@ public:
     void ensureModules();
 
     // Requests of the modules.
-    void EditCurTiMu();
+    // Opens the question in the input module (its page comes back when it is open already).
+    void EditCurTiMu(const QString& tiMuID);
     void BatchEdit(const QStringList& ids);
     // The export job: question IDs in export order and the export options.
     void ExportData(const QStringList& items, quint16 options);

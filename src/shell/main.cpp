@@ -1,4 +1,4 @@
-#include "platform/desktop/ProgramCommandLine.h"
+#include "core/ProgramCommandLine.h"
 #include "shell/CaptureCommands.h"
 #include "shell/QuireApplication.h"
 #include "shell/StartUp.h"

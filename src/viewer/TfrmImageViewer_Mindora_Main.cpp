@@ -137,16 +137,18 @@ void TfrmImageViewer_Mindora_Main::Initlayout() {
     auto* tools = new QHBoxLayout(pnlToolMain);
     tools->setContentsMargins(4, 2, 4, 2);
     tools->setSpacing(4);
-    auto addButton = [this, tools](int tag) {
+    auto addButton = [this, tools](ViewerAction act) {
         auto* button = new QToolButton(pnlToolMain);
-        button->setDefaultAction(action(tag));
+        button->setDefaultAction(action(act));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setIconSize(QSize(32, 32));
         tools->addWidget(button);
         return button;
     };
-    for (int tag : {tagOpen, tagPrint, tagPrior, tagNext, tagRotate1, tagRotate2})
-        addButton(tag);
+    using A = ViewerAction;
+    for (A act : {A::Open, A::Print, A::PreviousPicture, A::NextPicture, A::RotateCounterClockwise,
+                  A::RotateClockwise})
+        addButton(act);
     zoomBarMain = new QSlider(Qt::Horizontal, pnlToolMain);
     zoomBarMain->setObjectName(QStringLiteral("zoomBarMain"));
     zoomBarMain->setRange(int(ImageView::MinZoom), int(ImageView::MaxZoom));
@@ -154,7 +156,7 @@ void TfrmImageViewer_Mindora_Main::Initlayout() {
     zoomBarMain->setFixedWidth(240);
     zoomBarMain->setToolTip(QStringLiteral("缩放"));
     tools->addWidget(zoomBarMain);
-    btnRotateCustom = addButton(tagRotateCustom);
+    btnRotateCustom = addButton(ViewerAction::RotateFreely);
     btnRotateCustom->setObjectName(QStringLiteral("btnRotateCustom"));
     pnlToolMain->adjustSize();
 
@@ -180,38 +182,40 @@ void TfrmImageViewer_Mindora_Main::Initlayout() {
 
 void TfrmImageViewer_Mindora_Main::createActions() {
     struct Def {
-        int tag;
+        ViewerAction action;
         QString caption;
         const char* themeIcon;
         QString glyph;
     };
     const Def defs[] = {
-        {tagOpen, QStringLiteral("打开"), "document-open", QString()},
-        {tagPrint, QStringLiteral("打印"), "document-print", QString()},
-        {tagPrior, QStringLiteral("上一张"), "go-previous", QStringLiteral("◀")},
-        {tagNext, QStringLiteral("下一张"), "go-next", QStringLiteral("▶")},
-        {tagRotate1, QStringLiteral("逆旋转90"), "object-rotate-left", QStringLiteral("↶")},
-        {tagRotate2, QStringLiteral("顺旋转90"), "object-rotate-right", QStringLiteral("↷")},
-        {tagRotateCustom, QStringLiteral("自由旋转"), "transform-rotate", QStringLiteral("⟳")},
+        {ViewerAction::Open, QStringLiteral("打开"), "document-open", QString()},
+        {ViewerAction::Print, QStringLiteral("打印"), "document-print", QString()},
+        {ViewerAction::PreviousPicture, QStringLiteral("上一张"), "go-previous", QStringLiteral("◀")},
+        {ViewerAction::NextPicture, QStringLiteral("下一张"), "go-next", QStringLiteral("▶")},
+        {ViewerAction::RotateCounterClockwise, QStringLiteral("逆旋转90"), "object-rotate-left",
+         QStringLiteral("↶")},
+        {ViewerAction::RotateClockwise, QStringLiteral("顺旋转90"), "object-rotate-right",
+         QStringLiteral("↷")},
+        {ViewerAction::RotateFreely, QStringLiteral("自由旋转"), "transform-rotate", QStringLiteral("⟳")},
     };
     for (const Def& def : defs) {
         QIcon icon = QIcon::fromTheme(QString::fromLatin1(def.themeIcon));
-        if (icon.isNull() && def.tag == tagOpen)
+        if (icon.isNull() && def.action == ViewerAction::Open)
             icon = style()->standardIcon(QStyle::SP_DialogOpenButton);
         else if (icon.isNull())
-            icon = def.tag == tagPrint ? printerIcon() : glyphIcon(def.glyph);
+            icon = def.action == ViewerAction::Print ? printerIcon() : glyphIcon(def.glyph);
         auto* act = new QAction(icon, QString(), this);
         // The caption becomes the hint; the buttons show icons only.
         act->setToolTip(def.caption);
         act->setStatusTip(def.caption);
-        act->setData(def.tag);
-        connect(act, &QAction::triggered, this, Guarded([this, tag = def.tag] { actOpenExecute(tag); }));
-        m_actions.append(act);
+        act->setData(int(def.action));
+        connect(act, &QAction::triggered, this, Guarded([this, a = def.action] { actOpenExecute(a); }));
+        m_actions.at(std::size_t(def.action)) = act;
     }
 }
 
-QAction* TfrmImageViewer_Mindora_Main::action(int tag) const {
-    return (tag >= 0 && tag < m_actions.size()) ? m_actions.at(tag) : nullptr;
+QAction* TfrmImageViewer_Mindora_Main::action(ViewerAction action) const {
+    return m_actions.at(std::size_t(action));
 }
 
 void TfrmImageViewer_Mindora_Main::ResetTool() {
@@ -348,17 +352,19 @@ void TfrmImageViewer_Mindora_Main::FinishRotate() {
     m_imgState = TImageState::isNormal;
 }
 
-void TfrmImageViewer_Mindora_Main::actOpenExecute(int tag) {
+void TfrmImageViewer_Mindora_Main::actOpenExecute(ViewerAction action) {
+    using A = ViewerAction;
     FinishRotate();
     ViewerImage& image = imgMain->image();
-    if (tag <= tagNext) {
+    // Opening, printing and stepping work on one merged picture; all but printing replace it.
+    if (action == A::Open || action == A::Print || action == A::PreviousPicture || action == A::NextPicture) {
         image.merge();
-        if (tag != tagPrint)
+        if (action != A::Print)
             image.clear();
         imgMain->imageChanged();
     }
-    switch (tag) {
-    case tagOpen: {
+    switch (action) {
+    case A::Open: {
         const QString filter =
             QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.webp);;"
                            "所有文件 (*)");
@@ -366,33 +372,31 @@ void TfrmImageViewer_Mindora_Main::actOpenExecute(int tag) {
                                                PictureFolderOr(m_options.ConstCurImageDir), filter));
         break;
     }
-    case tagPrint:
+    case A::Print:
         printImage();
         break;
-    case tagPrior:
+    case A::PreviousPicture:
         m_browser.prior();
         syncThumbnailSelection();
         LoadSelectedThumb();
         break;
-    case tagNext:
+    case A::NextPicture:
         m_browser.next();
         syncThumbnailSelection();
         LoadSelectedThumb();
         break;
-    case tagRotate1:
-    case tagRotate2:
-        image.rotateQuarter(tag == tagRotate1);
+    case A::RotateCounterClockwise:
+    case A::RotateClockwise:
+        image.rotateQuarter(action == A::RotateCounterClockwise);
         imgMain->imageChanged();
         break;
-    case tagRotateCustom:
+    case A::RotateFreely:
         if (image.isEmpty())
             break;
         image.startFreeRotation();
         imgMain->setMouseMode(ImageView::MouseMode::Layers);
         imgMain->imageChanged();
         m_imgState = TImageState::isRotate;
-        break;
-    default:
         break;
     }
 }

@@ -3,8 +3,10 @@
 #include "core/TIniOptions.h"
 #include "platform/desktop/ViewerMessage.h"
 #include "viewer/ImageFolderBrowser.h"
+#include "viewer/ViewerAction.h"
 
 #include <QMainWindow>
+#include <array>
 
 class AutoHideDockSite;
 class ImageView;
@@ -21,8 +23,6 @@ enum class TImageState { isNormal, isRotate };
 class TfrmImageViewer_Mindora_Main : public QMainWindow {
     Q_OBJECT
 public:
-    enum Tag { tagOpen = 0, tagPrint, tagPrior, tagNext, tagRotate1, tagRotate2, tagRotateCustom };
-
     explicit TfrmImageViewer_Mindora_Main(QWidget* parent = nullptr);
     ~TfrmImageViewer_Mindora_Main() override;
 
@@ -34,7 +34,7 @@ public:
     void ShowImage(const QString& path);
     void FinishRotate();
     void LoadSelectedThumb();
-    void actOpenExecute(int tag);
+    void actOpenExecute(ViewerAction action);
     void ResetTool();
 
     // What the state query answers, one item per line: current file, selected thumbnail's file,
@@ -45,7 +45,7 @@ public:
     TImageState imgState() const { return m_imgState; }
     const TIniOptions& options() const { return m_options; }
     const ImageFolderBrowser& thumbnails() const { return m_browser; }
-    QAction* action(int tag) const;
+    QAction* action(ViewerAction action) const;
     ImageView* imageView() const { return imgMain; }
     QListView* thumbnailView() const { return imgMMain; }
     ThumbnailModel* thumbnailModel() const { return m_thumbModel; }
@@ -84,5 +84,5 @@ private:
     QWidget* pnlToolMain = nullptr;
     QSlider* zoomBarMain = nullptr;
     QToolButton* btnRotateCustom = nullptr;
-    QList<QAction*> m_actions;
+    std::array<QAction*, ViewerActionCount> m_actions{}; // index = tag
 };

@@ -1,6 +1,6 @@
 // lumiscope: the image viewer that quiredesk starts and sends pictures to. It reads no configuration
 // file; the desktop's "Open with" gives it files to show.
-#include "platform/desktop/ProgramCommandLine.h"
+#include "core/ProgramCommandLine.h"
 #include "platform/desktop/ViewerClient.h"
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
 #include "viewer/ViewerApplication.h"

@@ -1,12 +1,16 @@
 // The question record over a real encrypted notebook: loading, directory names, document layouts.
 #include "common/TestSupport.h"
+#include "core/Connection.h"
+#include "core/Consts.h"
 #include "core/DataAccess.h"
+#include "core/TTiMu.h"
+#include "data/EditorLayout.h"
 #include "data/ShellHelpers.h"
-#include "data/TTiMu.h"
 #include "data/TdmMain.h"
 
 #include <QApplication>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFragment>
@@ -83,6 +87,26 @@ TEST_F(RecordTest, DirectoryNamesAreTheTopTwoLevelsAboveTheQuestion) {
     EXPECT_EQ(inThird.Dir2, "二次函数");
 }
 
+// A program without the data module (quirectl) reads questions through a connection of its own.
+TEST(RecordOnAConnection, LoadsTheQuestionAndItsDirectoriesWithoutTheMainConnection) {
+    TestProgramFolder folder;
+    Connection con(QStringLiteral("record"));
+    ASSERT_TRUE(OpenDatabase(con, folder.file(Consts::DatabaseFile)));
+    con.exec(QStringLiteral(
+        "insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('t', '-1', 'f', '函数')"));
+    con.exec(QStringLiteral(
+        "insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('s', 't', 'f', '最值')"));
+    con.exec(QStringLiteral("insert into TiMu (TiMuID, JieGouID, ChuCuo, TiXing, NeiRong_TiMu, PosID) "
+                            "values ('q', 's', 4, '填空', '题干', 'q')"));
+    const TTiMu r(con, QStringLiteral("q"));
+    EXPECT_NE(r.rowid(), 0);
+    EXPECT_EQ(r.Level, 4);
+    EXPECT_EQ(r.TiXing, "填空");
+    EXPECT_EQ(r.Txt_TiMu, "题干");
+    EXPECT_EQ(r.Dir1, "函数");
+    EXPECT_EQ(r.Dir2, "最值");
+}
+
 TEST(RecordPictures, PicturesWiderThan700AreScaledWithTruncatedHeight) {
     struct Case {
         QSize in, out;
@@ -96,30 +120,31 @@ TEST(RecordPictures, PicturesWiderThan700AreScaledWithTruncatedHeight) {
 TEST_F(RecordTest, ExportBlockWritesLevelZeroSkipsEmptyTypeAndStacksNewerBlocksOnTop) {
     const QString first = addQuestion(QStringLiteral("d"), 0, {});
     const QString second = addQuestion(QStringLiteral("d"), 3, QStringLiteral("填空"), picture(701, 100));
-    QTextEdit editor;
+    QTextDocument document;
+    QTextCursor cursor(&document);
     TTiMu a(first);
     a.ExportOptions = {oCengJi, oTiXing, oDaAn_Img};
-    a.ExporttoRTF(1, &editor);
-    const QString one = editor.toPlainText();
+    a.ExporttoRTF(1, cursor);
+    const QString one = document.toPlainText();
     EXPECT_TRUE(one.contains(QStringLiteral("层级：0；"))) << one.toStdString();
     EXPECT_FALSE(one.contains(QStringLiteral("题型")));
     EXPECT_FALSE(one.contains(QStringLiteral("答案："))); // no answer picture, no answer text chosen
 
     TTiMu b(second);
     b.ExportOptions = {oCengJi, oTiXing, oDaAn_Img};
-    b.ExporttoRTF(2, &editor);
-    const QString both = editor.toPlainText();
+    b.ExporttoRTF(2, cursor);
+    const QString both = document.toPlainText();
     EXPECT_TRUE(both.startsWith(QStringLiteral("2.(编号：%1)").arg(b.rowid()))) << both.toStdString();
     EXPECT_LT(both.indexOf(QStringLiteral("    题型：填空；")), both.indexOf(QStringLiteral("1.(编号：")));
     EXPECT_TRUE(both.contains(QStringLiteral("答案：")));
-    EXPECT_EQ(imageSizes(*editor.document()), QList<QSize>({QSize(700, 99)}));
+    EXPECT_EQ(imageSizes(document), QList<QSize>({QSize(700, 99)}));
 }
 
 TEST_F(RecordTest, PreviewOfAnEmptyQuestionIsEmptyAndReadOnly) {
     ExecSQL(QStringLiteral("insert into TiMu (TiMuID, JieGouID) values ('bare', 'd')"));
     QTextEdit editor;
     editor.setPlainText(QStringLiteral("old"));
-    TTiMu(QStringLiteral("bare")).Preview(&editor);
+    EditorLayout::Preview(TTiMu(QStringLiteral("bare")), &editor);
     EXPECT_TRUE(editor.toPlainText().isEmpty());
     EXPECT_TRUE(editor.isReadOnly());
 }

@@ -29,7 +29,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 QImage piece(int w, int h, QColor colour) {
@@ -219,19 +222,21 @@ TEST_F(ModuleTest, ToolsActOnTheCurrentPictureAndNeverOnATextPage) {
     const QImage before = item->imgTiMu->image().flattenedCopy();
 
     item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu);
-    for (int tag : {0, 1, 2, 6, 14, 15, 21, 22})
-        module.RunTool(tag);
+    using T = InputTool;
+    for (InputTool tool : {T::BleachAll, T::DrawCoverBox, T::Eraser, T::BleachCurrentPicture, T::DrawText,
+                           T::ResizeCurrentImages, T::MergeLayers, T::BoldFont})
+        module.RunTool(tool);
     EXPECT_EQ(item->imgTiMu->image().flattenedCopy(), before);
     EXPECT_EQ(item->State(), otNone);
 
     item->pcCuoTiItems->setCurrentWidget(item->tsImgTiMu);
-    module.toolAction(2)->trigger(); // eraser with the field's width
+    module.toolAction(InputTool::Eraser)->trigger(); // eraser with the field's width
     EXPECT_EQ(item->State(), otEraser);
     EXPECT_EQ(item->imgTiMu->image().layer(1).bitmap.width(), module.barItemXiangPiWidth->value());
     module.barItemXiangPiWidth->setValue(33); // the brush follows the field
     EXPECT_EQ(item->imgTiMu->image().layer(1).bitmap.width(), 33);
     EXPECT_EQ(IniOptions().ParamWidthErazer, 33);
-    module.toolAction(11)->trigger(); // another tool drops the brush first
+    module.toolAction(InputTool::DrawLine)->trigger(); // another tool drops the brush first
     EXPECT_EQ(item->State(), otDraw_Line);
     EXPECT_EQ(item->imgTiMu->image().layerCount(), 1);
     module.barItemPenColor->setCurrentIndex(1);
@@ -246,7 +251,7 @@ TEST_F(ModuleTest, BleachAllBleachesEveryPictureOfEveryQuestion) {
     module.CaptureBMP(greyPage(120, 80), 0);
     module.CaptureBMP(greyPage(60, 90), 2);
     module.CaptureBMP(greyPage(100, 50), 0);
-    module.toolAction(0)->trigger();
+    module.toolAction(InputTool::BleachAll)->trigger();
     for (int i = 0; i < 2; ++i)
         for (ImageView* v : module.GetItem(i)->imageViews())
             if (!v->image().isEmpty()) {
@@ -259,14 +264,14 @@ TEST_F(ModuleTest, ResizingFollowsTheZoomAndExactlyHundredChangesNothing) {
     module.CaptureBMP(piece(200, 100, Qt::red), 0);
     module.CaptureBMP(piece(81, 41, Qt::blue), 0);
     module.GetItem(0)->ImgMergeAll(module.GetItem(0)->imgTiMu);
-    module.RunTool(16); // zoom 100: nothing
+    module.RunTool(InputTool::ResizeAllImages); // zoom 100: nothing
     EXPECT_EQ(module.GetItem(0)->imgTiMu->image().size(), QSize(200, 100));
     EXPECT_EQ(module.GetItem(1)->imgTiMu->image().flattenedCopy().size(), QSize(81, 41));
 
     module.zoomBarTool->setValue(50);
     EXPECT_EQ(module.spinEdtZoom->value(), 50);
     EXPECT_EQ(module.CurItem()->imgTiMu->zoom(), 50.0);
-    module.RunTool(16); // every picture of every question by 50 %, halves to even
+    module.RunTool(InputTool::ResizeAllImages); // every picture of every question by 50 %, halves to even
     EXPECT_EQ(module.GetItem(0)->imgTiMu->image().size(), QSize(100, 50));
     EXPECT_EQ(module.GetItem(1)->imgTiMu->image().size(), QSize(40, 20)); // 40.5 → 40, 20.5 → 20
     EXPECT_EQ(module.spinEdtZoom->value(), 100);
@@ -274,7 +279,7 @@ TEST_F(ModuleTest, ResizingFollowsTheZoomAndExactlyHundredChangesNothing) {
 
     // "更改图片尺寸": the current question's picture by its own zoom.
     module.spinEdtZoom->setValue(200);
-    module.RunTool(15);
+    module.RunTool(InputTool::ResizeCurrentImages);
     EXPECT_EQ(module.CurItem()->imgTiMu->image().size(), QSize(80, 40));
     EXPECT_EQ(module.zoomBarTool->value(), 100);
 }
@@ -284,11 +289,11 @@ TEST_F(ModuleTest, PastePrefersAPictureThenTextThenObjects) {
     TfraCuoTi* item = module.CurItem();
     item->ImgMergeAll(item->imgTiMu);
     QApplication::clipboard()->setImage(piece(30, 20, Qt::red));
-    module.RunTool(18);
+    module.RunTool(InputTool::Paste);
     EXPECT_EQ(item->imgTiMu->image().layerCount(), 2);
     item->ImgMergeAll(item->imgTiMu);
     QApplication::clipboard()->setText(QStringLiteral("贴上的文字"));
-    module.RunTool(18);
+    module.RunTool(InputTool::Paste);
     ASSERT_EQ(item->imgTiMu->image().objectCount(), 1);
     EXPECT_EQ(item->imgTiMu->image().objects()[0].text, "贴上的文字");
 }
@@ -460,6 +465,80 @@ TEST_F(ModuleTest, FieldsRaiseTheParameterEventsAndTheHandSwitchMovesThePanel) {
     EXPECT_TRUE(module.barItemCaptureMinimize->isChecked());
 }
 
+// Each tool's name stands for its own action, caption and tag, and runs its own tool: a renumbered
+// or swapped name fails here.
+TEST_F(ModuleTest, EachToolNameIsItsActionOnThePanel) {
+    using T = InputTool;
+    struct Row {
+        InputTool tool;
+        int tag;
+        const char* action;
+        const char* caption;
+        const char* button;                 // null: the button reads the caption
+        std::optional<TOTState> armedState; // the editor's state once the tool runs on a fresh picture
+    };
+    const Row rows[] = {
+        {T::BleachAll, 0, "actTool_PiaoBaiAll", "漂白全部", nullptr, {}},
+        {T::DrawCoverBox, 1, "actTool_DangBan", "绘制挡板", nullptr, otDraw_Ractangle},
+        {T::Eraser, 2, "actTool_XiangPi", "橡皮工具", nullptr, otEraser},
+        {T::Crop, 3, "actTool_Crop", "裁剪工具", nullptr, otSel_Crop},
+        {T::Undo, 4, "actTool_Undo", "撤消", nullptr, {}},
+        {T::Redo, 5, "actTool_Redo", "重做", nullptr, {}},
+        {T::BleachCurrentPicture, 6, "actTool_PiaoBaiCur", "漂白当前", nullptr, {}},
+        {T::BleachSelection, 7, "actTool_PiaoBaiSel", "漂白选区", nullptr, otSel_PiaoBai},
+        {T::BleachUnselected, 8, "actTool_PiaoUnsel", "漂白未选区域", "漂白未选", otSelInverse_PiaoBai},
+        {T::SelectObjects, 9, "actTool_ObjSel", "选取物件", nullptr, {}},
+        {T::DeleteSelectedObjects, 10, "actTool_ObjDel", "删除所选", nullptr, {}},
+        {T::DrawLine, 11, "actTool_ObjLine", "绘制直线", nullptr, otDraw_Line},
+        {T::DrawArrow, 12, "actTool_ObjArrow", "绘制箭头", nullptr, otDraw_Arrow},
+        {T::DrawCurve, 13, "actTool_ObjPolyline", "绘制曲线", nullptr, otDraw_Polyline},
+        {T::DrawText, 14, "actTool_ObjText", "绘制文字", nullptr, otText},
+        {T::ResizeCurrentImages, 15, "actTool_ChangeSize", "更改图片尺寸", nullptr, {}},
+        {T::ResizeAllImages, 16, "actTool_ChangeAllSize", "按此比例更改所有图片尺寸", nullptr, {}},
+        {T::CopyObjects, 17, "actTool_ObjCopy", "拷贝", nullptr, {}},
+        {T::Paste, 18, "actTool_ObjPaste", "粘贴", nullptr, {}},
+        {T::SelectLayers, 19, "actTool_SelLayer", "选层", nullptr, {}},
+        {T::SelectRegion, 20, "actTool_SelRegion", "选区域", "选择", {}},
+        {T::MergeLayers, 21, "actTool_MergeLayers", "合并层", nullptr, {}},
+        {T::BoldFont, 22, "actTool_BoldFont", "加粗字体", nullptr, {}},
+    };
+    ASSERT_EQ(std::size(rows), std::size_t(InputToolCount));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.action);
+        EXPECT_EQ(int(r.tool), r.tag);
+        QAction* a = module.toolAction(r.tool);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a, module.actionNamed(r.action));
+        EXPECT_EQ(a->data().toInt(), r.tag);
+        EXPECT_EQ(a->text(), r.caption);
+        EXPECT_EQ(a->iconText(), r.button ? r.button : r.caption);
+        if (r.armedState) {
+            module.CaptureBMP(piece(120, 80, Qt::white), 0); // a fresh question, no tool chosen
+            module.RunTool(r.tool);
+            EXPECT_EQ(module.CurItem()->State(), *r.armedState);
+        }
+    }
+
+    // The panel's bars hold the buttons of the tools they name, in order.
+    const std::pair<const char*, QStringList> bars[] = {
+        {"擦除工具", {"漂白全部", "绘制挡板", "橡皮工具", "裁剪工具", "绘制直线", "绘制文字"}},
+        {"常规工具栏", {"选择", "拷贝", "粘贴", "撤消", "重做"}},
+        {"漂白工具", {"漂白当前", "漂白选区", "漂白未选", "加粗字体"}},
+        {"层工具", {"选层", "合并层"}},
+        {"物体工具", {"选取物件", "删除所选", "绘制曲线", "绘制箭头"}},
+    };
+    ASSERT_GE(module.toolBars.size(), int(std::size(bars)));
+    for (std::size_t i = 0; i < std::size(bars); ++i) {
+        EXPECT_EQ(module.toolBars[int(i)]->windowTitle(), bars[i].first);
+        QStringList buttons;
+        for (QAction* a : module.toolBars[int(i)]->actions())
+            buttons << a->iconText();
+        EXPECT_EQ(buttons, bars[i].second) << bars[i].first;
+    }
+    EXPECT_EQ(module.btnToolChangeSize->defaultAction()->text(), "更改图片尺寸");
+    EXPECT_EQ(module.btnTool_ChangeAllSize->defaultAction()->text(), "按此比例更改所有图片尺寸");
+}
+
 // A pupil's session: two questions captured, one joined, bleached, typed, saved into a directory.
 TEST_F(ModuleTest, APupilCapturesBleachesTypesAndSavesTwoQuestions) {
     module.CaptureBMP(greyPage(300, 120), 0);
@@ -471,7 +550,7 @@ TEST_F(ModuleTest, APupilCapturesBleachesTypesAndSavesTwoQuestions) {
     module.CaptureBMP(greyPage(150, 40), 2);
     TfraCuoTi* second = module.CurItem();
     typeChinese(second->cbbTiXing->lineEdit(), QStringLiteral("填空"));
-    module.toolAction(0)->trigger(); // 漂白全部
+    module.toolAction(InputTool::BleachAll)->trigger();
 
     // Save all: a new directory in the starter category, then OK, then the success message.
     WhenModalOpens([this](QWidget* w) {
@@ -517,8 +596,8 @@ TEST_F(ModuleTest, APupilCapturesBleachesTypesAndSavesTwoQuestions) {
 }
 
 TEST_F(ModuleTest, UndoAndRedoAreEnabledAsTheHistoryAllows) {
-    QAction* undo = module.toolAction(4);
-    QAction* redo = module.toolAction(5);
+    QAction* undo = module.toolAction(InputTool::Undo);
+    QAction* redo = module.toolAction(InputTool::Redo);
     EXPECT_FALSE(undo->isEnabled());
     module.CaptureBMP(greyPage(200, 100), 0);
     TfraCuoTi* item = module.CurItem();
@@ -528,7 +607,7 @@ TEST_F(ModuleTest, UndoAndRedoAreEnabledAsTheHistoryAllows) {
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
 
-    module.RunTool(6); // 漂白当前
+    module.RunTool(InputTool::BleachCurrentPicture);
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_TRUE(item->actUndo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
@@ -553,17 +632,17 @@ TEST_F(ModuleTest, DeletingObjectsAsksFirst) {
     TfraCuoTi* item = module.CurItem();
     LayeredImage& img = item->imgTiMu->image();
     img.flatten();
-    module.RunTool(1); // 绘制挡板
+    module.RunTool(InputTool::DrawCoverBox);
     item->imgTiMu->placeObject(QPointF(10, 10), QPointF(60, 60));
     ASSERT_EQ(img.objectCount(), 1);
     img.selectObject(img.objects().first().handle);
 
     modals.answerBoxes(QMessageBox::No);
-    module.RunTool(10); // 删除所选
+    module.RunTool(InputTool::DeleteSelectedObjects);
     EXPECT_EQ(modals.texts, QStringList({"确定要删除当前所选吗？"}));
     EXPECT_EQ(img.objectCount(), 1);
     modals.answerBoxes(QMessageBox::Yes);
-    module.RunTool(10);
+    module.RunTool(InputTool::DeleteSelectedObjects);
     EXPECT_EQ(img.objectCount(), 0);
 }
 
@@ -578,9 +657,9 @@ TEST_F(ModuleTest, AnOpenTextBoxIsCommittedFirst) {
     };
     const Case cases[] = {
         {"save", [&dir](TfraCuoTi* item) { item->Save(dir); }, false},
-        {"bleach", [this](TfraCuoTi*) { module.RunTool(6); }, false},
+        {"bleach", [this](TfraCuoTi*) { module.RunTool(InputTool::BleachCurrentPicture); }, false},
         {"page change", [](TfraCuoTi* item) { item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu); }, true},
-        {"tool change", [this](TfraCuoTi*) { module.RunTool(11); }, true},
+        {"tool change", [this](TfraCuoTi*) { module.RunTool(InputTool::DrawLine); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -588,7 +667,7 @@ TEST_F(ModuleTest, AnOpenTextBoxIsCommittedFirst) {
         TfraCuoTi* item = module.CurItem();
         ImageView* view = item->imgTiMu;
         view->image().flatten();
-        module.RunTool(14); // 绘制文字
+        module.RunTool(InputTool::DrawText);
         const int handle = view->placeObject(QPointF(20, 20), QPointF(220, 80));
         ASSERT_TRUE(view->isEditingText());
         auto* box = view->viewport()->findChild<QPlainTextEdit*>();

@@ -1,34 +1,9 @@
 #pragma once
 
-#include <QMap>
+#include "common/CoreTestSupport.h"
+
 #include <QMessageBox>
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
-
-// A program folder for one test: Custom/ copied from the build output and a fresh ready-made
-// database, so nothing a test does reaches the real notebook.
-class TestProgramFolder {
-public:
-    explicit TestProgramFolder(bool withDatabase = true);
-    QString path() const; // with a trailing "/"
-    QString file(const QString& name) const { return path() + name; }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-// One run of quirectl from the build's output folder, with extra environment variables.
-struct CtlRun {
-    int code = -1;
-    QString out, err;
-};
-CtlRun RunQuireCtl(const QStringList& args, const QMap<QString, QString>& env = {}, int timeoutMs = 120000);
-
-// The build's output folder (programs, Custom/), from QUIRE_OUTPUT_DIR.
-QString OutputDir();
-QString SourceDir();
 
 // Answers the next modal dialog or message box: runs the action on it once it is open.
 void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs = 5000);
@@ -37,9 +12,3 @@ void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 void AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr);
 // Presses the button with the given text (or standard role) on the active modal widget.
 void ClickButtonWhenModal(const QString& buttonText, int timeoutMs = 5000);
-
-// For tests that drive other programs: runs a program to its end (at most timeoutMs) and returns
-// what it printed, trimmed; and polls a condition every 100 ms until it holds or ms pass, without
-// processing this program's events.
-QString ProgramOutput(const QString& program, const QStringList& args, int timeoutMs = 20000);
-bool PollUntil(const std::function<bool()>& condition, int ms = 20000);

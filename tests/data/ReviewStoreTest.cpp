@@ -1,7 +1,7 @@
 // The review schedule kept in a real notebook: the tables a notebook gets on first use, what a
 // session takes and in which order, taking a grading back, and rows that go with their question.
 #include "core/ReviewStore.h"
-#include "common/TestSupport.h"
+#include "common/CoreTestSupport.h"
 #include "core/Connection.h"
 #include "core/Consts.h"
 

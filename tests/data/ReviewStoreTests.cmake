@@ -1,1 +1,1 @@
-quire_add_test(data_review_store LABEL unit SOURCES ReviewStoreTest.cpp LIBS quire_data)
+quire_add_test(data_review_store LABEL unit CORE SOURCES ReviewStoreTest.cpp LIBS quire_core)

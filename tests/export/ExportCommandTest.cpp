@@ -3,10 +3,13 @@
 #include "ZipEntries.h"
 
 #include "core/DataAccess.h"
+#include "export/TfraRTFDoc.h"
 #include "platform/richtext/RtfReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
@@ -84,6 +87,59 @@ TEST_F(ExportCommandTest, AnSvgPictureIsLeftOutAndPullsNoLocalFileIntoTheDocumen
     EXPECT_TRUE(QString::fromUtf8(entries.value("word/document.xml")).contains(QStringLiteral("带图的题目")));
     for (const QString& name : entries.keys())
         EXPECT_FALSE(name.startsWith("word/media/")) << name.toStdString();
+}
+
+// The command reads the notebook and nothing of the program's look: with no skin file in the
+// notebook's folder nor beside the program, it exports both documents.
+TEST_F(ExportCommandTest, ANotebookFolderWithoutSkinFilesExports) {
+    addABC();
+    ASSERT_TRUE(QDir(folder.path() + "Custom").removeRecursively());
+    QTemporaryDir bare;
+    const QString program = bare.filePath("quirectl");
+    ASSERT_TRUE(QFile::copy(OutputDir() + "/quirectl", program));
+    const QString rtf = out.path() + "/out.rtf";
+    CtlRun r =
+        RunProgram(program, {"export", folder.path(), "--ids", "qB,qA", "--options", "0,6", "--rtf", rtf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QTextDocument doc;
+    RtfReader::readFile(rtf, &doc);
+    EXPECT_TRUE(PlainWithPictures(doc).startsWith(
+        QStringLiteral("1.(编号：%1)层级：0；\n乙题的题目\n乙题第二行\n").arg(rowB)))
+        << PlainWithPictures(doc).toStdString();
+
+    const QString docx = out.path() + "/out.docx";
+    r = RunProgram(program, {"export", folder.path(), "--ids", "qB,qA", "--options", "0,6", "--docx", docx});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile f(docx);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(ZipEntries(f.readAll()).value("word/document.xml"))
+                    .contains(QStringLiteral("2.(编号：%1)层级：3；").arg(rowA)));
+}
+
+// Without the workspace the command builds the same document: text, fonts, colours, pictures and
+// the spacing of every paragraph read back alike from both RTF files.
+TEST_F(ExportCommandTest, TheRtfIsTheDocumentTheWorkspaceSaves) {
+    const QStringList ids = addABC();
+    const QString fromWorkspace = out.path() + "/workspace.rtf";
+    TfraRTFDoc workspace;
+    workspace.InitLayout();
+    workspace.LoadTiMu(ids, TExportOptions::all());
+    workspace.WriteRTF(fromWorkspace);
+    const QString fromCommand = out.path() + "/command.rtf";
+    const CtlRun r = quirectl({"export", folder.path(), "--ids", ids.join(','), "--options",
+                               "0,1,2,3,4,5,6,7,8,9,10,11", "--rtf", fromCommand});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    QTextDocument expected, actual;
+    RtfReader::readFile(fromWorkspace, &expected);
+    RtfReader::readFile(fromCommand, &actual);
+    DocumentComparison::ExpectSameVisible(expected, actual);
+    EXPECT_EQ(PlainWithPictures(expected), PlainWithPictures(actual));
+    ASSERT_EQ(expected.blockCount(), actual.blockCount());
+    for (QTextBlock e = expected.begin(), a = actual.begin(); e.isValid(); e = e.next(), a = a.next()) {
+        EXPECT_EQ(e.blockFormat().lineHeight(), a.blockFormat().lineHeight()) << e.text().toStdString();
+        EXPECT_EQ(e.blockFormat().leftMargin(), a.blockFormat().leftMargin()) << e.text().toStdString();
+    }
 }
 
 TEST_F(ExportCommandTest, RefusesBadArgumentsAndFoldersWithoutADatabase) {

@@ -4,8 +4,8 @@
 #include "OfficeConversion.h"
 
 #include "core/CompactPng.h"
+#include "core/WordDocument.h"
 #include "export/TfraRTFDoc.h"
-#include "export/WordExport.h"
 #include "platform/imaging/ImageProcessing.h"
 
 #include <QTemporaryDir>
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(ExportInteropTest, TheWordDocumentHoldsTheTitleEveryBlockInOrderAndEveryPicture) {
     const QString file = out.path() + "/export.docx";
-    const DocxDocument doc = WordExport::BuildDocument(ids, TExportOptions::all(), QDate(2026, 3, 7));
+    const DocxDocument doc = WordDocument::BuildDocument(ids, TExportOptions::all(), QDate(2026, 3, 7));
     doc.save(file);
     QStringList parts = expectedInOrder();
     parts.prepend("思札题目2026-03-07");
@@ -119,7 +119,7 @@ TEST_F(ExportInteropTest, PicturesInTheirSmallestStoredFormsReachTheReader) {
     const QStringList parts{"小图的题目", "小图的答案", "小图的附加"};
 
     const QString docx = out.path() + "/small.docx";
-    WordExport::BuildDocument({"qSmall"}, TExportOptions::all(), QDate(2026, 3, 7)).save(docx);
+    WordDocument::BuildDocument({"qSmall"}, TExportOptions::all(), QDate(2026, 3, 7)).save(docx);
     expectReadable(docx, parts, 3);
     TfraRTFDoc doc;
     doc.InitLayout();

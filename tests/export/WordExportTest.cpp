@@ -4,8 +4,8 @@
 
 #include "core/CompactPng.h"
 #include "core/DataAccess.h"
+#include "core/WordDocument.h"
 #include "data/ShellHelpers.h"
-#include "data/TTiMu.h"
 #include "export/WordExport.h"
 #include "platform/imaging/ImageProcessing.h"
 
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(WordExportTest, OneQuestionGivesTheTitleItsNumberLineBlocksAndCentredPageNumbers) {
     addABC();
-    const DocxDocument doc = WordExport::BuildDocument({"qA"}, TExportOptions::all(), day);
+    const DocxDocument doc = WordDocument::BuildDocument({"qA"}, TExportOptions::all(), day);
     const QString number = QStringLiteral("1.(编号：%1)").arg(rowA);
     EXPECT_EQ(Texts(doc),
               QStringList({"思札题目2026-03-07",
@@ -93,7 +93,7 @@ TEST_F(WordExportTest, BlocksFollowTheOptionsAndEveryBlockEndsWithItsParagraphBr
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const DocxDocument doc = WordExport::BuildDocument({k.id}, k.options, day);
+        const DocxDocument doc = WordDocument::BuildDocument({k.id}, k.options, day);
         QStringList expected = k.body;
         expected.prepend("思札题目2026-03-07");
         expected << ""; // the last paragraph the blocks leave open
@@ -105,7 +105,7 @@ TEST_F(WordExportTest, QuestionsComeInListOrderNumberedFromOne) {
     addABC();
     int steps = 0;
     const DocxDocument doc =
-        WordExport::BuildDocument({"qC", "qA", "qB"}, {oCengJi}, day, [&steps] { ++steps; });
+        WordDocument::BuildDocument({"qC", "qA", "qB"}, {oCengJi}, day, [&steps] { ++steps; });
     EXPECT_EQ(steps, 3);
     const QStringList texts = Texts(doc);
     QStringList numberLines;
@@ -129,7 +129,7 @@ std::vector<DocxPicture> Pictures(const DocxDocument& doc) {
 
 TEST_F(WordExportTest, PicturesFitTheTextWidthWithTheirAspect) {
     addABC();
-    const DocxDocument doc = WordExport::BuildDocument({"qC", "qA"}, {oTiMu_Img}, day);
+    const DocxDocument doc = WordDocument::BuildDocument({"qC", "qA"}, {oTiMu_Img}, day);
     const std::vector<DocxPicture> pictures = Pictures(doc);
     ASSERT_EQ(pictures.size(), 2u);
     const qint64 textWidth = qint64(doc.textWidthPt() * DocxDocument::EmuPerPoint);
@@ -153,7 +153,7 @@ TEST_F(WordExportTest, StoredPngGoesInAsItIsAndOtherFormatsAsPng) {
     ExecSQL("update TiMu set Pic_TiMu = ? where TiMuID = 'qBmp'",
             {BitmapToStream(picture(200, 50, "旧图"), ImageFormat::Bmp)});
 
-    const DocxDocument doc = WordExport::BuildDocument({"qPng", "qBmp"}, {oTiMu_Img}, day);
+    const DocxDocument doc = WordDocument::BuildDocument({"qPng", "qBmp"}, {oTiMu_Img}, day);
     const std::vector<DocxPicture> pictures = Pictures(doc);
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[0].png,
@@ -172,7 +172,8 @@ TEST_F(WordExportTest, ABleachedPictureGoesInAtOneBitAPixel) {
     const QByteArray stored =
         dmMain->conMain.scalar("select Pic_TiMu from TiMu where TiMuID = 'qBw'").toByteArray();
     ASSERT_EQ(CompactPng::bitDepth(stored), 1);
-    const std::vector<DocxPicture> pictures = Pictures(WordExport::BuildDocument({"qBw"}, {oTiMu_Img}, day));
+    const std::vector<DocxPicture> pictures =
+        Pictures(WordDocument::BuildDocument({"qBw"}, {oTiMu_Img}, day));
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0].png, stored);
     EXPECT_EQ(pictures[0].pixels, QSize(600, 200));
@@ -184,13 +185,13 @@ TEST_F(WordExportTest, ABleachedPictureGoesInAtOneBitAPixel) {
     ASSERT_TRUE(QImage::fromData(stored).save(&buffer, "PNG", 100));
     ASSERT_NE(packed, stored);
     ExecSQL("update TiMu set Pic_TiMu = ? where TiMuID = 'qBw'", {packed});
-    const std::vector<DocxPicture> again = Pictures(WordExport::BuildDocument({"qBw"}, {oTiMu_Img}, day));
+    const std::vector<DocxPicture> again = Pictures(WordDocument::BuildDocument({"qBw"}, {oTiMu_Img}, day));
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].png, packed);
 }
 
 TEST_F(WordExportTest, AnUnknownIdGivesAnEmptyNumberLine) {
-    const DocxDocument doc = WordExport::BuildDocument({"nope"}, TExportOptions::all(), day);
+    const DocxDocument doc = WordDocument::BuildDocument({"nope"}, TExportOptions::all(), day);
     EXPECT_EQ(Texts(doc), QStringList({"思札题目2026-03-07", "1.(编号：0)层级：0；", "", "", "", ""}));
 }
 
@@ -239,13 +240,13 @@ TEST_F(WordExportTest, WithoutAnApplicationForWordDocumentsOnlyTheWarningAppears
 
 TEST_F(WordExportTest, FileNamesAreDatedAndDistinct) {
     const QDateTime now(QDate(2026, 3, 7), QTime(9, 5, 1));
-    EXPECT_EQ(WordExport::exportFolder(), home.documents() + "/思札题目");
-    const QString name = WordExport::exportFileName(now);
+    EXPECT_EQ(WordDocument::exportFolder(), home.documents() + "/思札题目");
+    const QString name = WordDocument::exportFileName(now);
     EXPECT_EQ(name, home.documents() + "/思札题目/思札题目2026-03-07_090501.docx");
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_TRUE(WordExport::exportFileName(now).endsWith("/思札题目2026-03-07_090501-2.docx"));
+    EXPECT_TRUE(WordDocument::exportFileName(now).endsWith("/思札题目2026-03-07_090501-2.docx"));
 }
 
 } // namespace

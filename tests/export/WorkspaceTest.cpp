@@ -3,7 +3,7 @@
 #include "DocumentComparison.h"
 #include "ExportFixture.h"
 
-#include "data/TTiMu.h"
+#include "core/TTiMu.h"
 #include "export/RichEditCommands.h"
 #include "export/TfraModuleExportLocal.h"
 #include "export/TfraRTFDoc.h"
@@ -97,10 +97,11 @@ TEST_F(WorkspaceTest, FillingInOrderGivesTheDocumentOfBlocksWrittenAtTheStartFro
     TfraRTFDoc::FillEditor(ours.CurRVEdit(), ids, TExportOptions::all());
     TfraRTFDoc reference;
     reference.InitLayout();
+    QTextCursor caret = reference.CurRVEdit()->textCursor();
     for (int p = int(ids.size()); p >= 1; --p) {
         TTiMu t(ids[p - 1]);
         t.ExportOptions = TExportOptions::all();
-        t.ExporttoRTF(p, reference.CurRVEdit());
+        t.ExporttoRTF(p, caret);
     }
     // The same text, fonts, colours, paragraphs and pictures (the start-first way also leaves a
     // picture's format on the empty paragraph marks after it, which nobody sees).

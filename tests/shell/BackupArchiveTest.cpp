@@ -25,7 +25,7 @@ TEST(BackupNames, DefaultNameAndSafetyCopyCarryTheDay) {
 }
 
 TEST(BackupToZip, HoldsDatabaseAndConfigurationDeflatedAndPassesUnzip) {
-    Notebook nb;
+    TestNotebook nb;
     nb.addTiMu("T1", kStarterMuLuID, "一道题", PicturePng(300, 200, 1));
     const QStringList before = nb.content();
     const QString archive = nb.file("思笺V4备份_20140630.zip");
@@ -61,7 +61,7 @@ TEST(BackupToZip, HoldsDatabaseAndConfigurationDeflatedAndPassesUnzip) {
 }
 
 TEST(BackupToZip, AMissingDatabaseFailsAndKeepsTheEarlierArchive) {
-    Notebook nb;
+    TestNotebook nb;
     const QString archive = nb.file("out.zip");
     ASSERT_TRUE(DataBackup::BackupToZip(nb.path(), archive));
     const QByteArray earlier = ReadFile(archive);
@@ -72,7 +72,7 @@ TEST(BackupToZip, AMissingDatabaseFailsAndKeepsTheEarlierArchive) {
 
 // An archive that fails while it is written leaves the earlier one and no half-written file.
 TEST(BackupToZip, AFailedWriteLeavesNoPartFile) {
-    Notebook nb;
+    TestNotebook nb;
     const QString archive = nb.file("out.zip");
     ASSERT_TRUE(DataBackup::BackupToZip(nb.path(), archive));
     const QByteArray earlier = ReadFile(archive);
@@ -83,7 +83,7 @@ TEST(BackupToZip, AFailedWriteLeavesNoPartFile) {
 
 // A new install writes its configuration file only when it first closes.
 TEST(BackupToZip, WithoutAConfigurationFileTheArchiveHoldsTheSettingsInUse) {
-    Notebook nb;
+    TestNotebook nb;
     QFile::remove(nb.file(Consts::ConfigFile));
     TIniOptions inUse;
     inUse.resetToDefaults();
@@ -101,7 +101,7 @@ TEST(BackupToZip, WithoutAConfigurationFileTheArchiveHoldsTheSettingsInUse) {
 }
 
 TEST(BackupToZip, UnwritableTargetFails) {
-    Notebook nb;
+    TestNotebook nb;
     EXPECT_THROW(DataBackup::BackupToZip(nb.path(), nb.file("no/such/folder/out.zip")), ArchiveError);
 }
 
@@ -122,7 +122,7 @@ QString bigZeroArchive() {
 QByteArray validDatabase() {
     static QByteArray bytes;
     if (bytes.isEmpty()) {
-        Notebook other;
+        TestNotebook other;
         other.addFenLei("F-OTHER", "别处的分类", "高一", "上学期", "物理");
         bytes = ReadFile(other.database());
     }
@@ -167,7 +167,7 @@ class RefusedArchive : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedArchive, ChangesNothingAndWritesNothingOutsideImport) {
     const Refusal& c = GetParam();
-    Notebook nb;
+    TestNotebook nb;
     nb.addTiMu("T1", kStarterMuLuID, "原有的题");
     TIniOptions options;
     options.resetToDefaults();

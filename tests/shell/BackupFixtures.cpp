@@ -4,7 +4,6 @@
 #include "core/Consts.h"
 #include "core/DataAccess.h"
 #include "core/TIniOptions.h"
-#include "data/ShellHelpers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,7 +17,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-Notebook::Notebook() {
+TestNotebook::TestNotebook() {
     TIniOptions options;
     options.resetToDefaults();
     if (!options.SaveToFile(file(Consts::ConfigFile)))
@@ -27,30 +26,30 @@ Notebook::Notebook() {
     m_con->connect(database(), Consts::databaseKey());
 }
 
-QString Notebook::database() const {
+QString TestNotebook::database() const {
     return file(Consts::DatabaseFile);
 }
 
-void Notebook::addFenLei(const QString& id, const QString& name, const QString& nianJi, const QString& xueQi,
-                         const QString& xueKe) {
+void TestNotebook::addFenLei(const QString& id, const QString& name, const QString& nianJi,
+                             const QString& xueQi, const QString& xueKe) {
     m_con->exec("insert into FenLei (FenLeiID, MingCheng, NianJi, XueQi, XueKe) values (?,?,?,?,?)",
                 {id, name, nianJi, xueQi, xueKe});
 }
 
-void Notebook::addJieGou(const QString& id, const QString& fenLeiId, const QString& name,
-                         const QString& pid) {
+void TestNotebook::addJieGou(const QString& id, const QString& fenLeiId, const QString& name,
+                             const QString& pid) {
     m_con->exec("insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values (?,?,?,?)",
                 {id, pid, fenLeiId, name});
 }
 
-void Notebook::addTiMu(const QString& id, const QString& jieGouId, const QString& text,
-                       const QByteArray& picture) {
+void TestNotebook::addTiMu(const QString& id, const QString& jieGouId, const QString& text,
+                           const QByteArray& picture) {
     m_con->exec(
         "insert into TiMu (TiMuID, JieGouID, NeiRong_TiMu, Pic_TiMu, PosID, ChuCuo) values (?,?,?,?,?,2)",
         {id, jieGouId, text, picture.isEmpty() ? QVariant() : QVariant(picture), id});
 }
 
-void Notebook::addJiHua(const QString& id, const QString& name, const QStringList& timuIds) {
+void TestNotebook::addJiHua(const QString& id, const QString& name, const QStringList& timuIds) {
     QStringList quoted;
     for (const QString& t : timuIds)
         quoted << "'" + t + "'";
@@ -96,15 +95,15 @@ QStringList contentOf(Connection& con, bool picturesByPixels = false) {
 }
 } // namespace
 
-QStringList Notebook::content() {
+QStringList TestNotebook::content() {
     return contentOf(*m_con);
 }
 
-QStringList Notebook::contentByPixels() {
+QStringList TestNotebook::contentByPixels() {
     return contentOf(*m_con, true);
 }
 
-QString Notebook::scalarText(const QString& sql, const QVariantList& params) {
+QString TestNotebook::scalarText(const QString& sql, const QVariantList& params) {
     return m_con->scalar(sql, params).toString();
 }
 
@@ -324,7 +323,7 @@ QStringList FilesBelow(const QString& folder) {
 
 #include "core/ArchiveError.h"
 
-MergeRun MergeInto(Notebook& notebook, const QString& archive, TIniOptions& options,
+MergeRun MergeInto(TestNotebook& notebook, const QString& archive, TIniOptions& options,
                    DataImport::Strategy strategy, std::function<bool(Connection&)> completeV3, QDate today) {
     Connection conImport(QStringLiteral("conImport"));
     DataImport import(notebook.con(), conImport, options, notebook.path());

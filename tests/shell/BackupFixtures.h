@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ReadyDatabase.h"
-#include "common/TestSupport.h"
+#include "common/CoreTestSupport.h"
 #include "core/Connection.h"
 
 #include <QByteArray>
@@ -15,9 +15,9 @@
 
 // Fixtures of the backup, merge and import tests: a program folder with a configuration file and
 // an open database, rows with real PNG pictures, a previous-version database, hand-made zip files.
-class Notebook {
+class TestNotebook {
 public:
-    Notebook();
+    TestNotebook();
     QString path() const { return m_folder.path(); }
     QString file(const QString& name) const { return m_folder.file(name); }
     QString database() const;
@@ -43,7 +43,7 @@ private:
     std::unique_ptr<Connection> m_con;
 };
 
-// The content of a database file, opened with the program's key, as Notebook::content gives it.
+// The content of a database file, opened with the program's key, as TestNotebook::content gives it.
 QStringList DatabaseContent(const QString& fileName);
 QStringList DatabaseContentByPixels(const QString& fileName);
 // "ok", or what SQLite's integrity check (or the opening of the file) reports.
@@ -89,7 +89,7 @@ struct MergeRun {
     QString safetyCopy;
     QString workingId;
 };
-MergeRun MergeInto(Notebook& notebook, const QString& archive, TIniOptions& options,
+MergeRun MergeInto(TestNotebook& notebook, const QString& archive, TIniOptions& options,
                    DataImport::Strategy strategy = DataImport::Strategy::Attached,
                    std::function<bool(Connection&)> completeV3 = {}, QDate today = QDate(2014, 6, 30));
 

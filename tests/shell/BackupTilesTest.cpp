@@ -2,6 +2,7 @@
 #include "shell/BackupTiles.h"
 #include "BackupFixtures.h"
 #include "HotkeyLog.h"
+#include "common/TestSupport.h"
 #include "core/ArchiveError.h"
 #include "core/CompactPng.h"
 #include "core/Consts.h"
@@ -212,7 +213,7 @@ TEST_F(BackupTilesTest, CancelledDialogChangesNothing) {
 }
 
 TEST_F(BackupTilesTest, MergeTileMergesAndSaysSo) {
-    Notebook other;
+    TestNotebook other;
     other.addJieGou("JB", kStarterFenLeiID, "别处的目录");
     other.addTiMu("TB", "JB", "别处的题");
     const QString archive = out.filePath("other.zip");

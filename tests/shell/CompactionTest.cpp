@@ -25,7 +25,7 @@ const PictureKind Kinds[] = {PictureKind::BlackWhite, PictureKind::Grey, Picture
                              PictureKind::Photo};
 
 // Questions whose three pictures were stored the old way, of every kind, with some left empty.
-void fillOldStyle(Notebook& nb, int questions, QSize size = {480, 200}) {
+void fillOldStyle(TestNotebook& nb, int questions, QSize size = {480, 200}) {
     nb.addJieGou("J1", kStarterFenLeiID, "目录");
     QList<QByteArray> stored;
     for (int i = 0; i < 8; ++i)
@@ -40,7 +40,7 @@ void fillOldStyle(Notebook& nb, int questions, QSize size = {480, 200}) {
     }
 }
 
-// How many cells differ between two contents as Notebook::content gives them.
+// How many cells differ between two contents as TestNotebook::content gives them.
 int changedCells(const QStringList& before, const QStringList& after) {
     int changed = 0;
     for (qsizetype row = 0; row < qMin(before.size(), after.size()); ++row) {
@@ -51,14 +51,14 @@ int changedCells(const QStringList& before, const QStringList& after) {
     return changed;
 }
 
-NotebookCompaction::Result compact(Notebook& nb) {
+NotebookCompaction::Result compact(TestNotebook& nb) {
     NotebookCompaction compaction(nb.con(), nb.path());
     compaction.today = QDate(2014, 6, 30);
     return compaction.Compact();
 }
 
 TEST(Compaction, OldPicturesShrinkWithEveryPixelAndEveryOtherValueKept) {
-    Notebook nb;
+    TestNotebook nb;
     fillOldStyle(nb, 12);
     const QStringList before = nb.contentByPixels();
     const QStringList storedBefore = nb.content();
@@ -111,7 +111,7 @@ TEST(Compaction, OldPicturesShrinkWithEveryPixelAndEveryOtherValueKept) {
 }
 
 TEST(Compaction, ASecondRunChangesNothing) {
-    Notebook nb;
+    TestNotebook nb;
     fillOldStyle(nb, 6);
     ASSERT_GT(compact(nb).pictures, 0);
     const QByteArray file = ReadFile(nb.database());
@@ -122,7 +122,7 @@ TEST(Compaction, ASecondRunChangesNothing) {
 }
 
 TEST(Compaction, OtherEncodingsAndUnreadableBytes) {
-    Notebook nb;
+    TestNotebook nb;
     nb.addJieGou("J1", kStarterFenLeiID, "目录");
     const QImage bw = CapturedPicture(PictureKind::BlackWhite, 300, 100, 1);
     const QByteArray bmp = BitmapToStream(bw, ImageFormat::Bmp);
@@ -159,7 +159,7 @@ TEST(Compaction, OtherEncodingsAndUnreadableBytes) {
 }
 
 TEST(Compaction, WithoutTheBackupFolderNothingChanges) {
-    Notebook nb;
+    TestNotebook nb;
     fillOldStyle(nb, 4);
     QDir(nb.file("backup")).removeRecursively();
     const QStringList before = nb.content();
@@ -168,7 +168,7 @@ TEST(Compaction, WithoutTheBackupFolderNothingChanges) {
 }
 
 TEST(CompactCtl, PrintsProgressAndTheSummary) {
-    Notebook nb;
+    TestNotebook nb;
     fillOldStyle(nb, 5);
     const QStringList before = nb.contentByPixels();
     const QStringList storedBefore = nb.content();
@@ -197,7 +197,7 @@ QString folderWithCopy(const QTemporaryDir& dir, const QString& name, const QStr
 }
 
 TEST(CompactCtl, AKillAtAnyMomentLeavesAWorkingNotebook) {
-    Notebook nb;
+    TestNotebook nb;
     fillOldStyle(nb, 60, {640, 240});
     const QStringList before = nb.contentByPixels();
     QTemporaryDir dir;

@@ -22,7 +22,7 @@ TIniOptions defaults() {
 // Leaves the notebook's folder as a program killed in the middle of a large transaction leaves it:
 // pages of the unfinished transaction already in the database file, the hot journal beside it.
 // Returns the content as it was before the transaction.
-QStringList leaveKilledTransaction(Notebook& nb) {
+QStringList leaveKilledTransaction(TestNotebook& nb) {
     for (int i = 0; i < 5; ++i)
         nb.addTiMu(QStringLiteral("OLD%1").arg(i), kStarterMuLuID, "原来的题", PicturePng(120, 80, i));
     const QStringList before = nb.content();
@@ -50,7 +50,7 @@ QStringList leaveKilledTransaction(Notebook& nb) {
 } // namespace
 
 TEST(ConsistentBackup, TheFixtureLeavesAFileThatIsDamagedWithoutItsJournal) {
-    Notebook nb;
+    TestNotebook nb;
     const QStringList before = leaveKilledTransaction(nb);
     QTemporaryDir dir;
     const QString bare = dir.filePath("bare.db");
@@ -65,7 +65,7 @@ TEST(ConsistentBackup, TheFixtureLeavesAFileThatIsDamagedWithoutItsJournal) {
 }
 
 TEST(ConsistentBackup, ABackupAfterAKilledTransactionRestoresTheLastCommittedNotebook) {
-    Notebook nb;
+    TestNotebook nb;
     const QStringList before = leaveKilledTransaction(nb);
     const QString archive = nb.file("after-kill.zip");
     ASSERT_TRUE(DataBackup::BackupToZip(nb.path(), archive));
@@ -78,10 +78,10 @@ TEST(ConsistentBackup, ABackupAfterAKilledTransactionRestoresTheLastCommittedNot
 }
 
 TEST(ConsistentBackup, TheMergesSafetyCopyIsTakenAfterTheNotebookWasOpened) {
-    Notebook other;
+    TestNotebook other;
     const QString incoming = other.file("incoming.zip");
     ASSERT_TRUE(DataBackup::BackupToZip(other.path(), incoming));
-    Notebook nb;
+    TestNotebook nb;
     const QStringList before = leaveKilledTransaction(nb);
     TIniOptions options = defaults();
     const MergeRun run = MergeInto(nb, incoming, options);
@@ -93,7 +93,7 @@ TEST(ConsistentBackup, TheMergesSafetyCopyIsTakenAfterTheNotebookWasOpened) {
 }
 
 TEST(ConsistentBackup, ADamagedNotebookIsReportedAndTheEarlierArchiveStays) {
-    Notebook nb;
+    TestNotebook nb;
     for (int i = 0; i < 20; ++i)
         nb.addTiMu(QStringLiteral("T%1").arg(i), kStarterMuLuID, "题", PicturePng(200, 150, i));
     const QString archive = nb.file("out.zip");
@@ -130,7 +130,7 @@ TEST(PrivateFiles, NotebookConfigurationBackupsAndImportedFilesAreOwnerOnly) {
     CreateReadyMadeDatabase(ready, Consts::databaseKey());
     EXPECT_EQ(modeOf(ready), 0600);
 
-    Notebook other;
+    TestNotebook other;
     other.addTiMu("T1", kStarterMuLuID, "题");
     const QString archive = other.file("out.zip");
     ASSERT_TRUE(DataBackup::BackupToZip(other.path(), archive));
@@ -138,7 +138,7 @@ TEST(PrivateFiles, NotebookConfigurationBackupsAndImportedFilesAreOwnerOnly) {
     // An archive brought from elsewhere may be readable by all; its copy in Import/ is not.
     ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), 0644), 0);
 
-    Notebook nb;
+    TestNotebook nb;
     EXPECT_EQ(modeOf(nb.file(Consts::ConfigFile)), 0600);
     TIniOptions options = defaults();
     const MergeRun run = MergeInto(nb, archive, options);

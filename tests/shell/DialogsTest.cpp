@@ -1,8 +1,8 @@
 // The common dialogs and helpers every module uses.
 #include "common/TestSupport.h"
+#include "core/TRichViewPublic.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
-#include "data/TRichViewPublic.h"
 #include "data/TfrmMyInputBox.h"
 #include "data/TfrmPublic_Progress.h"
 
@@ -17,7 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,14 +198,15 @@ TEST(ShellHelpers, BitmapToStreamEncodesPngLosslessly) {
 }
 
 TEST(RichViewPublic, FontAppliesToTheNextInsertedText) {
-    QTextEdit editor;
+    QTextDocument document;
+    QTextCursor writer(&document);
     TRichViewPublic helper;
-    helper.Init(&editor);
+    helper.Init(&writer);
     helper.ApplyFont("黑体", 18, Qt::red);
-    editor.insertPlainText("标题");
+    writer.insertText("标题");
     helper.ApplyFont("宋体", 12, Qt::blue);
-    editor.insertPlainText("正文");
-    QTextCursor c(editor.document());
+    writer.insertText("正文");
+    QTextCursor c(&document);
     c.setPosition(1);
     EXPECT_EQ(c.charFormat().fontFamilies().toStringList().first(), "黑体");
     EXPECT_EQ(c.charFormat().fontPointSize(), 18);

@@ -1,5 +1,6 @@
 // The completion dialog of a previous-version archive, driven as a user would.
 #include "BackupFixtures.h"
+#include "common/TestSupport.h"
 #include "core/Consts.h"
 #include "core/Query.h"
 #include "core/V3CategoryUpgrade.h"
@@ -16,7 +17,7 @@
 
 namespace {
 struct V3Setup {
-    Notebook home;
+    TestNotebook home;
     QTemporaryDir dir;
     Connection conImport;
     Query fenLei{conImport};

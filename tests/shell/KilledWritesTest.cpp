@@ -31,8 +31,8 @@ int brokenQuestions(const QString& database) {
 }
 
 // Starts the program, kills it (SIGKILL) after a random moment, then checks the notebook and a backup.
-void killAndCheck(Notebook& nb, const QString& program, const QStringList& args, int rounds, int maxDelayMs,
-                  QRandomGenerator& random) {
+void killAndCheck(TestNotebook& nb, const QString& program, const QStringList& args, int rounds,
+                  int maxDelayMs, QRandomGenerator& random) {
     nb.con().disconnect();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (int round = 0; round < rounds; ++round) {
@@ -59,7 +59,7 @@ TEST(KilledWrites, MergesKilledAtRandomMomentsLeaveASoundNotebook) {
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE(seed);
     QRandomGenerator random(seed);
-    Notebook other;
+    TestNotebook other;
     {
         // Questions whose description is the hash of their picture, as the saver writes them.
         QProcess saver;
@@ -72,7 +72,7 @@ TEST(KilledWrites, MergesKilledAtRandomMomentsLeaveASoundNotebook) {
     ASSERT_GT(other.scalarText("select count(*) from TiMu").toInt(), 10);
     const QString archive = other.file("incoming.zip");
     ASSERT_TRUE(DataBackup::BackupToZip(other.path(), archive));
-    Notebook home;
+    TestNotebook home;
     killAndCheck(home, OutputDir() + "/quirectl", {"merge", home.path(), archive}, 20, 1000, random);
 }
 
@@ -80,7 +80,7 @@ TEST(KilledWrites, SavesKilledAtRandomMomentsLeaveASoundNotebook) {
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE(seed);
     QRandomGenerator random(seed);
-    Notebook nb;
+    TestNotebook nb;
     killAndCheck(nb, QStringLiteral(QUESTION_SAVER), {nb.path(), "S", QString::fromLatin1(kStarterMuLuID)},
                  20, 500, random);
 }

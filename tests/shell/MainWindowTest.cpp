@@ -214,21 +214,22 @@ TEST_F(MainWindowTest, StatisticsTakeTheLibraryListAndEscReturnsToTheLibrary) {
 }
 
 TEST_F(MainWindowTest, EditCurTiMuOpensAQuestionOnceAndBringsItsPageBack) {
-    window.EditCurTiMu(); // no list yet: nothing
+    window.EditCurTiMu({}); // no list yet: nothing
     EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
     addQuestion("e1");
     addQuestion("e2");
     window.tileCtrlMain->tile("tileItemList")->click();
     dm.qryModule.setSql("select * from TiMu where TiMuID like ? order by PosID", {"e%"});
     dm.qryModule.open();
-    window.fraModuleList->OnEditCurTiMu();
+    QAction* edit = window.fraModuleList->fraList->actEditCurTiMu;
+    edit->trigger();
     EXPECT_EQ(open(), "tileItemInput");
     dm.qryModule.next();
-    window.EditCurTiMu();
+    edit->trigger();
     QTabWidget* pages = window.fraModuleInput->pcInput;
     ASSERT_EQ(pages->count(), 2);
     dm.qryModule.first();
-    window.EditCurTiMu(); // already open: its page comes to the front, no second page
+    edit->trigger(); // already open: its page comes to the front, no second page
     EXPECT_EQ(pages->count(), 2);
     EXPECT_EQ(window.fraModuleInput->CurItem()->TiMuID(), "e1");
 }

@@ -53,7 +53,7 @@ TEST_P(RefusedSchema, IsRefusedBeforeTheNotebookChanges) {
     WriteZip(archive,
              {{Consts::DatabaseFile, ReadFile(db)}, {Consts::ConfigFile, "[Const]\nChuCuoYY=新原因\n"}});
 
-    Notebook nb;
+    TestNotebook nb;
     nb.addTiMu("T1", kStarterMuLuID, "原有的题");
     const QStringList before = nb.content();
     TIniOptions options = defaults();
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An archive of a real notebook with the given configuration file.
 QString archiveWithConfig(const QString& folder, const QByteArray& config) {
-    Notebook other;
+    TestNotebook other;
     other.addTiMu("FROM-OTHER", kStarterMuLuID, "别的题");
     other.con().disconnect();
     const QString archive = folder + "/with-config.zip";
@@ -123,7 +123,7 @@ TEST(MergeBounds, AMegabyteListInTheConfigurationIsRefusedAndNothingChanges) {
     ASSERT_GT(config.size(), 1000 * 1000);
     ASSERT_LE(config.size(), 1 << 20);
     const QString archive = archiveWithConfig(dir.path(), config);
-    Notebook nb;
+    TestNotebook nb;
     const QStringList before = nb.content();
     TIniOptions options = defaults();
     const QString listBefore = options.ConstChuCuoYY;
@@ -153,7 +153,7 @@ TEST(MergeBounds, TheMergedListMayReachTheLimitButNotPassIt) {
     };
     for (const Case c : {Case{limit - 10, true}, Case{limit - 9, false}}) {
         QTemporaryDir dir;
-        Notebook nb;
+        TestNotebook nb;
         TIniOptions options = defaults();
         QStringList mine;
         for (int i = 0; i < 10; ++i)
@@ -191,7 +191,7 @@ TEST(MergeBounds, AMegabyteOfRepeatedKeysMerges) {
     EXPECT_EQ(ini.keys("Const"), QStringList({"ChuCuoYY", "XueKe"}));
 
     QTemporaryDir dir;
-    Notebook nb;
+    TestNotebook nb;
     TIniOptions options = defaults();
     const MergeRun run = MergeInto(nb, archiveWithConfig(dir.path(), config), options);
     ASSERT_EQ(run.result, DataImport::Result::Merged) << run.error.toStdString();

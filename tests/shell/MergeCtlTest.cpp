@@ -8,7 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 TEST(MergeCtl, BackupThenMergeIntoAnotherNotebook) {
-    Notebook other, home;
+    TestNotebook other, home;
     other.addFenLei("FB", "高一上学期物理", "高一", "上学期", "物理");
     other.addJieGou("JB", "FB", "力学");
     other.addTiMu("TB", "JB", "题", PicturePng(120, 80, 1));
@@ -27,11 +27,11 @@ TEST(MergeCtl, BackupThenMergeIntoAnotherNotebook) {
 // included, takes its UTF-8 bytes.
 TEST(MergeCtl, ANonAsciiKeyMerges) {
     const QByteArray key = QStringLiteral("错题本-ключ-ä").toUtf8();
-    Notebook other, home;
+    TestNotebook other, home;
     other.addFenLei("FB", "高一上学期物理", "高一", "上学期", "物理");
     other.addJieGou("JB", "FB", "力学");
     other.addTiMu("TB", "JB", "题", PicturePng(120, 80, 1));
-    for (Notebook* nb : {&other, &home}) {
+    for (TestNotebook* nb : {&other, &home}) {
         ASSERT_EQ(sqlite3_rekey(nb->con().handle(), key.constData(), int(key.size())), SQLITE_OK);
         nb->con().disconnect();
     }
@@ -48,7 +48,7 @@ TEST(MergeCtl, ANonAsciiKeyMerges) {
 }
 
 TEST(MergeCtl, AFolderWithoutAConfigurationFileYetBacksUpWithTheDefaults) {
-    Notebook fresh;
+    TestNotebook fresh;
     QFile::remove(fresh.file(Consts::ConfigFile));
     QTemporaryDir dir;
     const QString archive = dir.filePath("first.zip");
@@ -65,7 +65,7 @@ TEST(MergeCtl, AFolderWithoutAConfigurationFileYetBacksUpWithTheDefaults) {
 }
 
 TEST(MergeCtl, PreviousVersionNeedsTheProgram) {
-    Notebook home;
+    TestNotebook home;
     QTemporaryDir dir;
     CreatePreviousVersionDatabase(dir.filePath("Mindora_Quire.db"));
     const QString archive = dir.filePath("v3.zip");
@@ -78,7 +78,7 @@ TEST(MergeCtl, PreviousVersionNeedsTheProgram) {
 }
 
 TEST(MergeCtl, RefusedArchiveSaysWhy) {
-    Notebook home;
+    TestNotebook home;
     QTemporaryDir dir;
     const QString archive = dir.filePath("evil.zip");
     WriteZip(archive, {{"../x", "boo"}});

@@ -33,13 +33,13 @@ QStringList withoutRowNumbers(const QStringList& rows) {
     return out;
 }
 
-QString backupOf(Notebook& nb, const QString& name = "backup-in.zip") {
+QString backupOf(TestNotebook& nb, const QString& name = "backup-in.zip") {
     const QString archive = nb.file(name);
     DataBackup::BackupToZip(nb.path(), archive);
     return archive;
 }
 
-void fill(Notebook& nb, const QString& tag) {
+void fill(TestNotebook& nb, const QString& tag) {
     nb.addFenLei("F" + tag, "高一上学期物理", "高一", "上学期", "物理");
     nb.addJieGou("J" + tag, "F" + tag, "力学");
     nb.addJieGou("J" + tag + "b", "F" + tag, "受力分析", "J" + tag);
@@ -50,7 +50,7 @@ void fill(Notebook& nb, const QString& tag) {
 } // namespace
 
 TEST(Merge, OwnBackupChangesNothingButTheQuestionNumbers) {
-    Notebook nb;
+    TestNotebook nb;
     fill(nb, "A");
     TIniOptions options = defaults();
     const QString archive = backupOf(nb);
@@ -66,7 +66,7 @@ TEST(Merge, OwnBackupChangesNothingButTheQuestionNumbers) {
 }
 
 TEST(Merge, OtherInstallationAddsCategoriesEvenUnderAnExistingName) {
-    Notebook home, other;
+    TestNotebook home, other;
     fill(home, "A");
     fill(other, "B"); // the same category name, another ID
     other.addFenLei("FX", "高二下学期数学", "高二", "下学期", "数学");
@@ -82,7 +82,7 @@ TEST(Merge, OtherInstallationAddsCategoriesEvenUnderAnExistingName) {
 }
 
 TEST(Merge, PlanInBothEndsWithTheImportedListAndQuestionsAreReplaced) {
-    Notebook home, other;
+    TestNotebook home, other;
     fill(home, "A");
     other.addJieGou("JA", kStarterFenLeiID, "力学");
     other.addTiMu("TA0", "JA", "改过的题");
@@ -98,7 +98,7 @@ TEST(Merge, PlanInBothEndsWithTheImportedListAndQuestionsAreReplaced) {
 }
 
 TEST(Merge, ConstantListsGainTheMissingItemsInImportedOrder) {
-    Notebook home, other;
+    TestNotebook home, other;
     TIniOptions theirs = defaults();
     theirs.ConstChuCuoYY = "粗心,题义不清,\"看错 题目\",没有思路";
     theirs.ConstXueKe = "数学,信息技术";
@@ -113,7 +113,7 @@ TEST(Merge, ConstantListsGainTheMissingItemsInImportedOrder) {
 }
 
 TEST(Merge, TwoMergesOnOneDayLeaveOneSafetyCopyMadeBeforeTheSecond) {
-    Notebook home, other;
+    TestNotebook home, other;
     fill(other, "B");
     TIniOptions options = defaults();
     const QString archive = backupOf(other);
@@ -142,7 +142,7 @@ TEST(Merge, TwoMergesOnOneDayLeaveOneSafetyCopyMadeBeforeTheSecond) {
 }
 
 TEST(Merge, MissingBackupFolderStopsBeforeAnythingChanges) {
-    Notebook home, other;
+    TestNotebook home, other;
     fill(other, "B");
     QDir(home.file("backup")).removeRecursively();
     const QStringList before = home.content();
@@ -153,7 +153,7 @@ TEST(Merge, MissingBackupFolderStopsBeforeAnythingChanges) {
 }
 
 TEST(Merge, ReportsItsTwoPhases) {
-    Notebook home, other;
+    TestNotebook home, other;
     fill(other, "B");
     TIniOptions options = defaults();
     Connection conImport;
@@ -173,7 +173,7 @@ TEST(Merge, ReportsItsTwoPhases) {
 
 namespace {
 // A grading of the question on the day, stored as the review screen stores it.
-void review(Notebook& nb, const QString& id, const QDate& day) {
+void review(TestNotebook& nb, const QString& id, const QDate& day) {
     ReviewStore store(nb.con());
     const ReviewCard before = store.card(id);
     ReviewCard after = before;
@@ -185,11 +185,11 @@ void review(Notebook& nb, const QString& id, const QDate& day) {
     store.record(id, before, after, ReviewGrade::Good, after.lastReview);
 }
 
-QString lastReview(Notebook& nb, const QString& id) {
+QString lastReview(TestNotebook& nb, const QString& id) {
     return nb.scalarText("select substr(LastReview, 1, 10) from FuXi where TiMuID = ?", {id});
 }
 
-QString logOf(Notebook& nb, const QString& id) {
+QString logOf(TestNotebook& nb, const QString& id) {
     return nb.scalarText("select group_concat(substr(ReviewTime, 1, 10), ' ') from (select ReviewTime from "
                          "FuXiJiLu where TiMuID = ? order by ReviewTime)",
                          {id});
@@ -201,7 +201,7 @@ TEST(Merge, ReviewProgressIsKeptAndTheLaterReviewWins) {
          {DataImport::Strategy::Attached, DataImport::Strategy::RowByRow}) {
         SCOPED_TRACE(strategy == DataImport::Strategy::Attached ? "attached" : "row by row");
         // Home and school hold the same questions; each reviewed one of them later than the other.
-        Notebook home, school;
+        TestNotebook home, school;
         fill(home, "A");
         review(home, "TA0", QDate(2026, 3, 1));
         review(home, "TA1", QDate(2026, 3, 1));
@@ -221,7 +221,7 @@ TEST(Merge, ReviewProgressIsKeptAndTheLaterReviewWins) {
 
         // An archive from a notebook that never reviewed leaves the progress as it is, and a
         // question deleted afterwards still takes its schedule with it.
-        Notebook plain;
+        TestNotebook plain;
         fill(plain, "A");
         ASSERT_EQ(MergeInto(home, backupOf(plain, "plain.zip"), options, strategy).result,
                   DataImport::Result::Merged);
@@ -277,7 +277,7 @@ bool completeAs(Connection& conImport, Connection& conMain, const QMap<QString, 
 } // namespace
 
 TEST(MergePreviousVersion, MatchingCategoryTakesTheDirectoriesOthersAreAddedWithRebuiltNames) {
-    Notebook home;
+    TestNotebook home;
     QTemporaryDir dir;
     const QString archive = previousVersionArchive(dir.path());
     TIniOptions options = defaults();
@@ -301,7 +301,7 @@ TEST(MergePreviousVersion, MatchingCategoryTakesTheDirectoriesOthersAreAddedWith
 }
 
 TEST(MergePreviousVersion, TwoCategoriesOnOneExistingCategoryBecomeOne) {
-    Notebook home;
+    TestNotebook home;
     QTemporaryDir dir;
     const QString archive = previousVersionArchive(dir.path());
     TIniOptions options = defaults();
@@ -319,7 +319,7 @@ TEST(MergePreviousVersion, TwoCategoriesOnOneExistingCategoryBecomeOne) {
 }
 
 TEST(MergePreviousVersion, CancelledOrUnattendedCompletionMergesNothing) {
-    Notebook home;
+    TestNotebook home;
     QTemporaryDir dir;
     const QString archive = previousVersionArchive(dir.path());
     const QStringList before = home.content();
@@ -402,7 +402,7 @@ TEST_P(MergePaths, FastPathEndsWhereTheDatasetPathEnds) {
     const DataImport::Strategy strategies[2] = {DataImport::Strategy::RowByRow,
                                                 DataImport::Strategy::Attached};
     for (int i = 0; i < 2; ++i) {
-        Notebook home;
+        TestNotebook home;
         home.addJieGou("J0", kStarterFenLeiID, "旧目录");
         home.addTiMu("H0", "J0", "旧题");
         home.addTiMu("H1", "J0", "会被替换", PicturePng(90, 60, 3));

@@ -1,7 +1,8 @@
 // quirectl as a user runs it.
-#include "common/TestSupport.h"
+#include "common/CoreTestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,4 +52,16 @@ TEST(QuireCtl, ReviewSimPrintsTheScheduleOfEachLineAndNamesABadOne) {
     r = RunQuireCtl({"review-sim", log.fileName()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("line 2")) << r.err.toStdString();
+}
+
+// The command-line companion runs on the notebook core alone: no widget library is loaded with it.
+TEST(QuireCtl, LoadsNoWidgetLibrary) {
+    QProcess ldd;
+    ldd.start("ldd", {OutputDir() + "/quirectl"});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    ASSERT_EQ(ldd.exitCode(), 0);
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains("libQt6Gui")) << libraries.toStdString(); // the list is the real one
+    EXPECT_FALSE(libraries.contains("libQt6Widgets")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6PrintSupport")) << libraries.toStdString();
 }

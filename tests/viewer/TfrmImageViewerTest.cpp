@@ -61,14 +61,32 @@ protected:
 TEST_F(ImageViewerWindow, IdentityAndToolbar) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("翠岚思笺看图工具"));
     EXPECT_EQ(window.objectName(), QStringLiteral("TfrmImageViewer_Mindora_Main"));
-    const QStringList captions{"打开", "打印", "上一张", "下一张", "逆旋转90", "顺旋转90", "自由旋转"};
-    for (int tag = 0; tag < captions.size(); ++tag) {
-        QAction* act = window.action(tag);
+    // Each action's name stands for its own tag and caption: a renumbered or swapped name fails.
+    using A = ViewerAction;
+    const struct {
+        ViewerAction action;
+        int tag;
+        const char* caption;
+    } actions[] = {
+        {A::Open, 0, "打开"},
+        {A::Print, 1, "打印"},
+        {A::PreviousPicture, 2, "上一张"},
+        {A::NextPicture, 3, "下一张"},
+        {A::RotateCounterClockwise, 4, "逆旋转90"},
+        {A::RotateClockwise, 5, "顺旋转90"},
+        {A::RotateFreely, 6, "自由旋转"},
+    };
+    ASSERT_EQ(std::size(actions), std::size_t(ViewerActionCount));
+    for (const auto& row : actions) {
+        SCOPED_TRACE(row.caption);
+        EXPECT_EQ(int(row.action), row.tag);
+        QAction* act = window.action(row.action);
         ASSERT_NE(act, nullptr);
-        EXPECT_EQ(act->data().toInt(), tag);
+        EXPECT_EQ(act->data().toInt(), row.tag);
         EXPECT_TRUE(act->text().isEmpty());
-        EXPECT_EQ(act->toolTip(), captions[tag]);
+        EXPECT_EQ(act->toolTip(), row.caption);
     }
+    EXPECT_EQ(window.rotateCustomButton()->defaultAction(), window.action(A::RotateFreely));
     EXPECT_EQ(window.toolPanel()->height(), 52);
     // The toolbar group stays centred as the window changes size.
     for (int width : {1000, 777, 1201}) {
@@ -225,16 +243,16 @@ TEST_F(ImageViewerWindow, UnreadablePictureOverTheSocketLeavesTheViewerRunning) 
 TEST_F(ImageViewerWindow, PriorAndNextStopAtTheEnds) {
     send(a);
     const double zoom = window.imageView()->zoom();
-    window.action(TfrmImageViewer_Mindora_Main::tagPrior)->trigger(); // first: reloads the first
+    window.action(ViewerAction::PreviousPicture)->trigger(); // first: reloads the first
     EXPECT_EQ(window.thumbnails().selectedFile(), a);
     EXPECT_EQ(shownColour(), QColor(Qt::red));
-    window.action(TfrmImageViewer_Mindora_Main::tagNext)->trigger();
+    window.action(ViewerAction::NextPicture)->trigger();
     EXPECT_EQ(window.thumbnails().selectedFile(), b);
     EXPECT_EQ(window.thumbnailView()->currentIndex().row(), 1);
     EXPECT_EQ(shownColour(), QColor(Qt::green));
     EXPECT_DOUBLE_EQ(window.imageView()->zoom(), zoom); // stepping does not fit
-    window.action(TfrmImageViewer_Mindora_Main::tagNext)->trigger();
-    window.action(TfrmImageViewer_Mindora_Main::tagNext)->trigger(); // last: reloads the last
+    window.action(ViewerAction::NextPicture)->trigger();
+    window.action(ViewerAction::NextPicture)->trigger(); // last: reloads the last
     EXPECT_EQ(window.thumbnails().selectedFile(), c);
     EXPECT_EQ(shownColour(), QColor(Qt::blue));
     EXPECT_EQ(shown().size(), QSize(200, 100));
@@ -255,19 +273,19 @@ TEST_F(ImageViewerWindow, ChoosingAThumbnailShowsItsFile) {
 TEST_F(ImageViewerWindow, QuarterTurns) {
     send(a);
     const QImage before = shown().convertToFormat(QImage::Format_ARGB32);
-    window.action(TfrmImageViewer_Mindora_Main::tagRotate1)->trigger();
+    window.action(ViewerAction::RotateCounterClockwise)->trigger();
     EXPECT_EQ(shown().size(), QSize(300, 400));
     EXPECT_EQ(shown().pixelColor(0, 399), QColor(Qt::white)); // the top-left marker went bottom-left
-    window.action(TfrmImageViewer_Mindora_Main::tagRotate2)->trigger();
+    window.action(ViewerAction::RotateClockwise)->trigger();
     EXPECT_EQ(shown().convertToFormat(QImage::Format_ARGB32), before);
-    window.action(TfrmImageViewer_Mindora_Main::tagRotate2)->trigger();
+    window.action(ViewerAction::RotateClockwise)->trigger();
     EXPECT_EQ(shown().pixelColor(299, 0), QColor(Qt::white)); // clockwise: top-right
 }
 
 TEST_F(ImageViewerWindow, FreeRotationByDragEndsWithTheRightButton) {
     send(c);
     ImageView* view = window.imageView();
-    window.action(TfrmImageViewer_Mindora_Main::tagRotateCustom)->trigger();
+    window.action(ViewerAction::RotateFreely)->trigger();
     EXPECT_EQ(window.imgState(), TImageState::isRotate);
     EXPECT_EQ(view->mouseMode(), ImageView::MouseMode::Layers);
     ASSERT_TRUE(view->image().hasLayer());
@@ -289,14 +307,14 @@ TEST_F(ImageViewerWindow, FreeRotationByDragEndsWithTheRightButton) {
     EXPECT_NEAR(view->image().layerAngle(), 90, 0.5);
 
     // Pressing "自由旋转" again commits the turn and starts over on the committed picture.
-    window.action(TfrmImageViewer_Mindora_Main::tagRotateCustom)->trigger();
+    window.action(ViewerAction::RotateFreely)->trigger();
     EXPECT_DOUBLE_EQ(view->image().layerAngle(), 0);
     // A right click on the button ends it too.
     QTest::mouseClick(window.rotateCustomButton(), Qt::RightButton);
     EXPECT_EQ(window.imgState(), TImageState::isNormal);
 
     // Stepping merges the layers.
-    window.action(TfrmImageViewer_Mindora_Main::tagNext)->trigger();
+    window.action(ViewerAction::NextPicture)->trigger();
     EXPECT_FALSE(view->image().hasLayer());
 }
 
@@ -323,7 +341,7 @@ TEST_F(ImageViewerWindow, ZoomTrackBarAndWheel) {
 TEST_F(ImageViewerWindow, CancelledOpenLeavesOnlyTheToolbar) {
     send(a);
     WhenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    window.action(TfrmImageViewer_Mindora_Main::tagOpen)->trigger();
+    window.action(ViewerAction::Open)->trigger();
     EXPECT_TRUE(window.dockSite()->isHidden());
     EXPECT_TRUE(window.imageView()->image().isEmpty());
 }
@@ -339,7 +357,7 @@ TEST_F(ImageViewerWindow, PrintPreviewNamesTheJobAfterTheFile) {
             modal->close();
         }
     });
-    window.action(TfrmImageViewer_Mindora_Main::tagPrint)->trigger();
+    window.action(ViewerAction::Print)->trigger();
     EXPECT_EQ(docName, b);
     EXPECT_FALSE(window.imageView()->image().isEmpty()); // printing keeps the picture
 }

@@ -1,4 +1,4 @@
-#include "platform/desktop/ProgramCommandLine.h"
+#include "core/ProgramCommandLine.h"
 
 #include <cstdio>
 

@@ -1,16 +1,14 @@
-#include "data/TTiMu.h"
+#include "core/TTiMu.h"
 
 #include "core/DataAccess.h"
 #include "core/Query.h"
-#include "data/TRichViewPublic.h"
-#include "data/TdmMain.h"
+#include "core/TRichViewPublic.h"
 #include "platform/imaging/ImageProcessing.h"
 #include "platform/richtext/PictureObjectHandler.h"
 
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextImageFormat>
 #include <QUrl>
 
@@ -25,18 +23,19 @@ StoredPicture stored(const QVariant& blob) {
     return blob.isNull() ? StoredPicture() : StoredPicture(blob.toByteArray());
 }
 
-// The font helper of the data module, or a local one when none exists (tools and tests).
-TRichViewPublic& fontHelper() {
-    static TRichViewPublic standalone;
-    return dmMain ? dmMain->richViewPublic() : standalone;
+// The font for the next text at the cursor, through a font helper bound to it.
+void applyFont(QTextCursor& cursor, const QString& name, const QColor& color) {
+    TRichViewPublic helper;
+    helper.Init(&cursor);
+    helper.ApplyFont(name, kFontSize, color);
 }
 
-void heading(QTextEdit* editor, const QString& text) {
-    TTiMu::WriteHeading(editor, text);
+void heading(QTextCursor& cursor, const QString& text) {
+    TTiMu::WriteHeading(cursor, text);
 }
 
-void value(QTextEdit* editor, const QString& text) {
-    TTiMu::WriteValue(editor, text);
+void value(QTextCursor& cursor, const QString& text) {
+    TTiMu::WriteValue(cursor, text);
 }
 
 QString paragraphs(const QString& text) {
@@ -44,14 +43,14 @@ QString paragraphs(const QString& text) {
 }
 } // namespace
 
-void TTiMu::WriteHeading(QTextEdit* editor, const QString& text) {
-    fontHelper().ApplyFont(kHeadingFont, kFontSize, kHeadingColor);
-    editor->insertPlainText(text);
+void TTiMu::WriteHeading(QTextCursor& cursor, const QString& text) {
+    applyFont(cursor, kHeadingFont, kHeadingColor);
+    cursor.insertText(text);
 }
 
-void TTiMu::WriteValue(QTextEdit* editor, const QString& text) {
-    fontHelper().ApplyFont(kValueFont, kFontSize, kValueColor);
-    editor->insertPlainText(text);
+void TTiMu::WriteValue(QTextCursor& cursor, const QString& text) {
+    applyFont(cursor, kValueFont, kValueColor);
+    cursor.insertText(text);
 }
 
 // "\r\n" of the stored texts is one paragraph break in the document.
@@ -62,18 +61,25 @@ QString TTiMu::Paragraphs(const QString& text) {
     return t;
 }
 
-void TTiMu::StartLayout(QTextEdit* editor) {
-    fontHelper().Init(editor);
-    editor->setReadOnly(false);
-    editor->clear();
+void TTiMu::StartLayout(QTextCursor& cursor) {
     QTextBlockFormat style;
     style.setLeftMargin(20);
     style.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-    editor->textCursor().setBlockFormat(style);
+    cursor.setBlockFormat(style);
 }
 
 TTiMu::TTiMu(const QString& iid) : TiMuID(iid) {
-    auto q = OpenQuery(QStringLiteral("select a.rowid,a.* from TiMu a where a.TiMuID = ?"), {iid});
+    Load(nullptr);
+}
+
+TTiMu::TTiMu(Connection& connection, const QString& iid) : TiMuID(iid) {
+    Load(&connection);
+}
+
+// A null connection is the main one.
+void TTiMu::Load(Connection* connection) {
+    auto q =
+        OpenQuery(QStringLiteral("select a.rowid,a.* from TiMu a where a.TiMuID = ?"), {TiMuID}, connection);
     if (!q->isEmpty()) {
         m_rowid = q->field(QStringLiteral("rowid")).toLongLong();
         MuLuID = q->text(QStringLiteral("JieGouID"));
@@ -91,14 +97,14 @@ TTiMu::TTiMu(const QString& iid) : TiMuID(iid) {
         pic_Annex = stored(q->field(QStringLiteral("Pic_Annex")));
     }
     q.reset();
-    LoadDirs();
+    LoadDirs(connection);
 }
 
-void TTiMu::LoadDirs() {
+void TTiMu::LoadDirs(Connection* connection) {
     QStringList names;
     QString cur = MuLuID;
     for (int count = 0; count < 6; ++count) {
-        auto q = OpenQuery(QStringLiteral("select * from JieGou where JieGouID=?"), {cur});
+        auto q = OpenQuery(QStringLiteral("select * from JieGou where JieGouID=?"), {cur}, connection);
         const QString pid = q->isEmpty() ? QString() : q->text(QStringLiteral("pid"));
         if (!q->isEmpty())
             names.prepend(q->text(QStringLiteral("JieGou")));
@@ -119,7 +125,7 @@ QImage TTiMu::PictureForDocument(const QImage& image) {
                                      ImageProcessing::ResampleFilter::Lanczos3);
 }
 
-void TTiMu::InsertImage(QTextEdit* editor, const StoredPicture& picture, const QString& name) const {
+void TTiMu::InsertImage(QTextCursor& cursor, const StoredPicture& picture, const QString& name) const {
     if (picture.isNull())
         return;
     // The picture is kept in the document under its item name; documents with several questions
@@ -135,104 +141,101 @@ void TTiMu::InsertImage(QTextEdit* editor, const StoredPicture& picture, const Q
         resource = scaled;
     }
     const QUrl url(QStringLiteral("quire:") + name);
-    PictureObjectHandler::install(editor->document());
-    editor->document()->addResource(QTextDocument::ImageResource, url, resource);
+    PictureObjectHandler::install(cursor.document());
+    cursor.document()->addResource(QTextDocument::ImageResource, url, resource);
     QTextImageFormat format;
     format.setName(url.toString());
     format.setWidth(shown.width());
     format.setHeight(shown.height());
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     // The text after a picture keeps the font it had before it, not the picture's format.
-    const QTextCharFormat text = editor->currentCharFormat();
-    const QTextBlockFormat paragraph = editor->textCursor().blockFormat();
-    editor->textCursor().insertImage(format);
+    const QTextCharFormat text = cursor.charFormat();
+    const QTextBlockFormat paragraph = cursor.blockFormat();
+    cursor.insertImage(format);
     // Proportional spacing would stretch the picture's line by the same factor, as no word
     // processor does: a line holding a picture keeps single spacing, the text after it its own.
     if (paragraph.lineHeightType() == QTextBlockFormat::ProportionalHeight) {
         QTextBlockFormat single = paragraph;
         single.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
-        editor->textCursor().setBlockFormat(single);
+        cursor.setBlockFormat(single);
     }
-    editor->setCurrentCharFormat(text);
-    editor->insertPlainText(QStringLiteral("\n"));
-    editor->textCursor().setBlockFormat(paragraph);
+    cursor.setCharFormat(text);
+    cursor.insertText(QStringLiteral("\n"));
+    cursor.setBlockFormat(paragraph);
 }
 
-void TTiMu::Preview(QTextEdit* editor) const {
-    StartLayout(editor);
+void TTiMu::Preview(QTextCursor& cursor) const {
+    StartLayout(cursor);
     if (!Txt_TiMu.isEmpty()) {
-        heading(editor, QStringLiteral("题目文字："));
-        value(editor, paragraphs(Txt_TiMu + QStringLiteral("\r\n")));
+        heading(cursor, QStringLiteral("题目文字："));
+        value(cursor, paragraphs(Txt_TiMu + QStringLiteral("\r\n")));
     }
-    InsertImage(editor, pic_TiMu, TiMuID + QStringLiteral("@0"));
+    InsertImage(cursor, pic_TiMu, TiMuID + QStringLiteral("@0"));
     if (!Txt_DaAn.isEmpty()) {
-        heading(editor, QStringLiteral("答案文字："));
-        value(editor, paragraphs(Txt_DaAn + QStringLiteral("\r\n")));
+        heading(cursor, QStringLiteral("答案文字："));
+        value(cursor, paragraphs(Txt_DaAn + QStringLiteral("\r\n")));
     }
-    InsertImage(editor, pic_DaAn, TiMuID + QStringLiteral("@1"));
+    InsertImage(cursor, pic_DaAn, TiMuID + QStringLiteral("@1"));
     if (!Txt_Annex.isEmpty()) {
-        heading(editor, QStringLiteral("补充文字："));
-        value(editor, paragraphs(Txt_Annex + QStringLiteral("\r\n")));
+        heading(cursor, QStringLiteral("补充文字："));
+        value(cursor, paragraphs(Txt_Annex + QStringLiteral("\r\n")));
     }
-    InsertImage(editor, pic_Annex, TiMuID + QStringLiteral("@2"));
-    editor->moveCursor(QTextCursor::Start);
-    editor->ensureCursorVisible();
-    editor->setReadOnly(true);
+    InsertImage(cursor, pic_Annex, TiMuID + QStringLiteral("@2"));
+    cursor.movePosition(QTextCursor::Start);
 }
 
-void TTiMu::ExporttoRTF(int XH, QTextEdit* editor) const {
-    fontHelper().Init(editor);
+void TTiMu::ExporttoRTF(int XH, QTextCursor& cursor) const {
     const TExportOptions& o = ExportOptions;
-    value(editor, QStringLiteral("%1.(编号：%2)").arg(XH).arg(m_rowid));
+    value(cursor, QStringLiteral("%1.(编号：%2)").arg(XH).arg(m_rowid));
     if (o.contains(oCengJi)) {
-        heading(editor, QStringLiteral("层级："));
-        value(editor, QString::number(Level) + QStringLiteral("；"));
+        heading(cursor, QStringLiteral("层级："));
+        value(cursor, QString::number(Level) + QStringLiteral("；"));
     }
     if (o.contains(oTiXing) && !TiXing.isEmpty()) {
-        heading(editor, QStringLiteral("    题型："));
-        value(editor, TiXing + QStringLiteral("；"));
+        heading(cursor, QStringLiteral("    题型："));
+        value(cursor, TiXing + QStringLiteral("；"));
     }
     if (o.contains(oYuanYin) && !YuanYin.isEmpty()) {
-        heading(editor, QStringLiteral("    错误原因："));
-        value(editor, YuanYin + QStringLiteral("；"));
+        heading(cursor, QStringLiteral("    错误原因："));
+        value(cursor, YuanYin + QStringLiteral("；"));
     }
     if (o.contains(oKey) && !Description.isEmpty()) {
-        heading(editor, QStringLiteral("    关键字："));
-        value(editor, Description);
+        heading(cursor, QStringLiteral("    关键字："));
+        value(cursor, Description);
     }
     if (o.contains(oDir1) && !Dir1.isEmpty()) {
-        heading(editor, QStringLiteral("    一级目录："));
-        value(editor, Dir1);
+        heading(cursor, QStringLiteral("    一级目录："));
+        value(cursor, Dir1);
     }
     if (o.contains(oDir2) && !Dir2.isEmpty()) {
-        heading(editor, QStringLiteral("    二级目录："));
-        value(editor, Dir2);
+        heading(cursor, QStringLiteral("    二级目录："));
+        value(cursor, Dir2);
     }
     // The body is written in the font the last value left current.
-    fontHelper().ApplyFont(kValueFont, kFontSize, kValueColor);
-    editor->insertPlainText(QStringLiteral("\n"));
+    applyFont(cursor, kValueFont, kValueColor);
+    cursor.insertText(QStringLiteral("\n"));
     if (o.contains(oTiMu_Txt) && !Txt_TiMu.isEmpty())
-        editor->insertPlainText(paragraphs(Txt_TiMu + QStringLiteral("\r\n")));
+        cursor.insertText(paragraphs(Txt_TiMu + QStringLiteral("\r\n")));
     if (o.contains(oTiMu_Img))
-        InsertImage(editor, pic_TiMu, TiMuID + QStringLiteral("@0"));
+        InsertImage(cursor, pic_TiMu, TiMuID + QStringLiteral("@0"));
     const bool answerText = o.contains(oDaAn_Txt) && !Txt_DaAn.isEmpty();
     const bool answerPicture = o.contains(oDaAn_Img) && !pic_DaAn.isNull();
     if (answerText || answerPicture)
-        editor->insertPlainText(QStringLiteral("答案：\n"));
+        cursor.insertText(QStringLiteral("答案：\n"));
     if (answerText)
-        editor->insertPlainText(paragraphs(Txt_DaAn + QStringLiteral("\r\n")));
+        cursor.insertText(paragraphs(Txt_DaAn + QStringLiteral("\r\n")));
     if (answerPicture)
-        InsertImage(editor, pic_DaAn, TiMuID + QStringLiteral("@1"));
+        InsertImage(cursor, pic_DaAn, TiMuID + QStringLiteral("@1"));
     const bool annexText = o.contains(oAnnex_Txt) && !Txt_Annex.isEmpty();
     const bool annexPicture = o.contains(oAnnex_Img) && !pic_Annex.isNull();
     if (annexText || annexPicture)
-        editor->insertPlainText(QStringLiteral("附加内容：\n"));
+        cursor.insertText(QStringLiteral("附加内容：\n"));
     if (annexText)
-        editor->insertPlainText(paragraphs(Txt_Annex + QStringLiteral("\r\n")));
+        cursor.insertText(paragraphs(Txt_Annex + QStringLiteral("\r\n")));
     if (annexPicture)
-        InsertImage(editor, pic_Annex, TiMuID + QStringLiteral("@2"));
+        InsertImage(cursor, pic_Annex, TiMuID + QStringLiteral("@2"));
     // Back to the start: the next block goes above this one.
-    editor->moveCursor(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::Start);
 }
 
 QString TTiMu::SaveAs(const QString& id, const QString& mlid) {

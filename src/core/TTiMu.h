@@ -6,14 +6,20 @@
 #include <QImage>
 #include <QString>
 
-class QTextEdit;
+class Connection;
+class QTextCursor;
 
 // One stored question in memory: its row with the three pictures (decoded when first used) and the
-// names of its two directory levels. Lives for one operation.
+// names of its two directory levels, and its layouts in a rich-text document. A value: it holds no
+// connection and no editor.
 class TTiMu {
 public:
-    // Loads the question; an ID with no row gives an empty record, without a message.
+    // Loads the question through the main connection, or through the given one; an ID with no row
+    // gives an empty record, without a message.
     explicit TTiMu(const QString& iid);
+    TTiMu(Connection& connection, const QString& iid);
+    // A blank record, filled by the caller (a question editor about to save).
+    TTiMu() = default;
 
     QString TiXing;
     int Level = 0;
@@ -35,11 +41,11 @@ public:
 
     qint64 rowid() const { return m_rowid; }
 
-    // Replaces the editor's content with the read-only preview.
-    void Preview(QTextEdit* editor) const;
-    // Inserts the question's export block numbered XH at the caret; the caret ends at the start of
+    // Writes the preview at the cursor of an empty document; the cursor ends at the start.
+    void Preview(QTextCursor& cursor) const;
+    // Inserts the question's export block numbered XH at the cursor; the cursor ends at the start of
     // the document, so a second call lands above the first.
-    void ExporttoRTF(int XH, QTextEdit* editor) const;
+    void ExporttoRTF(int XH, QTextCursor& cursor) const;
 
     // Copies stored question id into directory mlid under a new ID; every other column unchanged.
     // Returns the new ID.
@@ -51,16 +57,17 @@ public:
     static QImage PictureForDocument(const QImage& image);
 
     // The pieces of the question layouts, shared with the question editor's own preview:
-    // bind the font helper, make the editor writable, clear it and set the paragraph style
-    // (indent 20, double spacing); a heading ("黑体" 12 red); a value ("宋体" 12 black).
-    static void StartLayout(QTextEdit* editor);
-    static void WriteHeading(QTextEdit* editor, const QString& text);
-    static void WriteValue(QTextEdit* editor, const QString& text);
+    // the paragraph style at the cursor (indent 20, double spacing); a heading ("黑体" 12 red);
+    // a value ("宋体" 12 black), each set through the font helper before the text goes in.
+    static void StartLayout(QTextCursor& cursor);
+    static void WriteHeading(QTextCursor& cursor, const QString& text);
+    static void WriteValue(QTextCursor& cursor, const QString& text);
     // A stored text with its "\r\n" line breaks as paragraph breaks of a document.
     static QString Paragraphs(const QString& text);
 
 private:
-    void LoadDirs();
-    void InsertImage(QTextEdit* editor, const StoredPicture& picture, const QString& name) const;
+    void Load(Connection* connection);
+    void LoadDirs(Connection* connection);
+    void InsertImage(QTextCursor& cursor, const StoredPicture& picture, const QString& name) const;
     qint64 m_rowid = 0;
 };

@@ -1,11 +1,10 @@
-#include "data/TRichViewPublic.h"
+#include "core/TRichViewPublic.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTextEdit>
 
-void TRichViewPublic::Init(QTextEdit* editor) {
-    rve = editor;
+void TRichViewPublic::Init(QTextCursor* cursor) {
+    rve = cursor;
 }
 
 void TRichViewPublic::ApplyFont(const QString& name, int size, const QColor& color) {
@@ -14,13 +13,11 @@ void TRichViewPublic::ApplyFont(const QString& name, int size, const QColor& col
     TextColor = color;
     if (!rve)
         return;
-    // Name, then size, then colour, as three conversions of the same style.
+    // Name, then size, then colour, as three conversions of the same style. Without a selection the
+    // merge sets the format of the next insert.
     QTextCharFormat format;
     format.setFontFamilies({FontName});
     format.setFontPointSize(FontSize);
     format.setForeground(TextColor);
-    QTextCursor cursor = rve->textCursor();
-    if (cursor.hasSelection())
-        cursor.mergeCharFormat(format);
-    rve->mergeCurrentCharFormat(format);
+    rve->mergeCharFormat(format);
 }

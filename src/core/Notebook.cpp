@@ -1,0 +1,236 @@
+#include "core/Notebook.h"
+
+#include "core/Column.h"
+#include "core/Consts.h"
+#include "core/DataAccess.h"
+#include "core/DataBackup.h"
+#include "core/LibraryEdits.h"
+#include "core/ReviewStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+Notebook::Notebook(const QString& connectionName, const QString& importConnectionName)
+    : m_con(connectionName), m_import(importConnectionName) {}
+
+// Runs one operation and turns what it throws (the database's, an archive's, our own errors) into
+// a failed result with its message.
+template <class Operation> auto Notebook::attempt(Operation&& operation) -> Result<decltype(operation())> {
+    using Value = decltype(operation());
+    try {
+        return Result<Value>(operation());
+    } catch (const std::exception& e) {
+        return Result<Value>::failure(QString::fromUtf8(e.what()));
+    }
+}
+
+Status Notebook::open(const QString& folder) {
+    close();
+    const QString file = QDir(folder).filePath(Consts::DatabaseFile);
+    if (!QFileInfo::exists(file))
+        return Status::failure(QStringLiteral("no database at %1").arg(file));
+    if (!OpenDatabase(m_con, file))
+        return Status::failure(
+            QStringLiteral("cannot open %1 (wrong key, locked, or not a quiredesk database)").arg(file));
+    m_folder = QDir(folder).absolutePath() + u'/';
+    return std::monostate{};
+}
+
+void Notebook::openInBackground(const QString& folder) {
+    close();
+    m_folder = QDir(folder).absolutePath() + u'/';
+    m_con.connectInBackground(m_folder + Consts::DatabaseFile, Consts::databaseKey());
+}
+
+void Notebook::close() {
+    m_import.disconnect();
+    m_con.disconnect();
+    m_folder.clear();
+}
+
+Result<TTiMu> Notebook::question(const QString& id) {
+    return attempt([&] { return TTiMu(m_con, id); });
+}
+
+namespace {
+QVariant pictureValue(const StoredPicture& picture) {
+    return picture.encoded().isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                       : QVariant(picture.encoded());
+}
+} // namespace
+
+Result<bool> Notebook::save(const TTiMu& q) {
+    return attempt([&] {
+        using namespace Column;
+        const QList<QLatin1StringView> columns = {
+            TiMu::Keywords, TiMu::Level,           TiMu::Type,          TiMu::Reason,
+            TiMu::Score,    TiMu::QuestionText,    TiMu::AnswerText,    TiMu::AnnexText,
+            TiMu::Layout,   TiMu::QuestionPicture, TiMu::AnswerPicture, TiMu::AnnexPicture};
+        QVariantList values = {q.Description,
+                               q.Level,
+                               q.TiXing,
+                               q.YuanYin,
+                               q.FenShu,
+                               q.Txt_TiMu,
+                               q.Txt_DaAn,
+                               q.Txt_Annex,
+                               q.PaiBan,
+                               pictureValue(q.pic_TiMu),
+                               pictureValue(q.pic_DaAn),
+                               pictureValue(q.pic_Annex)};
+        QStringList names;
+        for (QLatin1StringView c : columns)
+            names << c;
+        const bool stored =
+            m_con.scalar(QStringLiteral("select count(*) from TiMu where TiMuID = ?"), {q.TiMuID}).toInt() >
+            0;
+        if (stored) {
+            values << q.TiMuID;
+            m_con.exec(QStringLiteral("update TiMu set %1 = ? where TiMuID = ?")
+                           .arg(names.join(QStringLiteral(" = ?, "))),
+                       values);
+            return false;
+        }
+        names << TiMu::Id << TiMu::Directory << TiMu::Position;
+        values << q.TiMuID << q.MuLuID << q.TiMuID;
+        m_con.exec(QStringLiteral("insert into TiMu (%1) values (%2)")
+                       .arg(names.join(u','), Placeholders(names.size())),
+                   values);
+        return true;
+    });
+}
+
+Result<QList<QuestionRow>> Notebook::select(const NavSelection& selection) {
+    return attempt([&] {
+        const SqlStatement statement = NavQuery::TiMuList(selection);
+        Statement st(m_con, statement.sql);
+        st.bindAll(statement.params);
+        // The list's statement names its columns in its own casing: found by name once.
+        const QLatin1StringView names[] = {QLatin1StringView("rowid"), Column::TiMu::Id,
+                                           Column::TiMu::Level,        Column::TiMu::Type,
+                                           Column::TiMu::Reason,       Column::TiMu::Keywords};
+        int at[6];
+        for (int i = 0; i < 6; ++i) {
+            at[i] = -1;
+            for (int c = 0; c < st.columnCount(); ++c)
+                if (st.columnName(c).compare(names[i], Qt::CaseInsensitive) == 0)
+                    at[i] = c;
+        }
+        const auto value = [&st](int column) { return column < 0 ? QVariant() : st.value(column); };
+        QList<QuestionRow> rows;
+        while (st.step())
+            rows.append({value(at[0]).toLongLong(), value(at[1]).toString(), value(at[2]).toInt(),
+                         value(at[3]).toString(), value(at[4]).toString(), value(at[5]).toString()});
+        return rows;
+    });
+}
+
+Result<QStringList> Notebook::planQuestions(const QStringList& planIDs) {
+    return attempt([&] { return NavQuery::CollectPlanIDs(m_con, planIDs); });
+}
+
+namespace {
+int run(Connection& con, const SqlStatement& statement) {
+    return con.exec(statement.sql, statement.params);
+}
+} // namespace
+
+Result<int> Notebook::remove(const QStringList& ids) {
+    return attempt([&] { return run(m_con, LibraryEdits::DeleteTiMu(ids)); });
+}
+
+Result<int> Notebook::move(const QStringList& ids, const QString& directoryID) {
+    return attempt([&] { return run(m_con, LibraryEdits::ChangeJieGou(directoryID, ids)); });
+}
+
+Result<int> Notebook::changeLevel(const QStringList& ids, int delta) {
+    return attempt([&] { return run(m_con, LibraryEdits::ChangeLevel(delta, ids)); });
+}
+
+Result<int> Notebook::changeProperties(const QStringList& ids, const SqlStatement& assignments) {
+    return attempt([&] { return run(m_con, LibraryEdits::ChangeProperties(assignments, ids)); });
+}
+
+Status Notebook::resetReview(const QStringList& ids) {
+    return attempt([&] {
+        ReviewStore(m_con).reset(ids);
+        return std::monostate{};
+    });
+}
+
+Status Notebook::addToPlan(const QString& planID, const QStringList& ids) {
+    return attempt([&] {
+        if (m_con.scalar(QStringLiteral("select count(*) from JiHua where JiHuaID = ?"), {planID}).toInt() ==
+            0)
+            throw AppError(QStringLiteral("计划不存在：%1").arg(planID));
+        const QVariant stored =
+            m_con.scalar(QStringLiteral("select IDS from JiHua where JiHuaID = ?"), {planID});
+        m_con.exec(QStringLiteral("update JiHua set IDS = ? where JiHuaID = ?"),
+                   {LibraryEdits::AddToPlanIDS(stored.toString(), ids), planID});
+        return std::monostate{};
+    });
+}
+
+namespace {
+QList<CategoryRow> rowsOf(Connection& con, const SqlStatement& statement, QLatin1StringView id,
+                          QLatin1StringView name) {
+    Statement st(con, statement.sql);
+    st.bindAll(statement.params);
+    int idAt = -1, nameAt = -1;
+    for (int c = 0; c < st.columnCount(); ++c) {
+        if (st.columnName(c).compare(id, Qt::CaseInsensitive) == 0)
+            idAt = c;
+        else if (st.columnName(c).compare(name, Qt::CaseInsensitive) == 0)
+            nameAt = c;
+    }
+    QList<CategoryRow> rows;
+    while (st.step())
+        rows.append({st.value(idAt).toString(), st.value(nameAt).toString()});
+    return rows;
+}
+} // namespace
+
+Result<QList<CategoryRow>> Notebook::categories() {
+    return attempt([&] {
+        return rowsOf(m_con, NavQuery::FenLeiList(true, {}, {}), Column::FenLei::Id, Column::FenLei::Title);
+    });
+}
+
+Result<QList<CategoryRow>> Notebook::directories(const QString& categoryID) {
+    return attempt([&] {
+        return rowsOf(m_con, NavQuery::MuLuList(categoryID), Column::JieGou::Id, Column::JieGou::Title);
+    });
+}
+
+Status Notebook::removeCategory(const QString& categoryID) {
+    return attempt([&] {
+        m_con.exec(QStringLiteral("delete from FenLei where FenLeiID = ?"), {categoryID});
+        LibraryEdits::DeleteFenLeiContent(categoryID, &m_con);
+        return std::monostate{};
+    });
+}
+
+Status Notebook::mergeCategories(const QString& survivor, const QStringList& merged) {
+    return attempt([&] {
+        LibraryEdits::MergeFenLei(survivor, merged, &m_con);
+        return std::monostate{};
+    });
+}
+
+Status Notebook::backup(const QString& archiveName, const TIniOptions& configuration) {
+    return attempt([&] {
+        DataBackup::BackupToZip(m_folder, archiveName, configuration);
+        return std::monostate{};
+    });
+}
+
+Result<DataImport::Result> Notebook::merge(const QString& archiveName, TIniOptions& options,
+                                           const std::function<void(DataImport&)>& prepare) {
+    return attempt([&] {
+        DataImport dataImport(m_con, m_import, options, m_folder);
+        if (prepare)
+            prepare(dataImport);
+        return dataImport.ImportData(archiveName);
+    });
+}
