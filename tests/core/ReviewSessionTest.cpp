@@ -2,20 +2,18 @@
 // questions oldest due first, then never reviewed ones up to the day's number), the record of the
 // current question, grading and taking a grading back, and what the summary counts.
 #include "core/ReviewSession.h"
-#include "ReadyDatabase.h"
+#include "common/CoreTestSupport.h"
 #include "core/Connection.h"
 #include "core/Consts.h"
 #include "core/ReviewStore.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 class ReviewSessionTest : public ::testing::Test {
 protected:
     ReviewSessionTest() {
-        CreateReadyMadeDatabase(dir.filePath(Consts::DatabaseFile), Consts::databaseKey());
-        con.connect(dir.filePath(Consts::DatabaseFile), Consts::databaseKey());
+        con.connect(folder.file(Consts::DatabaseFile), Consts::databaseKey());
         store.ensureTables();
         for (const char* id : {"q1", "q2", "q3", "q4", "q5", "q6", "q7", "q8"})
             con.exec(QStringLiteral("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu, NeiRong_DaAn) "
@@ -63,7 +61,7 @@ protected:
         ASSERT_TRUE(session.grade(g, at));
     }
 
-    QTemporaryDir dir;
+    TestProgramFolder folder;
     Connection con{QStringLiteral("session")};
     ReviewStore store{con};
     const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(19, 0));
