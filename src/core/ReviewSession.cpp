@@ -14,10 +14,12 @@ void ReviewSession::open(const QDateTime& now, int newPerDay, const QSet<QString
         start(store.sessionQuestions(now, newPerDay, scope));
         return;
     }
-    m_due = store.dueIDs(now);
+    PackedIdList due = store.dueIDs(now);
+    const int newCount = store.newSessionCount(now, newPerDay);
+    m_due = std::move(due);
     m_new.clear();
-    m_newPending = store.newSessionCount(now, newPerDay);
-    m_newLookedUp = m_newPending == 0;
+    m_newPending = newCount;
+    m_newLookedUp = newCount == 0;
     m_done.clear();
     arrive(0);
 }

@@ -94,28 +94,30 @@ TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
 
 TfraReview::~TfraReview() = default;
 
-ReviewSession* TfraReview::newSession() {
-    if (!dmMain) {
-        m_session.reset();
+std::unique_ptr<ReviewSession> TfraReview::newSession() {
+    if (!dmMain)
         return nullptr;
-    }
     FsrsScheduler::Parameters p;
     p.requestRetention = std::clamp(IniOptions().ParamReviewRetention, 70, 99) / 100.0;
-    m_session = std::make_unique<ReviewSession>(dmMain->conMain, FsrsScheduler(p));
-    return m_session.get();
+    return std::make_unique<ReviewSession>(dmMain->conMain, FsrsScheduler(p));
 }
 
 void TfraReview::Open(const QSet<QString>& scope) {
-    if (ReviewSession* session = newSession())
+    std::unique_ptr<ReviewSession> session = newSession();
+    if (session)
         session->open(clock(), IniOptions().ParamReviewNewPerDay, scope);
-    pages->setCurrentIndex(0);
-    showCurrent();
-    setFocus();
+    begin(std::move(session));
 }
 
 void TfraReview::Start(const QStringList& tiMuIDs) {
-    if (ReviewSession* session = newSession())
+    std::unique_ptr<ReviewSession> session = newSession();
+    if (session)
         session->start(tiMuIDs);
+    begin(std::move(session));
+}
+
+void TfraReview::begin(std::unique_ptr<ReviewSession> session) {
+    m_session = std::move(session);
     pages->setCurrentIndex(0);
     showCurrent();
     setFocus();

@@ -73,7 +73,9 @@ private:
     static void showBlock(QTextBrowser* browser, const Block& block);
     // A new session on the data module's notebook, scheduled with the configured retention; none
     // without a notebook (the screen then has nothing to review).
-    ReviewSession* newSession();
+    static std::unique_ptr<ReviewSession> newSession();
+    // Shows the session from its first question on (the one before stays if opening it failed).
+    void begin(std::unique_ptr<ReviewSession> session);
     void showCurrent();
     void showSummary();
 
