@@ -1,7 +1,8 @@
 // Opening a review session (the day's questions chosen and the first one's record loaded) on a
 // notebook of 20,000 questions of which 2,000 are due, beside the bare SQLite select of the due IDs.
-// The review screen's start (the same, then the first question laid out) is measured too, not
-// compared: its text layout is the widget's cost, not the session's.
+// Measured too, not compared: the review screen's Start over the chosen questions (the session
+// started, the first question loaded and laid out: the widget's cost), and the look-up of the day's
+// new questions that the session does when it reaches them.
 #include "BenchNotebook.h"
 #include "Compare.h"
 
@@ -99,6 +100,13 @@ void BM_OpenSession(benchmark::State& state) {
     state.counters["questions"] = review.size();
 }
 
+// The day's new questions as the session looks them up after the due ones: past every scheduled ID.
+void BM_NewQuestionsLookUp(benchmark::State& state) {
+    Session& s = session();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReviewStore(s.dm->conMain).newQuestions(20));
+}
+
 // The screen's part: the session over the day's questions, then the first question laid out.
 void BM_StartScreen(benchmark::State& state) {
     Session& s = session();
@@ -132,6 +140,7 @@ void BM_BareDueSelect(benchmark::State& state) {
 BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareDueSelect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StartScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NewQuestionsLookUp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char** argv) {

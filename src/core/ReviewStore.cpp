@@ -263,12 +263,16 @@ QStringList ReviewStore::newQuestions(int room, const QSet<QString>& scope) {
 int ReviewStore::newSessionCount(const QDateTime& now, int newPerDay) {
     ensureTables();
     // Every schedule row has its question (see dueIDs): the never reviewed ones are the difference
-    // of the two counts, which SQLite reads from the indexes' pages without comparing IDs.
+    // of the two counts, which SQLite reads from the indexes' pages without comparing IDs. Before
+    // that, the questions above the last scheduled ID are never reviewed ones: as new questions are
+    // taken oldest first, the day's number of them is usually found there at once.
     return m_con
-        .scalar(QStringLiteral("select max(0, min(?3 - (%1), (select count(*) from TiMu) - (select count(*) "
-                               "from FuXi)))")
-                    .arg(kIntroducedSql),
-                dayBounds(now) << newPerDay)
+        .scalar(
+            QStringLiteral("select max(0, min(?3 - (%1), case when (select count(*) from (select 1 from TiMu "
+                           "where TiMuID > (select ifnull(max(TiMuID), '') from FuXi) limit ?3)) >= ?3 "
+                           "then ?3 else (select count(*) from TiMu) - (select count(*) from FuXi) end))")
+                .arg(kIntroducedSql),
+            dayBounds(now) << newPerDay)
         .toInt();
 }
 

@@ -76,6 +76,8 @@ TEST_F(ReviewSessionTest, TheQueueIsTheDueQuestionsOldestFirstThenNewOnesUpToThe
     } cases[] = {
         {20, {}, {"q5", "q2", "q6", "q7", "q1", "q4", "q8"}},
         {2, {}, {"q5", "q2", "q6", "q7", "q1", "q4"}},
+        // q8, above every scheduled ID, is enough to know the day takes one; it takes the oldest.
+        {1, {}, {"q5", "q2", "q6", "q7", "q1"}},
         {0, {}, {"q5", "q2", "q6", "q7"}},
         {20, {"q6", "q8", "q3"}, {"q6", "q8"}},
     };
