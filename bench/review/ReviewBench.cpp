@@ -1,10 +1,14 @@
-// Opening a review session (the day's questions chosen and the first one shown) on a notebook of
-// 20,000 questions of which 2,000 are due, beside the bare SQLite select of the due IDs.
+// Opening a review session (the day's questions chosen and the first one's record loaded) on a
+// notebook of 20,000 questions of which 2,000 are due, beside the bare SQLite select of the due IDs.
+// Measured too, not compared: the review screen's Start over the chosen questions (the session
+// started, the first question loaded and laid out: the widget's cost), and the look-up of the day's
+// new questions that the session does when it reaches them.
 #include "BenchNotebook.h"
 #include "Compare.h"
 
 #include "core/Connection.h"
 #include "core/Consts.h"
+#include "core/ReviewSession.h"
 #include "core/ReviewStore.h"
 #include "data/TdmMain.h"
 #include "review/TfraReview.h"
@@ -87,11 +91,30 @@ Session& session() {
 void BM_OpenSession(benchmark::State& state) {
     Session& s = session();
     for (auto _ : state) {
-        const QStringList ids = ReviewStore(s.dm->conMain).sessionQuestions(kNow, 20);
+        ReviewSession review(s.dm->conMain);
+        review.open(kNow, 20);
+        benchmark::DoNotOptimize(review.current());
+    }
+    ReviewSession review(s.dm->conMain);
+    review.open(kNow, 20);
+    state.counters["questions"] = review.size();
+}
+
+// The day's new questions as the session looks them up after the due ones: past every scheduled ID.
+void BM_NewQuestionsLookUp(benchmark::State& state) {
+    Session& s = session();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReviewStore(s.dm->conMain).newQuestions(20));
+}
+
+// The screen's part: the session over the day's questions, then the first question laid out.
+void BM_StartScreen(benchmark::State& state) {
+    Session& s = session();
+    const QStringList ids = ReviewStore(s.dm->conMain).sessionQuestions(kNow, 20);
+    for (auto _ : state) {
         s.screen->Start(ids);
         benchmark::DoNotOptimize(s.screen->currentID());
     }
-    state.counters["questions"] = double(ReviewStore(s.dm->conMain).sessionQuestions(kNow, 20).size());
 }
 
 void BM_BareDueSelect(benchmark::State& state) {
@@ -116,6 +139,8 @@ void BM_BareDueSelect(benchmark::State& state) {
 
 BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareDueSelect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NewQuestionsLookUp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char** argv) {

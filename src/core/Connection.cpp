@@ -229,6 +229,22 @@ QVariant Statement::value(int i) const {
     }
 }
 
+QString Statement::text(int i) const {
+    const QByteArrayView bytes = utf8(i);
+    return bytes.isNull() ? QString() : QString::fromUtf8(bytes);
+}
+
+QByteArrayView Statement::utf8(int i) const {
+    // The text first, then its length: the length of the text as converted.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, i)) : QByteArrayView();
+}
+
+QByteArray Statement::bytes(int i) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+    return data ? QByteArray(data, sqlite3_column_bytes(m_stmt, i)) : QByteArray();
+}
+
 void Statement::reset() {
     sqlite3_reset(m_stmt);
 }

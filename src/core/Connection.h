@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -69,6 +70,13 @@ public:
     int columnCount() const;
     QString columnName(int i) const;
     QVariant value(int i) const;
+    // A column as text, without going through QVariant (NULL gives a null string); for long
+    // result lists of IDs.
+    QString text(int i) const;
+    // The same as SQLite holds it (UTF-8), valid until the next step or reset.
+    QByteArrayView utf8(int i) const;
+    // A column's bytes as stored (NULL gives a null array).
+    QByteArray bytes(int i) const;
     void reset();
 
 private:

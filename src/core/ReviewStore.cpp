@@ -40,13 +40,17 @@ QDateTime ReviewStore::endOfDay(const QDateTime& now) {
 }
 
 void ReviewStore::ensureTables() {
+    if (m_ready)
+        return;
     // One look when everything is there already, as it is after the first time.
     if (m_con
             .scalar(
                 QStringLiteral("select count(*) from main.sqlite_master where name in ('FuXi', 'FuXi_DueID', "
                                "'FuXiJiLu', 'FuXiJiLu_TiMuID', 'FuXiJiLu_ReviewTime', 'TiMu_FuXi_Delete')"))
-            .toInt() == 6)
+            .toInt() == 6) {
+        m_ready = true;
         return;
+    }
     m_con.exec(
         QStringLiteral("create table if not exists FuXi (TiMuID varchar(30) primary key, Due varchar(30), "
                        "Stability double, Difficulty double, ScheduledDays integer, Reps integer, "
@@ -59,6 +63,7 @@ void ReviewStore::ensureTables() {
     m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_TiMuID on FuXiJiLu (TiMuID)"));
     m_con.exec(QStringLiteral("create index if not exists FuXiJiLu_ReviewTime on FuXiJiLu (ReviewTime)"));
     m_con.exec(QStringLiteral("create trigger if not exists ") + kDeleteTrigger);
+    m_ready = true;
 }
 
 QString ReviewStore::deleteTriggerSql() {
@@ -183,50 +188,92 @@ void ReviewStore::reset(const QStringList& tiMuIDs) {
 }
 
 QStringList ReviewStore::dueQuestions(const QDateTime& now) {
+    return dueIDs(now).toStringList();
+}
+
+PackedIdList ReviewStore::dueIDs(const QDateTime& now) {
     ensureTables();
     // Every row has its question: the delete trigger and the merge see to that.
     Statement q(m_con, QStringLiteral("select TiMuID from FuXi where Due <= ? order by Due, TiMuID"));
     q.bindAll({timeText(endOfDay(now))});
-    QStringList ids;
+    PackedIdList ids;
     while (q.step())
-        ids << q.value(0).toString();
+        ids.append(q.utf8(0));
     return ids;
 }
 
 int ReviewStore::dueCount(const QDateTime& now) {
-    return int(dueQuestions(now).size());
+    return dueIDs(now).size();
 }
 
+namespace {
+// How many questions were graded for the first time between ?1 and ?2: the day's log rows, found
+// through their time's index (the planner would otherwise take the question index and read the
+// whole log), of questions with no earlier row.
+const QString kIntroducedSql = QStringLiteral(
+    "select count(*) from (select distinct TiMuID from FuXiJiLu indexed by FuXiJiLu_ReviewTime "
+    "where ReviewTime >= ?1 and ReviewTime <= ?2) d where not exists (select 1 from FuXiJiLu k "
+    "where k.TiMuID = d.TiMuID and k.ReviewTime < ?1)");
+
+// The pupil's day of `now`, as the bounds bound to ?1 and ?2.
+QVariantList dayBounds(const QDateTime& now) {
+    return {ReviewStore::timeText(QDateTime(now.toLocalTime().date(), QTime(0, 0))),
+            ReviewStore::timeText(ReviewStore::endOfDay(now))};
+}
+} // namespace
+
 int ReviewStore::newIntroducedOn(const QDateTime& now) {
-    const QDateTime start = QDateTime(now.toLocalTime().date(), QTime(0, 0));
-    // The day's log rows, found through their time's index (the planner would otherwise take the
-    // question index and read the whole log), of questions with no earlier row.
-    return m_con
-        .scalar(
-            QStringLiteral(
-                "select count(*) from (select distinct TiMuID from FuXiJiLu indexed by FuXiJiLu_ReviewTime "
-                "where ReviewTime >= ?1 and ReviewTime <= ?2) d where not exists (select 1 from FuXiJiLu k "
-                "where k.TiMuID = d.TiMuID and k.ReviewTime < ?1)"),
-            {timeText(start), timeText(endOfDay(now))})
-        .toInt();
+    return m_con.scalar(kIntroducedSql, dayBounds(now)).toInt();
 }
 
 QStringList ReviewStore::sessionQuestions(const QDateTime& now, int newPerDay, const QSet<QString>& scope) {
+    const PackedIdList due = dueIDs(now);
     QStringList ids;
-    for (const QString& id : dueQuestions(now))
+    for (int i = 0; i < due.size(); ++i) {
+        const QString id = due.at(i);
         if (scope.isEmpty() || scope.contains(id))
             ids << id;
-    int room = std::max(0, newPerDay - newIntroducedOn(now));
-    // A merge of the two sorted ID indexes, read only as far as the day's room goes.
+    }
+    return ids + newQuestions(newRoom(now, newPerDay), scope);
+}
+
+int ReviewStore::newRoom(const QDateTime& now, int newPerDay) {
+    ensureTables();
+    return std::max(0, newPerDay - newIntroducedOn(now));
+}
+
+QStringList ReviewStore::newQuestions(int room, const QSet<QString>& scope) {
+    ensureTables();
+    QStringList ids;
+    if (room <= 0)
+        return ids;
+    // A merge of the two sorted ID indexes, read only as far as the room goes. It passes every
+    // scheduled ID below the ones it finds: nothing marks a question as never reviewed.
     Statement q(m_con, QStringLiteral("select TiMuID from TiMu except select TiMuID from FuXi order by 1"));
     while (room > 0 && q.step()) {
-        const QString id = q.value(0).toString();
+        const QString id = q.text(0);
         if (scope.isEmpty() || scope.contains(id)) {
             ids << id;
             --room;
         }
     }
     return ids;
+}
+
+int ReviewStore::newSessionCount(const QDateTime& now, int newPerDay) {
+    ensureTables();
+    // Every schedule row has its question (see dueIDs): the never reviewed ones are the difference
+    // of the two counts, which SQLite reads from the indexes' pages without comparing IDs. Before
+    // that, the questions above the last scheduled ID are never reviewed ones: as new questions are
+    // taken oldest first, the day's number of them is usually found there at once.
+    return m_con
+        .scalar(
+            QStringLiteral("select max(0, min(?3 - (%1), case when (select count(*) from (select 1 from TiMu "
+                           "where TiMuID > (select ifnull(max(TiMuID), '') from FuXi) limit ?3)) >= ?3 "
+                           "then ?3 else (select count(*) from TiMu) - (select count(*) from FuXi) end))")
+                .arg(kIntroducedSql),
+            dayBounds(now) << newPerDay)
+        .toInt();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FsrsScheduler.h"
+#include "core/PackedIdList.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -35,6 +36,14 @@ public:
     int dueCount(const QDateTime& now);
     // The questions due by the end of that day, oldest due first.
     QStringList dueQuestions(const QDateTime& now);
+    PackedIdList dueIDs(const QDateTime& now);
+    // The parts of a session: how many never reviewed questions the day still takes at `now`; the
+    // first `room` of them, oldest first, within the scope (empty: the whole notebook); and how many
+    // a session over the whole notebook takes (the room, or fewer when the notebook has fewer), found
+    // without looking for them.
+    int newRoom(const QDateTime& now, int newPerDay);
+    QStringList newQuestions(int room, const QSet<QString>& scope = {});
+    int newSessionCount(const QDateTime& now, int newPerDay);
     // Due day ("yyyy-MM-dd", local) of every scheduled question.
     QHash<QString, QString> dueDays();
 
@@ -65,4 +74,5 @@ private:
     bool hasTables(const QString& schema);
     int newIntroducedOn(const QDateTime& now);
     Connection& m_con;
+    bool m_ready = false; // the tables were there or made: one look per store is enough
 };

@@ -1,6 +1,6 @@
 #include "review/TfraReview.h"
 
-#include "core/ReviewStore.h"
+#include "core/ReviewSession.h"
 #include "core/TIniOptions.h"
 #include "core/TTiMu.h"
 #include "data/ErrorDisplay.h"
@@ -21,19 +21,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 const char* const kGradeNames[] = {"重来", "困难", "良好", "简单"};
-
-QString daysText(int days) {
-    if (days >= 365)
-        return QStringLiteral("%1年").arg(days / 365.0, 0, 'f', 1);
-    if (days >= 60)
-        return QStringLiteral("%1个月").arg(days / 30);
-    return QStringLiteral("%1天").arg(days);
-}
-
 } // namespace
 
 TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
@@ -104,41 +94,49 @@ TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
 
 TfraReview::~TfraReview() = default;
 
-ReviewStore TfraReview::store() const {
+std::unique_ptr<ReviewSession> TfraReview::newSession() {
     if (!dmMain)
-        throw std::logic_error("the review screen needs the data module");
-    return ReviewStore(dmMain->conMain);
-}
-
-FsrsScheduler TfraReview::scheduler() const {
+        return nullptr;
     FsrsScheduler::Parameters p;
     p.requestRetention = std::clamp(IniOptions().ParamReviewRetention, 70, 99) / 100.0;
-    return FsrsScheduler(p);
+    return std::make_unique<ReviewSession>(dmMain->conMain, FsrsScheduler(p));
+}
+
+void TfraReview::Open(const QSet<QString>& scope) {
+    std::unique_ptr<ReviewSession> session = newSession();
+    if (session)
+        session->open(clock(), IniOptions().ParamReviewNewPerDay, scope);
+    begin(std::move(session));
 }
 
 void TfraReview::Start(const QStringList& tiMuIDs) {
-    m_ids = tiMuIDs;
-    m_position = 0;
-    m_done.clear();
+    std::unique_ptr<ReviewSession> session = newSession();
+    if (session)
+        session->start(tiMuIDs);
+    begin(std::move(session));
+}
+
+void TfraReview::begin(std::unique_ptr<ReviewSession> session) {
+    m_session = std::move(session);
     pages->setCurrentIndex(0);
     showCurrent();
     setFocus();
 }
 
 QString TfraReview::currentID() const {
-    return m_position < m_ids.size() ? m_ids[m_position] : QString();
+    return m_session ? m_session->currentID() : QString();
 }
 
 bool TfraReview::answerShown() const {
-    return txtAnswer->isVisible() || !btnShowAnswer->isEnabled();
+    return m_session && m_session->answerShown();
+}
+
+int TfraReview::reviewedCount() const {
+    return m_session ? m_session->reviewedCount() : 0;
 }
 
 QStringList TfraReview::againIDs() const {
-    QStringList ids;
-    for (const Done& d : m_done)
-        if (d.grade == ReviewGrade::Again && !ids.contains(d.id))
-            ids << d.id;
-    return ids;
+    return m_session ? m_session->againIDs() : QStringList();
 }
 
 // Fills a browser with one block of a question: its picture at its own size, or narrower to fit the
@@ -169,32 +167,34 @@ void TfraReview::showBlock(QTextBrowser* browser, const Block& block) {
 }
 
 void TfraReview::showCurrent() {
-    if (m_position >= m_ids.size()) {
+    if (!m_session || m_session->finished()) {
         showSummary();
         return;
     }
+    const ReviewSession& session = *m_session;
     pages->setCurrentIndex(0);
-    lblProgress->setText(QStringLiteral("今日 %1 / %2").arg(m_position + 1).arg(m_ids.size()));
-    const TTiMu question(currentID());
-    m_shown = {Block{question.pic_TiMu, question.Txt_TiMu, currentID() + QStringLiteral("@0")},
-               Block{question.pic_DaAn, question.Txt_DaAn, currentID() + QStringLiteral("@1")}};
+    lblProgress->setText(QStringLiteral("今日 %1 / %2").arg(session.position() + 1).arg(session.size()));
+    const ReviewSession::Question& question = session.current();
+    m_shown = {
+        Block{StoredPicture(question.questionPicture), question.question, question.id + QStringLiteral("@0")},
+        Block{StoredPicture(question.answerPicture), question.answer, question.id + QStringLiteral("@1")}};
     showBlock(txtQuestion, m_shown[0]);
     showBlock(txtAnswer, m_shown[1]);
     txtAnswer->hide();
     btnShowAnswer->setEnabled(true);
     btnShowAnswer->show();
-    const std::array<int, 4> days = scheduler().intervals(store().card(currentID()), clock());
+    const std::array<QString, 4> intervals = session.intervalTexts(clock());
     for (int g = 0; g < 4; ++g) {
-        btnGrades[g]->setText(QStringLiteral("%1 · %2（%3）")
-                                  .arg(QString::fromUtf8(kGradeNames[g]), daysText(days[g]))
-                                  .arg(g + 1));
+        btnGrades[g]->setText(
+            QStringLiteral("%1 · %2（%3）").arg(QString::fromUtf8(kGradeNames[g]), intervals[g]).arg(g + 1));
         btnGrades[g]->setEnabled(false);
     }
 }
 
 void TfraReview::ShowAnswer() {
-    if (currentID().isEmpty())
+    if (!m_session || m_session->finished())
         return;
+    m_session->showAnswer();
     txtAnswer->show();
     btnShowAnswer->setEnabled(false);
     for (QPushButton* b : btnGrades)
@@ -202,46 +202,25 @@ void TfraReview::ShowAnswer() {
 }
 
 void TfraReview::Grade(ReviewGrade grade) {
-    if (currentID().isEmpty() || btnShowAnswer->isEnabled())
-        return; // the answer comes first
-    const QDateTime at = clock();
-    const ReviewCard before = store().card(currentID());
-    store().record(currentID(), before, scheduler().next(before, at, grade), grade, at);
-    m_done.push_back({currentID(), before, at, grade});
-    ++m_position;
-    showCurrent();
+    if (m_session && m_session->grade(grade, clock()))
+        showCurrent();
 }
 
 void TfraReview::UndoLast() {
-    if (m_done.empty())
-        return;
-    const Done last = m_done.back();
-    m_done.pop_back();
-    store().undo(last.id, last.before, last.at);
-    m_position = int(m_ids.indexOf(last.id, 0));
-    if (m_position < 0)
-        m_position = 0;
-    showCurrent();
+    if (m_session && m_session->undoLast())
+        showCurrent();
 }
 
 void TfraReview::showSummary() {
     pages->setCurrentIndex(1);
-    QString next;
-    QDateTime earliest;
-    for (const Done& d : m_done) {
-        const ReviewCard c = store().card(d.id);
-        if (c.due.isValid() && (!earliest.isValid() || c.due < earliest))
-            earliest = c.due;
-    }
-    if (earliest.isValid())
-        next = earliest.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
-    const int again = int(std::count_if(m_done.begin(), m_done.end(),
-                                        [](const Done& d) { return d.grade == ReviewGrade::Again; }));
-    lblSummary->setText(m_done.empty() ? QStringLiteral("今天没有要复习的题目。")
-                                       : QStringLiteral("本次复习 %1 题，重来 %2 次。\n下次复习：%3")
-                                             .arg(m_done.size())
-                                             .arg(again)
-                                             .arg(next));
+    const int reviewed = reviewedCount();
+    const QDate next = m_session ? m_session->nextDueDay() : QDate();
+    lblSummary->setText(
+        reviewed == 0 ? QStringLiteral("今天没有要复习的题目。")
+                      : QStringLiteral("本次复习 %1 题，重来 %2 次。\n下次复习：%3")
+                            .arg(reviewed)
+                            .arg(m_session->againCount())
+                            .arg(next.isValid() ? next.toString(QStringLiteral("yyyy-MM-dd")) : QString()));
     btnPrintAgain->setVisible(!againIDs().isEmpty());
 }
 

@@ -4,27 +4,32 @@
 #include "core/StoredPicture.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <vector>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTextBrowser;
-class ReviewStore;
+class ReviewSession;
 
 // The review screen (复习): one question at a time, large and centred, its answer hidden until
 // Space or "显示答案"; then the four grades with the interval each would give, keys 1 to 4. Ctrl+Z
 // takes the last grading back; at the end a summary with the day's 重来 questions ready to print.
+// The session itself (order, gradings, undo, counts) is a ReviewSession; the screen shows it.
 class TfraReview : public QWidget {
     Q_OBJECT
 public:
     explicit TfraReview(QWidget* parent = nullptr);
     ~TfraReview() override;
 
+    // Opens the day's session over the scope (empty: the whole notebook), as ReviewSession::open
+    // chooses it with the configured number of new questions.
+    void Open(const QSet<QString>& scope = {});
     // Starts a session over the questions, in the order given (ReviewStore::sessionQuestions).
     void Start(const QStringList& tiMuIDs);
     // The clock of the session (tests set it; otherwise the current time).
@@ -34,7 +39,7 @@ public:
 
     QString currentID() const;
     bool answerShown() const;
-    int reviewedCount() const { return int(m_done.size()); }
+    int reviewedCount() const;
     QStringList againIDs() const;
 
     void ShowAnswer();
@@ -58,12 +63,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Done {
-        QString id;
-        ReviewCard before;
-        QDateTime at;
-        ReviewGrade grade;
-    };
     // One block of the shown question (question or answer): its picture and text, kept so that the
     // picture can be laid out again for a new width.
     struct Block {
@@ -72,13 +71,14 @@ private:
         QString key;
     };
     static void showBlock(QTextBrowser* browser, const Block& block);
+    // A new session on the data module's notebook, scheduled with the configured retention; none
+    // without a notebook (the screen then has nothing to review).
+    static std::unique_ptr<ReviewSession> newSession();
+    // Shows the session from its first question on (the one before stays if opening it failed).
+    void begin(std::unique_ptr<ReviewSession> session);
     void showCurrent();
     void showSummary();
-    ReviewStore store() const;
-    FsrsScheduler scheduler() const;
 
-    QStringList m_ids;
-    int m_position = 0;
-    std::vector<Done> m_done;
+    std::unique_ptr<ReviewSession> m_session;
     std::array<Block, 2> m_shown; // question, answer
 };

@@ -481,17 +481,13 @@ void TfrmQuireMain::DetailClosed(const QString& name) {
 
 void TfrmQuireMain::Review(const QStringList& scope) {
     ensureModules();
-    const QDateTime now = fraReview->clock();
-    const QSet<QString> within(scope.begin(), scope.end());
-    const QStringList session =
-        dmMain ? ReviewStore(dmMain->conMain).sessionQuestions(now, IniOptions().ParamReviewNewPerDay, within)
-               : QStringList();
     mypattern = TPattern::apPlay;
     if (!tileCtrlMain->detailControl(TileReview))
         tileCtrlMain->setDetailControl(TileReview, fraReview);
     if (tileCtrlMain->openDetailName() != TileReview)
         tileCtrlMain->openDetail(TileReview);
-    fraReview->Start(session); // on screen first, so that it takes the keyboard
+    // On screen first, so that it takes the keyboard.
+    fraReview->Open(QSet<QString>(scope.begin(), scope.end()));
 }
 
 void TfrmQuireMain::refreshReviewTile() {
