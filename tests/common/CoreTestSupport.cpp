@@ -18,7 +18,9 @@ QString SourceDir() {
 }
 
 TestProgramFolder::TestProgramFolder(bool withDatabase) {
-    if (!m_dir.isValid())
+    // One level down, so that what a test finds next to the folder ("../x") is its own, not
+    // whatever else lies in the shared temporary folder.
+    if (!m_dir.isValid() || !QDir(m_dir.path()).mkpath(QStringLiteral("notebook")))
         throw std::runtime_error("no temporary folder");
     QDir(path()).mkpath(QStringLiteral("Custom"));
     const QDir custom(OutputDir() + QStringLiteral("/Custom"));
@@ -30,7 +32,7 @@ TestProgramFolder::TestProgramFolder(bool withDatabase) {
 }
 
 QString TestProgramFolder::path() const {
-    return m_dir.path() + u'/';
+    return m_dir.path() + QStringLiteral("/notebook/");
 }
 
 CtlRun RunQuireCtl(const QStringList& args, const QMap<QString, QString>& env, int timeoutMs) {
