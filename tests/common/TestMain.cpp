@@ -1,12 +1,8 @@
-// One main for every test program: a QApplication (offscreen unless a display was chosen), then
-// GoogleTest.
+// One main for the test programs of windows and widgets: a QApplication.
+#include "common/RunTests.h"
+
 #include <QApplication>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests<QApplication>(argc, argv);
 }
