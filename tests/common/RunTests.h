@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 // The body of every test program's main: the application object (offscreen unless a display was
