@@ -329,8 +329,10 @@ void TfraModuleInput::buildToolPanel() {
     spinEdtZoom->setSuffix(QStringLiteral("%"));
     btnToolChangeSize = new QToolButton(tsToolNormal);
     btnToolChangeSize->setDefaultAction(toolAction(InputTool::ResizeCurrentImages));
+    btnToolChangeSize->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnTool_ChangeAllSize = new QToolButton(tsToolNormal);
     btnTool_ChangeAllSize->setDefaultAction(toolAction(InputTool::ResizeAllImages));
+    btnTool_ChangeAllSize->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(zoomBarTool, 1);
     zoomRow->addWidget(spinEdtZoom);

@@ -27,13 +27,13 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -814,32 +814,63 @@ TEST_F(ModuleTest, TheArmedToolStaysPressedUntilTheToolChangesOrEnds) {
     EXPECT_EQ(checked(), QList<InputTool>());
 }
 
-TEST_F(ModuleTest, ThePenColourBoxShowsItsColourNames) {
-    QComboBox* box = module.barItemPenColor;
-    QStyleOptionComboBox option;
-    option.initFrom(box);
-    option.editable = false;
-    option.currentText = box->currentText();
-    option.currentIcon = box->itemIcon(0);
-    option.iconSize = box->iconSize();
-    const QRect field =
-        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-    for (const char* name : {"黑色", "红色"})
-        EXPECT_GE(field.width(), box->iconSize().width() + 4 + box->fontMetrics().horizontalAdvance(name))
-            << name;
+namespace {
+// Whether a combo box shows its current text whole: drawn the same as by a copy wide enough.
+bool showsItsTextWhole(QComboBox* box) {
+    QComboBox wide(box->parentWidget());
+    for (int i = 0; i < box->count(); ++i)
+        wide.addItem(box->itemIcon(i), box->itemText(i));
+    wide.setCurrentIndex(box->currentIndex());
+    wide.resize(box->width() + 200, box->height());
+    const QImage whole = wide.grab().toImage(), shown = box->grab().toImage();
+    // The text ends where the ink of the wide copy ends, well before its drop-down button.
+    const QRgb background = whole.pixel(whole.width() / 2, whole.height() / 2);
+    int end = 0;
+    for (int y = 3; y < whole.height() - 3; ++y)
+        for (int x = 0; x < whole.width() / 2; ++x)
+            if (whole.pixel(x, y) != background)
+                end = std::max(end, x);
+    if (end >= shown.width())
+        return false;
+    for (int y = 3; y < whole.height() - 3; ++y)
+        for (int x = 0; x <= end; ++x)
+            if (whole.pixel(x, y) != shown.pixel(x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F(ModuleTest, ThePenColourBoxShowsItsColourNamesWholeOnEachSkin) {
+    const auto noSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    for (const char* skin : {"MetroWhite.skinres", "Metropolis.skinres", "MetropolisDark.skinres"}) {
+        dm.LoadSkin(QString::fromLatin1(skin));
+        QApplication::processEvents();
+        for (int i : {0, 1}) {
+            module.barItemPenColor->setCurrentIndex(i);
+            EXPECT_TRUE(showsItsTextWhole(module.barItemPenColor)) << skin << " " << i;
+        }
+    }
 }
 
 namespace {
-// How many pixels of a part of a widget stand out from the widget's background (its corner).
-int standingOut(QWidget* widget, const QRect& part) {
+// Per row of a part of a widget, how many of its pixels stand out from the widget's background
+// (its corner).
+QList<int> standingOut(QWidget* widget, const QRect& part) {
     const QImage shot = widget->grab().toImage();
     const int background = qGray(shot.pixel(1, 1));
-    int count = 0;
-    for (int y = part.top(); y <= part.bottom(); ++y)
+    QList<int> rows;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        int count = 0;
         for (int x = part.left(); x <= part.right(); ++x)
             if (shot.rect().contains(x, y))
                 count += std::abs(qGray(shot.pixel(x, y)) - background) > 90;
-    return count;
+        if (count > 0)
+            rows << count;
+    }
+    return rows;
+}
+int sum(const QList<int>& counts) {
+    return std::accumulate(counts.begin(), counts.end(), 0);
 }
 } // namespace
 
@@ -861,7 +892,13 @@ TEST_F(ModuleTest, OnTheDarkSkinEveryControlOfThePanelStaysLegible) {
     spinOption.frame = true;
     for (auto part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
         const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, part, spin);
-        EXPECT_GE(standingOut(spin, r), 6) << part;
+        // An arrow: rows that widen towards its base, not a bar.
+        const QList<int> rows = standingOut(spin, r.adjusted(2, 2, -2, -2));
+        ASSERT_GE(rows.size(), 3) << part;
+        if (part == QStyle::SC_SpinBoxUp)
+            EXPECT_LT(rows.first() + 2, rows.last());
+        else
+            EXPECT_GT(rows.first(), rows.last() + 2);
     }
     // The sliders' handles.
     for (QSlider* slider :
@@ -874,7 +911,7 @@ TEST_F(ModuleTest, OnTheDarkSkinEveryControlOfThePanelStaysLegible) {
         option.sliderPosition = option.sliderValue = slider->value();
         const QRect handle =
             slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-        EXPECT_GE(standingOut(slider, handle), handle.width() * handle.height() / 3)
+        EXPECT_GE(sum(standingOut(slider, handle)), handle.width() * handle.height() / 3)
             << slider->objectName().toStdString();
     }
     // The black swatch of the pen colour has an outline.
