@@ -106,6 +106,19 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         return window.fraModuleInput->CurItem();
     }
+    // The same with a white question picture, the focus on it.
+    TfraCuoTi* blankPictureOnScreen() {
+        TfraCuoTi* item = questionOnScreen();
+        if (!item)
+            return nullptr;
+        QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
+        paper.fill(Qt::white);
+        item->imgTiMu->image().setImage(paper);
+        item->pcCuoTiItems->setCurrentWidget(item->tsImgTiMu);
+        item->imgTiMu->setFocus();
+        QApplication::processEvents();
+        return item;
+    }
     // The action with what it normally runs taken off: these tests are about where keys go.
     QAction* quiet(QWidget* module, const char* name) {
         QAction* a = action(module, name);
@@ -435,13 +448,8 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
 }
 
 TEST_F(MainWindowTest, EscInAPictureCancelsFirstAndLeavesAfterwards) {
-    TfraCuoTi* item = questionOnScreen();
+    TfraCuoTi* item = blankPictureOnScreen();
     ASSERT_TRUE(item);
-    QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
-    paper.fill(Qt::white);
-    item->imgTiMu->image().setImage(paper);
-    item->imgTiMu->setFocus();
-    QApplication::processEvents();
     item->ops().Crop();
     item->imgTiMu->image().setSelection(QRect(10, 10, 30, 20));
 
@@ -515,14 +523,8 @@ TEST_F(MainWindowTest, AtPupilScreenSizeEveryToolOfThePanelIsInSight) {
 }
 
 TEST_F(MainWindowTest, AToolChosenByItsKeyShowsPressedUntilAnotherTakesOver) {
-    TfraCuoTi* item = questionOnScreen();
+    TfraCuoTi* item = blankPictureOnScreen();
     ASSERT_TRUE(item);
-    QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
-    paper.fill(Qt::white);
-    item->imgTiMu->image().setImage(paper);
-    item->pcCuoTiItems->setCurrentWidget(item->tsImgTiMu);
-    item->imgTiMu->setFocus();
-    QApplication::processEvents();
     TfraModuleInput* module = window.fraModuleInput;
     auto pressed = [module] {
         QStringList on;
