@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/imageview/TOTState.h"
+
+#include <QString>
 #include <span>
 
 // The tools of the input module's panel. The numbers are the tools' tags, kept as their actions'
@@ -32,15 +35,19 @@ enum class InputTool {
 
 inline constexpr int InputToolCount = int(InputTool::BoldFont) + 1;
 
-// How a tool is known: the name of its action (the main window's keys find it by that) and what
-// its action and button read.
+// How a tool is known: the name of its action (the main window's keys find it by that), what its
+// action and button read, the key that runs it and the mode it puts the editor in.
 struct InputToolInfo {
     InputTool tool;
     const char* action;
     const char* caption;
     const char* buttonCaption; // where the button reads differently from the action, else null
+    const char* key;           // as the tooltip shows it (the main window routes it); null: none
+    TOTState mode;             // the editor's state while the tool is armed; otNone: acts at once
 };
 
 // Every tool, in tag order.
 std::span<const InputToolInfo> InputTools();
 const InputToolInfo& InfoOf(InputTool tool);
+// The tooltip of a tool's button: its caption, with its key in full-width brackets when it has one.
+QString ToolTipOf(InputTool tool);

@@ -1,6 +1,7 @@
 #include "capture/TfraModuleInput.h"
 
 #include "capture/CaptureLayers.h"
+#include "capture/FlowLayout.h"
 #include "capture/ImageSlider.h"
 #include "capture/TfraCuoTi.h"
 #include "capture/TfrmSaveOptions.h"
@@ -29,9 +30,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QSvgRenderer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -143,6 +147,9 @@ void TfraModuleInput::buildActions() {
         QAction* a = capture(tool.action, QString::fromUtf8(tool.caption), int(tool.tool));
         if (tool.buttonCaption)
             a->setIconText(QString::fromUtf8(tool.buttonCaption));
+        a->setToolTip(ToolTipOf(tool.tool));
+        // A tool that arms a mode stays pressed while the mode lasts.
+        a->setCheckable(tool.mode != otNone);
         connect(a, &QAction::triggered, this, Guarded([this, t = tool.tool] { RunTool(t); }));
         m_toolActions.at(std::size_t(tool.tool)) = a;
     }
@@ -191,17 +198,27 @@ void TfraModuleInput::buildModuleBar() {
     barModuleBase->setMovable(false);
 }
 
-QToolBar* TfraModuleInput::addToolBar(const QString& caption, const QList<InputTool>& tools) {
-    auto* bar = new QToolBar(caption, tsToolNormal);
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // No bar can be closed, customised or undocked: no pop-up menu on them.
-    bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    for (InputTool tool : tools)
-        bar->addAction(toolAction(tool));
-    toolBars << bar;
-    return bar;
+QWidget* TfraModuleInput::addToolGroup(const QString& caption) {
+    auto* group = new QWidget(tsToolNormal);
+    group->setWindowTitle(caption);
+    toolBars << group;
+    return group;
+}
+
+QWidget* TfraModuleInput::addToolBar(const QString& caption, const QList<InputTool>& tools) {
+    QWidget* group = addToolGroup(caption);
+    // The buttons wrap into rows: every tool stays in sight in the narrow panel.
+    auto* flow = new FlowLayout(group);
+    for (InputTool tool : tools) {
+        QAction* a = toolAction(tool);
+        group->addAction(a);
+        auto* button = new QToolButton(group);
+        button->setDefaultAction(a);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        flow->addWidget(button);
+    }
+    return group;
 }
 
 void TfraModuleInput::buildToolPanel() {
@@ -216,7 +233,7 @@ void TfraModuleInput::buildToolPanel() {
     panel->setContentsMargins(2, 2, 2, 2);
     panel->setSpacing(2);
 
-    auto title = [&](QToolBar* bar) {
+    auto title = [&](QWidget* bar) {
         auto* label = new QLabel(bar->windowTitle(), tsToolNormal);
         label->setStyleSheet(QStringLiteral("font-weight: bold"));
         panel->addWidget(label);
@@ -234,8 +251,7 @@ void TfraModuleInput::buildToolPanel() {
                      {T::SelectObjects, T::DeleteSelectedObjects, T::DrawCurve, T::DrawArrow}));
 
     // 通用快捷工具: the fields the tools read.
-    QToolBar* common = addToolBar(QStringLiteral("通用快捷工具"), {});
-    auto* fields = new QWidget(common);
+    QWidget* fields = addToolGroup(QStringLiteral("通用快捷工具"));
     auto* form = new QFormLayout(fields);
     form->setContentsMargins(0, 0, 0, 0);
     auto spin = [&](const char* name, int lo, int hi, int value) {
@@ -254,14 +270,18 @@ void TfraModuleInput::buildToolPanel() {
     for (bool red : {false, true}) {
         QPixmap swatch(14, 14);
         swatch.fill(PenColorOf(red));
+        // A grey outline keeps the black swatch visible on a dark skin.
+        QPainter outline(&swatch);
+        outline.setPen(QColor(0x99, 0x99, 0x99));
+        outline.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
         barItemPenColor->addItem(QIcon(swatch), red ? QStringLiteral("红色") : QStringLiteral("黑色"));
     }
+    barItemPenColor->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     form->addRow(QStringLiteral("橡皮宽度"), barItemXiangPiWidth);
     form->addRow(QStringLiteral("线宽"), barItemLineWidth);
     form->addRow(QStringLiteral("线条颜色"), barItemPenColor);
     form->addRow(QStringLiteral("字体"), barItemFontSize);
-    common->addWidget(fields);
-    title(common);
+    title(fields);
     for (QSpinBox* s : {barItemXiangPiWidth, barItemLineWidth, barItemFontSize}) {
         connect(s, &QSpinBox::valueChanged, this, Guarded([this, s] { fieldChanged(s); }));
         watchFocus(s);
@@ -270,14 +290,16 @@ void TfraModuleInput::buildToolPanel() {
             Guarded(this, &TfraModuleInput::penColorChanged));
 
     auto slider = [&](const QString& caption, const char* name, int lo, int hi, const QString& label) {
-        QToolBar* bar = addToolBar(caption, {});
+        QWidget* bar = addToolGroup(caption);
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(0, 0, 0, 0);
         auto* s = new QSlider(Qt::Horizontal, bar);
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(lo, hi);
         s->setValue(0);
         if (!label.isEmpty())
-            bar->addWidget(new QLabel(label, bar));
-        bar->addWidget(s);
+            row->addWidget(new QLabel(label, bar));
+        row->addWidget(s, 1);
         title(bar);
         return s;
     };
@@ -307,8 +329,10 @@ void TfraModuleInput::buildToolPanel() {
     spinEdtZoom->setSuffix(QStringLiteral("%"));
     btnToolChangeSize = new QToolButton(tsToolNormal);
     btnToolChangeSize->setDefaultAction(toolAction(InputTool::ResizeCurrentImages));
+    btnToolChangeSize->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnTool_ChangeAllSize = new QToolButton(tsToolNormal);
     btnTool_ChangeAllSize->setDefaultAction(toolAction(InputTool::ResizeAllImages));
+    btnTool_ChangeAllSize->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(zoomBarTool, 1);
     zoomRow->addWidget(spinEdtZoom);
@@ -332,6 +356,44 @@ void TfraModuleInput::buildToolPanel() {
                     setViewZoom(v);
             }));
     pcTool->setFixedWidth(330);
+    paintToolIcons();
+}
+
+void TfraModuleInput::paintToolIcons() {
+    Q_INIT_RESOURCE(ToolIcons);
+    const QColor colour = palette().color(QPalette::WindowText);
+    if (colour == m_iconColor)
+        return;
+    m_iconColor = colour;
+    // Drawn large and scaled down by the buttons, so they stay sharp on scaled screens.
+    constexpr int side = 48;
+    for (const InputToolInfo& tool : InputTools()) {
+        QSvgRenderer svg(QStringLiteral(":/tools/%1.svg").arg(QString::fromLatin1(tool.action)));
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter);
+        // The drawing is one colour: keep its shape, take the text colour.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), colour);
+        painter.end();
+        toolAction(tool.tool)->setIcon(QIcon(QPixmap::fromImage(image)));
+    }
+}
+
+void TfraModuleInput::changeEvent(QEvent* event) {
+    // A new skin brings its own text colour.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        paintToolIcons();
+    TfraModuleBase::changeEvent(event);
+}
+
+void TfraModuleInput::syncToolChecks() {
+    TfraCuoTi* item = CurItem();
+    const TOTState state = item ? item->ops().ArmedTool() : otNone;
+    for (const InputToolInfo& tool : InputTools())
+        if (tool.mode != otNone)
+            toolAction(tool.tool)->setChecked(state == tool.mode);
 }
 
 void TfraModuleInput::InitModuleLayout() {
@@ -365,6 +427,11 @@ TfraCuoTi* TfraModuleInput::CreateCuoTi() {
     connect(item, &TfraCuoTi::historyChanged, this, [this, item] {
         if (item == CurItem())
             updateUndoActions();
+    });
+    // A tool ends by itself too (Esc, a right click, a finished crop): its button follows.
+    connect(&item->ops(), &ImageEditorOperations::stateChanged, this, [this, item] {
+        if (item == CurItem())
+            syncToolChecks();
     });
     item->InitLayout();
     const int index = pcInput->addTab(sheet, QStringLiteral("错题%1").arg(pcInput->count() + 1));
@@ -460,6 +527,7 @@ void TfraModuleInput::pcInputChange() {
                 b->setVisible(i == pcInput->currentIndex());
     ResortItem();
     updateUndoActions();
+    syncToolChecks();
 }
 
 void TfraModuleInput::actClearAllExecute() {
@@ -480,6 +548,7 @@ void TfraModuleInput::ClearAll() {
     pcInput->hide();
     InitContrastBrightness();
     updateUndoActions();
+    syncToolChecks();
 }
 
 void TfraModuleInput::updateUndoActions() {
@@ -523,6 +592,7 @@ void TfraModuleInput::CaptureBMP(const QImage& ibmp, int tag) {
     // The keys act on the captured picture (1 bleaches it), not on a text box that had the focus.
     if (item->CurImg() == view)
         view->setFocus();
+    syncToolChecks();
 }
 
 // ---------------------------------------------------------------- tools
@@ -546,6 +616,8 @@ bool TfraModuleInput::pictureTakesEsc(const QWidget* focus) const {
 }
 
 void TfraModuleInput::RunTool(InputTool tool) {
+    // A click toggles a mode button by itself; what counts is the mode the editor is in after.
+    const auto showMode = qScopeGuard([this] { syncToolChecks(); });
     TfraCuoTi* item = CurItem();
     if (!item || !item->CurImg())
         return;

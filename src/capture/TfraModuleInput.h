@@ -106,7 +106,9 @@ public:
     QAction* barItemCaptureMinimize;
     QAction* barItemHand;
     QMenu* menuCapture;
-    QList<QToolBar*> toolBars; // the eight bars of the tool panel, top to bottom
+    // The eight groups of the tool panel, top to bottom, each titled (windowTitle) and holding the
+    // actions of its buttons.
+    QList<QWidget*> toolBars;
 
     // ---- actions
     QAction* actCaptureTiMu;
@@ -142,7 +144,13 @@ private:
     void buildActions();
     void buildToolPanel();
     void buildModuleBar();
-    QToolBar* addToolBar(const QString& caption, const QList<InputTool>& tools);
+    QWidget* addToolBar(const QString& caption, const QList<InputTool>& tools);
+    QWidget* addToolGroup(const QString& caption);
+    // Each tool armed in the current editor shows pressed; the others not.
+    void syncToolChecks();
+    // The tool icons drawn in the panel's text colour, so they suit the skin.
+    void paintToolIcons();
+    void changeEvent(QEvent* event) override;
     void BleachAllItems();
     ImageView* targetView(TfraCuoTi* item, int tag) const;
     ImageView* activeImageView() const; // the current question's image page, if one is active
@@ -159,5 +167,6 @@ private:
     ViewerSender* m_viewer = nullptr;
     QWidget* m_center = nullptr;
     bool m_syncingZoom = false;
+    QColor m_iconColor;
     bool m_pageHandlers = true; // close confirmation and page-change handling attached
 };

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -32,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -706,4 +708,222 @@ TEST_F(ModuleTest, AReasonIsStoredAsAListedOneAndAStoredUnlistedOneStays) {
     item->Save(IniOptions().ConstCurMuLuID);
     EXPECT_EQ(OpenQuery("select BeiZhu from TiMu where TiMuID=?", {item->TiMuID()})->text("BeiZhu"),
               "旧原因");
+}
+
+namespace {
+// The panel's button of a tool's action.
+QToolButton* buttonOf(const TfraModuleInput& module, QAction* action) {
+    for (QToolButton* b : module.tsToolNormal->findChildren<QToolButton*>())
+        if (b->defaultAction() == action)
+            return b;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ModuleTest, EachToolButtonNamesItsKeyInItsTooltipAndHasAnIcon) {
+    using T = InputTool;
+    const std::pair<InputTool, const char*> rows[] = {
+        {T::BleachCurrentPicture, "漂白当前（`）"},
+        {T::BleachAll, "漂白全部（1）"},
+        {T::DrawCoverBox, "绘制挡板（2）"},
+        {T::Eraser, "橡皮工具（3）"},
+        {T::Crop, "裁剪工具（4）"},
+        {T::DrawLine, "绘制直线（5）"},
+        {T::DrawText, "绘制文字（6）"},
+        {T::Undo, "撤消（Ctrl+Z）"},
+        {T::Redo, "重做（Shift+Z）"},
+        {T::CopyObjects, "拷贝（Ctrl+C）"},
+        {T::Paste, "粘贴（Ctrl+V）"},
+        {T::SelectRegion, "选区域（Ctrl+A）"},
+        {T::BleachUnselected, "漂白未选区域"}, // no key: the caption alone
+        {T::DrawArrow, "绘制箭头"},
+        {T::MergeLayers, "合并层"},
+    };
+    for (const auto& [tool, tip] : rows) {
+        QToolButton* button = buttonOf(module, module.toolAction(tool));
+        ASSERT_NE(button, nullptr) << tip;
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(tip));
+    }
+    for (const InputToolInfo& tool : InputTools()) {
+        SCOPED_TRACE(tool.action);
+        const QImage icon = module.toolAction(tool.tool)->icon().pixmap(24, 24).toImage();
+        ASSERT_FALSE(icon.isNull());
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                drawn += qAlpha(icon.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, 12); // a shape, not an empty square
+        EXPECT_LT(drawn, 24 * 24 * 3 / 4);
+    }
+}
+
+TEST_F(ModuleTest, TheArmedToolStaysPressedUntilTheToolChangesOrEnds) {
+    using T = InputTool;
+    const InputTool modes[] = {T::DrawCoverBox,    T::Eraser,           T::Crop,
+                               T::BleachSelection, T::BleachUnselected, T::DrawLine,
+                               T::DrawArrow,       T::DrawCurve,        T::DrawText};
+    auto checked = [this] {
+        QList<InputTool> on;
+        for (const InputToolInfo& tool : InputTools())
+            if (module.toolAction(tool.tool)->isChecked())
+                on << tool.tool;
+        return on;
+    };
+    // Without a question no tool arms, so none stays pressed after a click.
+    QTest::mouseClick(buttonOf(module, module.toolAction(T::DrawLine)), Qt::LeftButton);
+    EXPECT_EQ(checked(), QList<InputTool>());
+
+    module.CaptureBMP(piece(200, 120, Qt::white), 0);
+    TfraCuoTi* item = module.CurItem();
+    for (InputTool tool : modes) {
+        QToolButton* button = buttonOf(module, module.toolAction(tool));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isCheckable());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(checked(), QList<InputTool>({tool})) << InfoOf(tool).caption;
+        EXPECT_TRUE(button->isChecked());
+        QTest::mouseClick(button, Qt::LeftButton); // a second click keeps the tool armed
+        EXPECT_EQ(checked(), QList<InputTool>({tool})) << InfoOf(tool).caption;
+    }
+    // Moving layers or objects ends the drawing tool for the pupil, though the editor keeps its state.
+    module.toolAction(T::SelectLayers)->trigger();
+    EXPECT_EQ(item->State(), otText);
+    EXPECT_EQ(checked(), QList<InputTool>());
+    module.toolAction(T::DrawLine)->trigger();
+    EXPECT_EQ(checked(), QList<InputTool>({T::DrawLine}));
+    module.toolAction(T::SelectObjects)->trigger();
+    EXPECT_EQ(checked(), QList<InputTool>());
+    module.toolAction(T::DrawCoverBox)->trigger();
+    module.toolAction(T::Undo)->trigger(); // a step back keeps the tool
+    EXPECT_EQ(checked(), QList<InputTool>({T::DrawCoverBox}));
+    EXPECT_FALSE(module.toolAction(T::BleachAll)->isCheckable());
+
+    // The editor leaving the mode by itself (Esc on the picture) releases the button.
+    module.toolAction(T::DrawArrow)->trigger();
+    EXPECT_EQ(checked(), QList<InputTool>({T::DrawArrow}));
+    item->ops().ClearAll();
+    EXPECT_EQ(checked(), QList<InputTool>());
+
+    // Each page shows its own tool.
+    module.toolAction(T::Eraser)->trigger();
+    module.CaptureBMP(piece(200, 120, Qt::white), 0);
+    EXPECT_EQ(checked(), QList<InputTool>());
+    module.pcInput->setCurrentIndex(0);
+    EXPECT_EQ(checked(), QList<InputTool>({T::Eraser}));
+    module.ClearAll();
+    EXPECT_EQ(checked(), QList<InputTool>());
+}
+
+namespace {
+// Whether a combo box shows its current text whole: drawn the same as by a copy wide enough.
+bool showsItsTextWhole(QComboBox* box) {
+    QComboBox wide(box->parentWidget());
+    for (int i = 0; i < box->count(); ++i)
+        wide.addItem(box->itemIcon(i), box->itemText(i));
+    wide.setCurrentIndex(box->currentIndex());
+    wide.resize(box->width() + 200, box->height());
+    const QImage whole = wide.grab().toImage(), shown = box->grab().toImage();
+    // The text ends where the ink of the wide copy ends, well before its drop-down button.
+    const QRgb background = whole.pixel(whole.width() / 2, whole.height() / 2);
+    int end = 0;
+    for (int y = 3; y < whole.height() - 3; ++y)
+        for (int x = 0; x < whole.width() / 2; ++x)
+            if (whole.pixel(x, y) != background)
+                end = std::max(end, x);
+    if (end >= shown.width())
+        return false;
+    for (int y = 3; y < whole.height() - 3; ++y)
+        for (int x = 0; x <= end; ++x)
+            if (whole.pixel(x, y) != shown.pixel(x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F(ModuleTest, ThePenColourBoxShowsItsColourNamesWholeOnEachSkin) {
+    const auto noSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    for (const char* skin : {"MetroWhite.skinres", "Metropolis.skinres", "MetropolisDark.skinres"}) {
+        dm.LoadSkin(QString::fromLatin1(skin));
+        QApplication::processEvents();
+        for (int i : {0, 1}) {
+            module.barItemPenColor->setCurrentIndex(i);
+            EXPECT_TRUE(showsItsTextWhole(module.barItemPenColor)) << skin << " " << i;
+        }
+    }
+}
+
+namespace {
+// Per row of a part of a widget, how many of its pixels stand out from the widget's background
+// (its corner).
+QList<int> standingOut(QWidget* widget, const QRect& part) {
+    const QImage shot = widget->grab().toImage();
+    const int background = qGray(shot.pixel(1, 1));
+    QList<int> rows;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        int count = 0;
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (shot.rect().contains(x, y))
+                count += std::abs(qGray(shot.pixel(x, y)) - background) > 90;
+        if (count > 0)
+            rows << count;
+    }
+    return rows;
+}
+int sum(const QList<int>& counts) {
+    return std::accumulate(counts.begin(), counts.end(), 0);
+}
+} // namespace
+
+TEST_F(ModuleTest, OnTheDarkSkinEveryControlOfThePanelStaysLegible) {
+    dm.LoadSkin(QStringLiteral("MetropolisDark.skinres"));
+    const auto lightAgain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QApplication::processEvents();
+
+    // The icons take the skin's light text colour.
+    const QImage icon = module.toolAction(InputTool::DrawCoverBox)->icon().pixmap(24, 24).toImage();
+    EXPECT_GT(qGray(icon.pixel(12, 12)), 200);
+    EXPECT_GT(qAlpha(icon.pixel(12, 12)), 200);
+
+    // The spin boxes' arrows.
+    QSpinBox* spin = module.barItemLineWidth;
+    QStyleOptionSpinBox spinOption;
+    spinOption.initFrom(spin);
+    spinOption.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    spinOption.frame = true;
+    for (auto part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, part, spin);
+        // An arrow: rows that widen towards its base, not a bar.
+        const QList<int> rows = standingOut(spin, r.adjusted(2, 2, -2, -2));
+        ASSERT_GE(rows.size(), 3) << part;
+        if (part == QStyle::SC_SpinBoxUp)
+            EXPECT_LT(rows.first() + 2, rows.last());
+        else
+            EXPECT_GT(rows.first(), rows.last() + 2);
+    }
+    // The sliders' handles.
+    for (QSlider* slider :
+         {module.barItemTrackBarBright, module.barItemtrackBarContrast, module.zoomBarTool}) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = slider->value();
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        EXPECT_GE(sum(standingOut(slider, handle)), handle.width() * handle.height() / 3)
+            << slider->objectName().toStdString();
+    }
+    // The black swatch of the pen colour has an outline.
+    const QImage swatch = module.barItemPenColor->itemIcon(0).pixmap(14, 14).toImage();
+    EXPECT_GT(qGray(swatch.pixel(0, 7)), 100);
+    EXPECT_EQ(qGray(swatch.pixel(7, 7)), 0);
+
+    // The armed tool's button differs from the others.
+    module.CaptureBMP(piece(200, 120, Qt::white), 0);
+    module.toolAction(InputTool::DrawLine)->trigger();
+    QToolButton* armed = buttonOf(module, module.toolAction(InputTool::DrawLine));
+    QToolButton* idle = buttonOf(module, module.toolAction(InputTool::DrawText));
+    const QImage a = armed->grab().toImage(), b = idle->grab().toImage();
+    EXPECT_GT(std::abs(qGray(a.pixel(2, a.height() / 2)) - qGray(b.pixel(2, b.height() / 2))), 40);
 }

@@ -1,5 +1,9 @@
 // The shortcut rules of the main window, driven directly as a table.
 #include "shell/KeyRouting.h"
+#include "capture/InputTool.h"
+
+#include <QKeySequence>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -181,4 +185,35 @@ TEST(KeyRouting, NothingWhileMinimizedOrOnTheTiles) {
     KeyContext tiles; // no detail open
     EXPECT_FALSE(RouteKey(tiles, Qt::Key_Escape, Qt::NoModifier).consumed());
     EXPECT_FALSE(RouteKey(tiles, Qt::Key_S, Qt::ControlModifier).consumed());
+}
+
+// The key a tool's tooltip names is the key that runs it, and a tool naming none has none.
+TEST(KeyRouting, TheKeyInEachToolTipRunsThatTool) {
+    QStringList routed;
+    for (const InputToolInfo& tool : InputTools()) {
+        SCOPED_TRACE(tool.caption);
+        if (!tool.key)
+            continue;
+        const QKeyCombination combination = QKeySequence(QString::fromLatin1(tool.key))[0];
+        const KeyRoute route = RouteKey(input(), int(combination.key()), combination.keyboardModifiers());
+        EXPECT_EQ(route.kind, K::Action);
+        EXPECT_EQ(route.module, M::Input);
+        EXPECT_EQ(route.name, QString::fromLatin1(tool.action));
+        routed << route.name;
+    }
+    // Every tool key of the main window is named by its tool.
+    QList<std::pair<int, Qt::KeyboardModifiers>> presses;
+    for (int key :
+         {int(Qt::Key_QuoteLeft), int(Qt::Key_0), int(Qt::Key_1), int(Qt::Key_2), int(Qt::Key_3),
+          int(Qt::Key_4), int(Qt::Key_5), int(Qt::Key_6), int(Qt::Key_7), int(Qt::Key_8), int(Qt::Key_9)})
+        presses << std::pair{key, Qt::KeyboardModifiers(None)};
+    for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
+        presses << std::pair{key, Qt::KeyboardModifiers(Ctrl)}
+                << std::pair{key, Qt::KeyboardModifiers(Shift)};
+    for (const auto& [key, held] : presses) {
+        const KeyRoute route = RouteKey(input(), key, held);
+        if (route.name.startsWith(QStringLiteral("actTool_"))) {
+            EXPECT_TRUE(routed.contains(route.name)) << route.name.toStdString();
+        }
+    }
 }

@@ -106,6 +106,19 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         return window.fraModuleInput->CurItem();
     }
+    // The same with a white question picture, the focus on it.
+    TfraCuoTi* blankPictureOnScreen() {
+        TfraCuoTi* item = questionOnScreen();
+        if (!item)
+            return nullptr;
+        QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
+        paper.fill(Qt::white);
+        item->imgTiMu->image().setImage(paper);
+        item->pcCuoTiItems->setCurrentWidget(item->tsImgTiMu);
+        item->imgTiMu->setFocus();
+        QApplication::processEvents();
+        return item;
+    }
     // The action with what it normally runs taken off: these tests are about where keys go.
     QAction* quiet(QWidget* module, const char* name) {
         QAction* a = action(module, name);
@@ -435,13 +448,8 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
 }
 
 TEST_F(MainWindowTest, EscInAPictureCancelsFirstAndLeavesAfterwards) {
-    TfraCuoTi* item = questionOnScreen();
+    TfraCuoTi* item = blankPictureOnScreen();
     ASSERT_TRUE(item);
-    QImage paper(120, 80, QImage::Format_ARGB32_Premultiplied);
-    paper.fill(Qt::white);
-    item->imgTiMu->image().setImage(paper);
-    item->imgTiMu->setFocus();
-    QApplication::processEvents();
     item->ops().Crop();
     item->imgTiMu->image().setSelection(QRect(10, 10, 30, 20));
 
@@ -473,4 +481,68 @@ TEST_F(MainWindowTest, ShiftPTypesACapitalPInTheWorkspaceDocument) {
     QTest::keyClick(view, 'P', Qt::ShiftModifier);
     EXPECT_TRUE(editor->toPlainText().endsWith("P")) << editor->toPlainText().toStdString();
     EXPECT_EQ(pageSetup.count(), 0);
+}
+
+TEST_F(MainWindowTest, AtPupilScreenSizeEveryToolOfThePanelIsInSight) {
+    for (const char* skin : {"MetroWhite.skinres", "MetropolisDark.skinres"}) {
+        SCOPED_TRACE(skin);
+        dm.LoadSkin(QString::fromLatin1(skin));
+        TfraCuoTi* item =
+            window.fraModuleInput->CurItem() ? window.fraModuleInput->CurItem() : questionOnScreen();
+        ASSERT_TRUE(item);
+        window.showNormal();
+        window.resize(1280, 800);
+        QApplication::processEvents();
+        QWidget* panel = window.fraModuleInput->pcTool;
+        ASSERT_TRUE(panel->isVisible());
+        const QRect inside = panel->rect();
+        QList<QRect> taken;
+        for (const InputToolInfo& tool : InputTools()) {
+            SCOPED_TRACE(tool.caption);
+            QAction* a = window.fraModuleInput->toolAction(tool.tool);
+            QToolButton* button = nullptr;
+            for (QToolButton* b : panel->findChildren<QToolButton*>())
+                if (b->defaultAction() == a)
+                    button = b;
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible());
+            const QRect r(button->mapTo(panel, QPoint(0, 0)), button->size());
+            EXPECT_FALSE(r.isEmpty());
+            EXPECT_TRUE(inside.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+            // Wide enough for its words: nothing cut off.
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            for (const QRect& other : taken)
+                EXPECT_FALSE(r.intersects(other));
+            taken << r;
+        }
+        // Nothing of the panel waits behind an overflow button.
+        for (QToolButton* b : panel->findChildren<QToolButton*>())
+            EXPECT_FALSE(b->isVisible() && b->objectName() == "qt_toolbar_ext_button");
+    }
+    qApp->setStyleSheet(QString());
+}
+
+TEST_F(MainWindowTest, AToolChosenByItsKeyShowsPressedUntilAnotherTakesOver) {
+    TfraCuoTi* item = blankPictureOnScreen();
+    ASSERT_TRUE(item);
+    TfraModuleInput* module = window.fraModuleInput;
+    auto pressed = [module] {
+        QStringList on;
+        for (const InputToolInfo& tool : InputTools())
+            if (module->toolAction(tool.tool)->isChecked())
+                on << QString::fromUtf8(tool.caption);
+        return on;
+    };
+    QTest::keyClick(item->imgTiMu, Qt::Key_5);
+    EXPECT_EQ(pressed(), QStringList({"绘制直线"}));
+    QTest::keyClick(item->imgTiMu, Qt::Key_3);
+    EXPECT_EQ(pressed(), QStringList({"橡皮工具"}));
+    QTest::keyClick(item->imgTiMu, Qt::Key_2);
+    EXPECT_EQ(pressed(), QStringList({"绘制挡板"}));
+    QTest::keyClick(item->imgTiMu, Qt::Key_Escape); // the picture cancels the tool first
+    EXPECT_EQ(pressed(), QStringList());
+    QTest::keyClick(item->imgTiMu, Qt::Key_4);
+    EXPECT_EQ(pressed(), QStringList({"裁剪工具"}));
+    QTest::keyClick(item->imgTiMu, Qt::Key_A, Qt::ControlModifier); // 选区域 ends it
+    EXPECT_EQ(pressed(), QStringList());
 }

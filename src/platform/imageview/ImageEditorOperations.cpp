@@ -23,6 +23,39 @@ QFont textObjectFont(int size) {
 
 ImageEditorOperations::ImageEditorOperations(QObject* parent) : QObject(parent) {}
 
+void ImageEditorOperations::setState(TOTState state) {
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+TOTState ImageEditorOperations::ArmedTool() const {
+    const ImageView* v = CurImg();
+    if (!v)
+        return otNone;
+    using Mouse = ImageView::MouseMode;
+    using Objects = ImageView::ObjectMode;
+    switch (m_state) {
+    case otSel_PiaoBai:
+    case otSelInverse_PiaoBai:
+    case otSel_Crop:
+    case otSel_Fill:
+        return v->mouseMode() == Mouse::Select && v->objectMode() == Objects::None ? m_state : otNone;
+    case otEraser:
+        return v->mouseMode() == Mouse::None && v->objectMode() == Objects::None ? m_state : otNone;
+    case otText:
+    case otDraw_Line:
+    case otDraw_Arrow:
+    case otDraw_Polyline:
+    case otDraw_Ractangle:
+        return v->objectMode() == Objects::Place ? m_state : otNone;
+    case otNone:
+        break;
+    }
+    return otNone;
+}
+
 void ImageEditorOperations::attachView(ImageView* view) {
     if (!view)
         return;
@@ -76,7 +109,7 @@ void ImageEditorOperations::ClearAll() {
         v->setMouseMode(ImageView::MouseMode::Scroll);
         v->setCursorKind(Cursor::Hand);
     }
-    m_state = otNone;
+    setState(otNone);
 }
 
 void ImageEditorOperations::ImgMergeAll(ImageView* view) {
@@ -98,7 +131,7 @@ void ImageEditorOperations::Redo() {
 void ImageEditorOperations::PageChanging() {
     if (m_state == otEraser)
         ClearEraser();
-    m_state = otNone;
+    setState(otNone);
 }
 
 void ImageEditorOperations::SelLayer() {
@@ -142,7 +175,7 @@ void ImageEditorOperations::PiaoBai() {
 }
 
 void ImageEditorOperations::armSelectionTool(ImageView* v, TOTState state, int cursorKind) {
-    m_state = state;
+    setState(state);
     v->image().flatten();
     // A drawing tool left armed would otherwise keep placing objects instead of selecting.
     v->setObjectMode(ImageView::ObjectMode::None);
@@ -231,7 +264,7 @@ void ImageEditorOperations::Eraser(int ew) {
     if (m_state == otEraser)
         ClearEraser();
     v->image().flatten();
-    m_state = otEraser;
+    setState(otEraser);
     v->setObjectMode(ImageView::ObjectMode::None);
     v->setMouseMode(ImageView::MouseMode::None);
     v->setCursorKind(Cursor::Eraser);
@@ -320,7 +353,7 @@ ImageView* ImageEditorOperations::beginDrawingTool(TOTState state, int cursorKin
     v->setCursorKind(Cursor(cursorKind));
     if (m_state != state) {
         v->image().mergeAllLayers();
-        m_state = state;
+        setState(state);
     }
     return v;
 }

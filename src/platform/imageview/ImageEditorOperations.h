@@ -39,7 +39,10 @@ public:
     ImageView* CurImg() const;
 
     TOTState State() const { return m_state; }
-    void setState(TOTState state) { m_state = state; }
+    void setState(TOTState state);
+    // The state's tool while it still owns the mouse of CurImg; otNone once the mouse went to
+    // layers or objects (选层, 选取物件 keep the state but end the tool for the pupil).
+    TOTState ArmedTool() const;
     int hobj() const { return m_hobj; }
     void setHobj(int handle) { m_hobj = handle; }
     QColor PenColor() const { return m_penColor; }
@@ -98,6 +101,10 @@ public:
 
     // The font every text object gets.
     static QString TextFontFamily() { return QStringLiteral("宋体"); }
+
+Q_SIGNALS:
+    // The tool that owns the mouse changed (chosen, finished, cancelled or dropped with the page).
+    void stateChanged(TOTState state);
 
 private:
     void PrepareEraserBrush(int ew);
