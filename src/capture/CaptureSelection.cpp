@@ -122,6 +122,7 @@ void CaptureSelection::press(QPoint point) {
     m_pressRect = m_rect;
     m_drag = partAt(point);
     m_newSelection = m_drag == Part::Outside;
+    m_drawn = false;
 }
 
 bool CaptureSelection::moveTo(QPoint point) {
@@ -129,6 +130,10 @@ bool CaptureSelection::moveTo(QPoint point) {
         return false;
     const QRect before = m_rect;
     if (m_newSelection) {
+        // A click without a drag keeps the selection there is.
+        if (point == m_pressPoint && !m_drawn)
+            return false;
+        m_drawn = true;
         // Both corners belong to the selection, as the pixels under the pointer do.
         m_rect = clamped(between(m_pressPoint, point));
     } else if (m_drag == Part::Inside) {

@@ -46,6 +46,7 @@ private:
     QRect m_rect;
     Part m_drag = Part::Outside;
     bool m_newSelection = false;
+    bool m_drawn = false; // the new selection's drag has left the press point
     QPoint m_pressPoint;
     QRect m_pressRect;
 };

@@ -91,6 +91,16 @@ TEST(CaptureSelection, FirstDragOnAnEmptyScreen) {
     EXPECT_EQ(s.rect(), QRect(240, 180, 101, 81));
     EXPECT_FALSE(s.moveTo({400, 400}));
     EXPECT_EQ(s.rect(), QRect(240, 180, 101, 81));
+    // A click outside without a drag keeps it; a drag there and back gives the single pixel.
+    s.press({600, 600});
+    EXPECT_FALSE(s.moveTo({600, 600}));
+    s.release();
+    EXPECT_EQ(s.rect(), QRect(240, 180, 101, 81));
+    s.press({600, 600});
+    s.moveTo({610, 600});
+    s.moveTo({600, 600});
+    s.release();
+    EXPECT_EQ(s.rect(), QRect(600, 600, 1, 1));
 }
 
 TEST(CaptureSelection, ArrowKeysMoveAndResizeByOnePixel) {
