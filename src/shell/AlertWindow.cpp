@@ -65,6 +65,7 @@ AlertWindow* AlertWindowManager::show(const QString& caption, const QString& tex
             bottom = qMin(bottom, a->geometry().top() - 8);
     alert->move(area.right() - 12 - alert->width(), bottom - alert->height());
     alert->show();
+    alert->raise(); // also above the capture window, which stays on top as well
     m_alerts << alert;
     return alert;
 }
