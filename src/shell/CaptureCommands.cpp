@@ -223,14 +223,15 @@ void CaptureCommands::CaptureExecute(int tag) {
     if (!captureBMP)
         return;
     captureBMP(picture, tag);
-    if (!CaptureLayers::IsTooSmall(picture) && currentPageName)
-        showNotice(NoticeText(currentPageName(), tag, IniOptions().ConstCapture_Restore));
+    if (!CaptureLayers::IsTooSmall(picture) && currentPageNumber)
+        showNotice(NoticeText(currentPageNumber(), tag, IniOptions().ConstCapture_Restore));
 }
 
-QString CaptureCommands::NoticeText(const QString& page, int tag, const QString& restoreKey) {
+QString CaptureCommands::NoticeText(int page, int tag, const QString& restoreKey) {
     static const char* const kinds[] = {"题目图片", "答案图片", "补充图片"};
-    const QString done =
-        QStringLiteral("已截取到 %1 的%2").arg(page, QString::fromUtf8(kinds[std::clamp(tag, 0, 5) / 2]));
+    const QString done = QStringLiteral("已截取到 错题%1 的%2")
+                             .arg(page)
+                             .arg(QString::fromUtf8(kinds[std::clamp(tag, 0, 5) / 2]));
     if (restoreKey.trimmed().isEmpty())
         return done;
     return done + QStringLiteral("，按 %1 查看").arg(restoreKey.trimmed());

@@ -37,8 +37,8 @@ public:
     std::function<bool()> minimizeBeforeCapture;
     std::function<void()> minimizeMainWindow;
     std::function<void(const QImage&, int tag)> captureBMP;
-    std::function<QString()> currentPageName; // the input module's page that took the picture
-    std::function<void()> restoreMainWindow;  // show, raise and open the input tile
+    std::function<int()> currentPageNumber;  // of the input module's page that took the picture, from 1
+    std::function<void()> restoreMainWindow; // show, raise and open the input tile
     // Shows the capture window modally; the selected picture, or a null image when cancelled.
     std::function<QImage(QWidget* owner)> runCaptureWindow;
     QWidget* owner = nullptr;
@@ -55,8 +55,9 @@ public:
     void CaptureExecute(int tag);
     void RestoreExecute();
 
-    // The word after a capture into `page` with `tag`; `restoreKey` brings the main window back.
-    static QString NoticeText(const QString& page, int tag, const QString& restoreKey);
+    // The word after a capture into question page `page` (from 1) with `tag`; `restoreKey` brings
+    // the main window back.
+    static QString NoticeText(int page, int tag, const QString& restoreKey);
     // The word after the last capture while it shows.
     CaptureNotice* notice() const;
 

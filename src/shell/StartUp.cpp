@@ -154,7 +154,7 @@ void StartUp::wireCommands() {
     c.minimizeBeforeCapture = [input] { return input().barItemCaptureMinimize->isChecked(); };
     c.minimizeMainWindow = [w] { w->showMinimized(); };
     c.captureBMP = [input](const QImage& picture, int tag) { input().CaptureBMP(picture, tag); };
-    c.currentPageName = [input] { return input().pcInput->tabText(input().pcInput->currentIndex()); };
+    c.currentPageNumber = [input] { return input().pcInput->currentIndex() + 1; };
     c.restoreMainWindow = [w] {
         w->restoreAndRaise();
         w->OpenModule(ScreenModule::Input);

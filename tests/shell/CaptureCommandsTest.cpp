@@ -112,14 +112,14 @@ TEST(CaptureCommands, NoticeNamesThePageThePictureAndTheRestoreKey) {
         {0, "", "已截取到 错题1 的题目图片"}, // no key to name
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CaptureCommands::NoticeText("错题1", c.tag, c.key), c.expected) << c.tag;
+        EXPECT_EQ(CaptureCommands::NoticeText(1, c.tag, c.key), c.expected) << c.tag;
 }
 
 // After a capture the notice names the page; a cancelled or too small capture says nothing.
 TEST(CaptureCommands, NoticeAfterAPictureWentIn) {
     CaptureCommands commands;
     Host host(commands);
-    commands.currentPageName = [] { return QStringLiteral("错题3"); };
+    commands.currentPageNumber = [] { return 3; };
     const QString restoreKey = IniOptions().ConstCapture_Restore;
     IniOptions().ConstCapture_Restore = "F4";
     host.picture = QImage();
