@@ -249,6 +249,8 @@ void CaptureCommands::showNotice(const QString& text) {
 }
 
 void CaptureCommands::RestoreExecute() {
+    if (m_notice)
+        m_notice->close(); // the pupil is looking at what it told of
     if (restoreMainWindow)
         restoreMainWindow();
 }

@@ -140,6 +140,12 @@ TEST(CaptureCommands, NoticeAfterAPictureWentIn) {
     // It closes by itself.
     QPointer<CaptureNotice> notice = commands.notice();
     EXPECT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, CaptureNotice::DisplayTime + 2000));
+    // Bringing the main window back closes it at once.
+    commands.CaptureExecute(0);
+    notice = commands.notice();
+    ASSERT_FALSE(notice.isNull());
+    commands.RestoreExecute();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, 500));
 }
 
 // The wait for the minimised window: none for a window off the screen, until it is hidden, and

@@ -91,6 +91,16 @@ void onCaptureWindow(QTimer& poll, const std::function<void(TfrmCapture*)>& scen
     poll.start();
 }
 
+// The exam paper another program shows, by default above the other windows.
+struct ExamPaper : QLabel {
+    ExamPaper(const QImage& page, const QRect& place, Qt::WindowFlags flags = Qt::WindowStaysOnTopHint) {
+        setWindowFlags(Qt::FramelessWindowHint | flags);
+        setPixmap(QPixmap::fromImage(page));
+        setGeometry(place);
+        show();
+    }
+};
+
 QImage examPage() {
     QImage page(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < page.height(); ++y)
@@ -105,13 +115,8 @@ TEST(CaptureX11, F2DragAndDoneGiveTheDraggedRegion) {
     TfrmQuireMain* window = running.window();
     ASSERT_TRUE(running.program.captureCommands()->hotkeysAvailable());
 
-    // The exam paper another program shows.
     const QImage page = examPage();
-    QLabel paper;
-    paper.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    paper.setPixmap(QPixmap::fromImage(page));
-    paper.setGeometry(200, 150, page.width(), page.height());
-    paper.show();
+    ExamPaper paper(page, QRect(QPoint(200, 150), page.size()));
     ASSERT_TRUE(waitFor([&] { return paper.isVisible() && window->isVisible(); }));
     waitFor([] { return false; }, 800); // the window manager maps both
 
@@ -282,13 +287,9 @@ TEST(CaptureX11, OverlayHandleEnterAndNotice) {
     RunningProgram running;
     TfrmQuireMain* window = running.window();
     const QImage page = examPage();
-    QLabel paper;
-    paper.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    paper.setPixmap(QPixmap::fromImage(page));
-    paper.setGeometry(200, 150, page.width(), page.height());
-    paper.show();
+    ExamPaper paper(page, QRect(QPoint(200, 150), page.size()));
     ASSERT_TRUE(waitFor([&] { return paper.isVisible() && window->isVisible(); }));
-    waitFor([] { return false; }, 800);
+    waitFor([] { return false; }, 800); // the window manager maps both
 
     QRect afterFirstDrag, afterHandle;
     int darkerOutside = 0, checkedOutside = 0, differentInside = 0, checkedInside = 0;
@@ -358,11 +359,7 @@ TEST(CaptureX11, ThePictureNeverShowsTheMainWindow) {
     TfrmQuireMain* window = running.window();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QImage page = examPage().scaled(screen.size());
-    QLabel paper;
-    paper.setWindowFlags(Qt::FramelessWindowHint);
-    paper.setPixmap(QPixmap::fromImage(page));
-    paper.setGeometry(screen);
-    paper.show();
+    ExamPaper paper(page, screen, {}); // below the main window
     waitFor([] { return false; }, 800);
     for (int round = 0; round < 3; ++round) {
         window->showNormal();
