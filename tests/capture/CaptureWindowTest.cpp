@@ -198,3 +198,30 @@ TEST(CaptureWindow, KeysAndDoubleClick) {
         EXPECT_EQ(window.selectionRect(), QRect(50, 50, 100, 80));
     }
 }
+
+// While a drag runs, a magnifier near the pointer shows the pixel under the pointer enlarged; it
+// goes when the drag ends.
+TEST(CaptureWindow, MagnifierWhileDragging) {
+    TfrmCapture window;
+    QImage shot(window.width(), window.height(), QImage::Format_RGB32);
+    shot.fill(qRgb(250, 250, 250));
+    const QPoint pointer(200, 150);
+    shot.setPixel(pointer, qRgb(255, 0, 0)); // the one red pixel, under the pointer at the end
+    window.Init(shot);
+    window.show();
+    const auto redPixels = [&] {
+        const QImage seen = onView(window);
+        int red = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                red += qRed(seen.pixel(x, y)) > 200 && qGreen(seen.pixel(x, y)) < 60;
+        return red;
+    };
+    QTest::mousePress(window.img1, Qt::LeftButton, {}, QPoint(100, 80));
+    QTest::mouseMove(window.img1, pointer);
+    const int whileDragging = redPixels();
+    EXPECT_GE(whileDragging, 30) << "no enlarged pixel"; // one screen pixel shown several pixels wide
+    QTest::mouseRelease(window.img1, Qt::LeftButton, {}, pointer);
+    EXPECT_LE(redPixels(), 1) << "the magnifier stayed";
+    window.hide();
+}
