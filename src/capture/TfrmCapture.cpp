@@ -47,7 +47,7 @@ Qt::CursorShape cursorOver(CaptureSelection::Part part) {
     }
 }
 
-// A line of white text on a dark rounded box, with its top left corner at `topLeft`.
+// A line of white text centred on a dark rounded box.
 void drawLabel(QPainter& p, const QRect& box, const QString& text) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 180));
