@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageWriter>
@@ -17,58 +18,172 @@
 
 TfrmCapture* frmCapture = nullptr;
 
-// The frozen picture with the selection drawn over it; only rectangle selection is possible.
+namespace {
+const QColor kDim(0, 0, 0, 90);
+const QColor kBorder(0, 120, 215);
+constexpr int kHandle = 8;      // side of a handle's square
+constexpr int kLoupeCells = 15; // pixels of the picture the magnifier shows across
+constexpr int kLoupeZoom = 8;
+
+Qt::CursorShape cursorOver(CaptureSelection::Part part) {
+    using Part = CaptureSelection::Part;
+    switch (part) {
+    case Part::Inside:
+        return Qt::SizeAllCursor;
+    case Part::TopLeft:
+    case Part::BottomRight:
+        return Qt::SizeFDiagCursor;
+    case Part::TopRight:
+    case Part::BottomLeft:
+        return Qt::SizeBDiagCursor;
+    case Part::Top:
+    case Part::Bottom:
+        return Qt::SizeVerCursor;
+    case Part::Left:
+    case Part::Right:
+        return Qt::SizeHorCursor;
+    default:
+        return Qt::CrossCursor;
+    }
+}
+
+// A line of white text centred on a dark rounded box.
+void drawLabel(QPainter& p, const QRect& box, const QString& text) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 180));
+    p.drawRoundedRect(box, 4, 4);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+} // namespace
+
+// The frozen picture with the selection drawn over it: dimmed outside, bordered, with its handles
+// and size; a magnifier follows the pointer while a drag runs.
 class CaptureView : public QWidget {
 public:
     explicit CaptureView(TfrmCapture* owner) : QWidget(owner), m_owner(owner) {
         setCursor(Qt::CrossCursor);
-        setMouseTracking(false);
+        setMouseTracking(true); // the cursor shows what a press would take
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawImage(rect(), m_owner->m_shot, m_owner->devicePixels(QRect(m_owner->m_origin, size())));
-        const QRect sel = m_owner->m_selection.translated(-m_owner->m_origin);
-        if (sel.isValid()) {
-            QRegion outside(rect());
-            outside -= sel;
-            p.setClipRegion(outside);
-            p.fillRect(rect(), QColor(0, 0, 0, 90));
-            p.setClipping(false);
-            p.setPen(QPen(QColor(0, 120, 215), 1, Qt::DashLine));
-            p.drawRect(sel.adjusted(0, 0, -1, -1));
+        const QPoint origin = m_owner->m_origin;
+        p.drawImage(rect(), m_owner->m_shot, m_owner->devicePixels(QRect(origin, size())));
+        const QRect sel = m_owner->m_selection.rect().translated(-origin);
+        if (sel.isEmpty()) {
+            p.fillRect(rect(), kDim);
+            if (!m_owner->m_selection.dragging())
+                drawHint(p);
+            return;
         }
+        QRegion outside(rect());
+        outside -= sel;
+        p.setClipRegion(outside);
+        p.fillRect(rect(), kDim);
+        p.setClipping(false);
+        // The border lies just outside, so that the selection shows the screen as it is.
+        p.setPen(QPen(kBorder, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(sel).adjusted(-1, -1, 1, 1));
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(kBorder);
+        for (int part = int(CaptureSelection::Part::TopLeft); part <= int(CaptureSelection::Part::Left);
+             ++part) {
+            const QPoint c = CaptureSelection::handleCentre(sel, CaptureSelection::Part(part));
+            p.drawRect(QRect(c - QPoint(kHandle / 2, kHandle / 2), QSize(kHandle, kHandle)));
+        }
+        drawSize(p, sel);
+        if (m_owner->m_selection.dragging())
+            drawMagnifier(p);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::RightButton) {
             m_owner->reject();
             return;
         }
-        if (e->button() == Qt::LeftButton) {
-            m_start = e->position().toPoint() + m_owner->m_origin;
-            m_dragging = true;
+        if (e->button() != Qt::LeftButton)
+            return;
+        m_pointer = e->position().toPoint();
+        m_owner->m_selection.press(m_pointer + m_owner->m_origin);
+        update();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        const QPoint at = e->position().toPoint() + m_owner->m_origin;
+        if (e->button() == Qt::LeftButton &&
+            m_owner->m_selection.partAt(at) == CaptureSelection::Part::Inside) {
+            m_owner->m_selection.release();
+            m_owner->accept();
+            return;
         }
+        mousePressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (!m_dragging)
+        m_pointer = e->position().toPoint();
+        CaptureSelection& s = m_owner->m_selection;
+        if (!s.dragging()) {
+            setCursor(cursorOver(s.partAt(m_pointer + m_owner->m_origin)));
             return;
-        m_owner->m_selection = QRect(m_start, e->position().toPoint() + m_owner->m_origin).normalized();
-        m_owner->selectionChanged();
+        }
+        if (s.moveTo(m_pointer + m_owner->m_origin))
+            m_owner->selectionChanged();
         update();
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && m_dragging) {
-            mouseMoveEvent(e);
-            m_dragging = false;
-        }
+        if (e->button() != Qt::LeftButton || !m_owner->m_selection.dragging())
+            return;
+        mouseMoveEvent(e);
+        m_owner->m_selection.release();
+        update();
     }
     void wheelEvent(QWheelEvent* e) override { e->accept(); } // the wheel does nothing here
 
 private:
+    void drawHint(QPainter& p) {
+        QFont f = font();
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        p.setFont(f);
+        const QString hint = TfrmCapture::HintText();
+        QRect box = QFontMetrics(f).boundingRect(hint).adjusted(-20, -12, 20, 12);
+        box.moveCenter(rect().center());
+        drawLabel(p, box, hint);
+    }
+    void drawSize(QPainter& p, const QRect& sel) {
+        const QSize pixels = m_owner->devicePixels(sel.translated(m_owner->m_origin)).size();
+        const QString text = QStringLiteral("%1 × %2").arg(pixels.width()).arg(pixels.height());
+        p.setFont(font());
+        QRect box = QFontMetrics(font()).boundingRect(text).adjusted(-6, -3, 6, 3);
+        box.moveBottomLeft(sel.topLeft() - QPoint(0, 6));
+        if (box.top() < 0) // no room above: inside the top left corner
+            box.moveTopLeft(sel.topLeft() + QPoint(6, 6));
+        drawLabel(p, box, text);
+    }
+    // The pixels around the pointer, enlarged, with the one under the pointer framed.
+    void drawMagnifier(QPainter& p) {
+        const qreal ratio = m_owner->m_shot.devicePixelRatio();
+        const QPoint centre = (QPointF(m_pointer + m_owner->m_origin) * ratio).toPoint();
+        const QRect source(centre - QPoint(kLoupeCells / 2, kLoupeCells / 2),
+                           QSize(kLoupeCells, kLoupeCells));
+        const int side = kLoupeCells * kLoupeZoom;
+        QRect loupe(m_pointer + QPoint(24, 24), QSize(side, side));
+        if (loupe.right() > width())
+            loupe.moveRight(m_pointer.x() - 24);
+        if (loupe.bottom() > height())
+            loupe.moveBottom(m_pointer.y() - 24);
+        p.fillRect(loupe, Qt::black);
+        p.drawImage(loupe, m_owner->m_shot.copy(source));
+        const QRect cell(loupe.topLeft() + QPoint(kLoupeCells / 2, kLoupeCells / 2) * kLoupeZoom,
+                         QSize(kLoupeZoom, kLoupeZoom));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kBorder, 1));
+        p.drawRect(cell);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawRect(loupe);
+    }
+
     TfrmCapture* m_owner;
-    QPoint m_start;
-    bool m_dragging = false;
+    QPoint m_pointer; // in the view's pixels
 };
 
 TfrmCapture::TfrmCapture(QWidget* parent)
@@ -82,6 +197,7 @@ TfrmCapture::TfrmCapture(QWidget* parent)
     btnCancel = new QPushButton(QStringLiteral("取消"), pnlTool);
     btnOK = new QPushButton(QStringLiteral("完成"), pnlTool);
     for (QPushButton* b : {btnSaveAs, btnCancel, btnOK}) {
+        b->setMinimumSize(72, 32); // easy to hit
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
     }
@@ -107,6 +223,7 @@ TfrmCapture::TfrmCapture(QWidget* parent)
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
         setWindowState(Qt::WindowFullScreen);
     img1->setGeometry(rect());
+    updateBounds();
     if (!frmCapture)
         frmCapture = this;
 }
@@ -148,12 +265,24 @@ void TfrmCapture::Init() {
     Init(GrabScreens());
     const QScreen* primary = QGuiApplication::primaryScreen();
     m_origin = primary ? primary->geometry().topLeft() - desktop.topLeft() : QPoint();
+    updateBounds();
+}
+
+void TfrmCapture::updateBounds() {
+    // Only what the window shows can be selected.
+    const QRect picture(QPoint(0, 0), m_shot.deviceIndependentSize().toSize());
+    m_selection.setBounds(picture.intersected(QRect(m_origin, size())));
+}
+
+QString TfrmCapture::HintText() {
+    return QStringLiteral("拖动鼠标框选题目　Enter 完成　Esc 取消");
 }
 
 void TfrmCapture::Init(const QImage& screenshot) {
     m_shot = screenshot.convertToFormat(QImage::Format_RGB32);
     m_origin = QPoint();
-    m_selection = QRect();
+    m_selection.clear();
+    updateBounds();
     pnlTool->hide();
     img1->setGeometry(rect());
     img1->update();
@@ -165,8 +294,7 @@ QRect TfrmCapture::devicePixels(const QRect& logical) const {
 }
 
 void TfrmCapture::setSelectionRect(const QRect& rect) {
-    const QRect shown(QPoint(0, 0), m_shot.deviceIndependentSize().toSize());
-    m_selection = rect.normalized().intersected(shown);
+    m_selection.setRect(rect);
     selectionChanged();
     img1->update();
 }
@@ -174,14 +302,14 @@ void TfrmCapture::setSelectionRect(const QRect& rect) {
 QImage TfrmCapture::selection() const {
     if (m_selection.isEmpty())
         return {};
-    QImage picture = m_shot.copy(devicePixels(m_selection).intersected(m_shot.rect()));
+    QImage picture = m_shot.copy(devicePixels(m_selection.rect()).intersected(m_shot.rect()));
     picture.setDevicePixelRatio(1.0); // the question keeps every pixel at its own size
     return picture;
 }
 
 void TfrmCapture::clear() {
     m_shot = QImage();
-    m_selection = QRect();
+    m_selection.clear();
 }
 
 QPoint TfrmCapture::ToolPanelPosition(QPoint pointer, QSize panelSize, QSize screenSize) {
@@ -221,12 +349,42 @@ void TfrmCapture::keyPressEvent(QKeyEvent* event) {
         reject();
         return;
     }
-    QDialog::keyPressEvent(event);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_selection.isEmpty()) {
+        event->accept();
+        accept();
+        return;
+    }
+    QPoint step;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step = {-1, 0};
+        break;
+    case Qt::Key_Right:
+        step = {1, 0};
+        break;
+    case Qt::Key_Up:
+        step = {0, -1};
+        break;
+    case Qt::Key_Down:
+        step = {0, 1};
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const bool changed = event->modifiers() & Qt::ShiftModifier ? m_selection.resizeBy(step.x(), step.y())
+                                                                : m_selection.nudge(step.x(), step.y());
+    if (changed) {
+        selectionChanged();
+        img1->update();
+    }
 }
 
 void TfrmCapture::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     img1->setGeometry(rect());
+    updateBounds();
     raise();
     activateWindow();
 }

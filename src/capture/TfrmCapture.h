@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/CaptureSelection.h"
+
 #include <QDialog>
 #include <QImage>
 #include <functional>
@@ -8,7 +10,9 @@ class QPushButton;
 class QWidget;
 
 // The screen capture window: a frozen picture of the screen from which the user drags a rectangle.
-// "完成" closes with Accepted; "取消", "另存为", Esc and the right mouse button with Rejected.
+// "完成", Enter and a double click inside the selection close with Accepted; "取消", "另存为", Esc
+// and the right mouse button with Rejected. The selection is moved and resized with the mouse
+// (inside, handles, edges) and the arrow keys (Shift resizes).
 class TfrmCapture : public QDialog {
     Q_OBJECT
 public:
@@ -23,7 +27,7 @@ public:
 
     QImage screenshot() const { return m_shot; }
     // The selection in the window's (logical) coordinates of the picture.
-    QRect selectionRect() const { return m_selection; }
+    QRect selectionRect() const { return m_selection.rect(); }
     void setSelectionRect(const QRect& rect);
     // A copy of the selected pixels at the screens' own resolution (on a scaled desktop larger than
     // the selection's logical size); null without a selection.
@@ -45,6 +49,8 @@ public:
     // Every screen composed into one picture of the virtual desktop, in device pixels; its device
     // pixel ratio says how many per logical pixel.
     static QImage GrabScreens();
+    // Shown in the middle of the dimmed screen until the first drag.
+    static QString HintText();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -56,8 +62,9 @@ private:
     void saveAs();
     // A logical rectangle of the picture in its pixels.
     QRect devicePixels(const QRect& logical) const;
+    void updateBounds();
     QImage m_shot;
-    QRect m_selection;
+    CaptureSelection m_selection;
     QPoint m_origin; // the primary screen's place in the virtual desktop
 };
 

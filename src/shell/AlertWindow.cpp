@@ -1,12 +1,13 @@
 #include "shell/AlertWindow.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 AlertWindow::AlertWindow(const QString& caption, const QString& text, int displayTimeMs)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -64,7 +65,14 @@ AlertWindow* AlertWindowManager::show(const QString& caption, const QString& tex
         if (a)
             bottom = qMin(bottom, a->geometry().top() - 8);
     alert->move(area.right() - 12 - alert->width(), bottom - alert->height());
+    // A window manager keeps a whole-screen window such as the capture window above everything
+    // else that stays on top; an alert raised meanwhile belongs to it, so that it shows above.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        alert->winId();
+        alert->windowHandle()->setTransientParent(modal->windowHandle());
+    }
     alert->show();
+    alert->raise();
     m_alerts << alert;
     return alert;
 }

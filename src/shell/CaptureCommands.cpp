@@ -1,17 +1,23 @@
 #include "shell/CaptureCommands.h"
 
+#include "capture/CaptureLayers.h"
 #include "capture/TfrmCapture.h"
 #include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
 #include "platform/desktop/GlobalHotkeys.h"
 #include "platform/desktop/GlobalShortcutsPortal.h"
 #include "platform/desktop/ScreenshotPortal.h"
+#include "shell/CaptureNotice.h"
 #include "shell/CaptureTestHook.h"
+#include "shell/WindowGone.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 namespace {
 QString configuredText(CaptureCommands::Command command) {
@@ -201,21 +207,50 @@ void CaptureCommands::CaptureExecute(int tag) {
     if (beforeCapture)
         beforeCapture();
     CapturingGuard guard(setCapturing);
-    if (minimizeBeforeCapture && minimizeBeforeCapture() && minimizeMainWindow)
+    if (minimizeBeforeCapture && minimizeBeforeCapture() && minimizeMainWindow) {
+        // The picture must not show the window: when it is on the screen, wait until the window
+        // system has really taken it away; a window already minimised or hidden costs no wait.
+        QWindow* leaving = owner ? owner->windowHandle() : nullptr;
+        const bool wasOnScreen = WindowGone::onScreen(leaving);
         minimizeMainWindow();
-    // Let the minimized window and any menu leave the screen before the picture is taken.
-    QEventLoop wait;
-    QTimer::singleShot(captureDelayMs, &wait, &QEventLoop::quit);
-    wait.exec();
+        if (wasOnScreen)
+            WindowGone::wait(leaving, vanishBoundMs);
+    }
     const QImage picture = runCaptureWindow(owner);
     if (picture.isNull())
         return;
     CaptureTestHook::handOver(picture);
-    if (captureBMP)
-        captureBMP(picture, tag);
+    if (!captureBMP)
+        return;
+    captureBMP(picture, tag);
+    if (!CaptureLayers::IsTooSmall(picture) && currentPageNumber)
+        showNotice(NoticeText(currentPageNumber(), tag, IniOptions().ConstCapture_Restore));
+}
+
+QString CaptureCommands::NoticeText(int page, int tag, const QString& restoreKey) {
+    static const char* const kinds[] = {"题目图片", "答案图片", "补充图片"};
+    const QString done = QStringLiteral("已截取到 错题%1 的%2")
+                             .arg(page)
+                             .arg(QString::fromUtf8(kinds[std::clamp(tag, 0, 5) / 2]));
+    if (restoreKey.trimmed().isEmpty())
+        return done;
+    return done + QStringLiteral("，按 %1 查看").arg(restoreKey.trimmed());
+}
+
+CaptureNotice* CaptureCommands::notice() const {
+    return m_notice;
+}
+
+void CaptureCommands::showNotice(const QString& text) {
+    if (m_notice)
+        m_notice->close();              // a new capture's word replaces the last one
+    m_notice = new CaptureNotice(text); // deletes itself when it closes
+    m_notice->showOnScreen();
 }
 
 void CaptureCommands::RestoreExecute() {
+    if (m_notice)
+        m_notice->close(); // the pupil is looking at what it told of
     if (restoreMainWindow)
         restoreMainWindow();
 }

@@ -4,12 +4,14 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class GlobalHotkeys;
 class GlobalShortcutsPortal;
+class CaptureNotice;
 class QWidget;
 
 // The seven system-wide hotkeys and the commands they start: capturing a rectangle of the screen
@@ -35,11 +37,13 @@ public:
     std::function<bool()> minimizeBeforeCapture;
     std::function<void()> minimizeMainWindow;
     std::function<void(const QImage&, int tag)> captureBMP;
+    std::function<int()> currentPageNumber;  // of the input module's page that took the picture, from 1
     std::function<void()> restoreMainWindow; // show, raise and open the input tile
     // Shows the capture window modally; the selected picture, or a null image when cancelled.
     std::function<QImage(QWidget* owner)> runCaptureWindow;
     QWidget* owner = nullptr;
-    int captureDelayMs = 300;
+    // The longest wait for the minimised main window to leave the screen.
+    int vanishBoundMs = 500;
 
     void MyHotKeysRegister() override;
     void MyHotKeysUnRegister() override;
@@ -51,6 +55,12 @@ public:
     void CaptureExecute(int tag);
     void RestoreExecute();
 
+    // The word after a capture into question page `page` (from 1) with `tag`; `restoreKey` brings
+    // the main window back.
+    static QString NoticeText(int page, int tag, const QString& restoreKey);
+    // The word after the last capture while it shows.
+    CaptureNotice* notice() const;
+
     // How the pupil binds the captures on a desktop that offers no global shortcuts to programs.
     static QString BindByHandHint();
 
@@ -59,6 +69,7 @@ public:
 
 private:
     void say(const QString& text);
+    void showNotice(const QString& text);
     // The capture window on the screen as it is: grabbed directly on X11, through the desktop
     // portal on Wayland, where no client may read the screen itself.
     QImage captureScreen(QWidget* owner);
@@ -73,4 +84,5 @@ private:
     bool m_portalActive = false;
     int m_ids[CommandCount] = {};
     bool m_toldUnavailable = false;
+    QPointer<CaptureNotice> m_notice;
 };

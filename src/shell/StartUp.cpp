@@ -154,6 +154,7 @@ void StartUp::wireCommands() {
     c.minimizeBeforeCapture = [input] { return input().barItemCaptureMinimize->isChecked(); };
     c.minimizeMainWindow = [w] { w->showMinimized(); };
     c.captureBMP = [input](const QImage& picture, int tag) { input().CaptureBMP(picture, tag); };
+    c.currentPageNumber = [input] { return input().pcInput->currentIndex() + 1; };
     c.restoreMainWindow = [w] {
         w->restoreAndRaise();
         w->OpenModule(ScreenModule::Input);

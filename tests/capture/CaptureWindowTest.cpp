@@ -116,3 +116,112 @@ TEST(CaptureWindow, TheSelectionKeepsTheScreensDevicePixels) {
     window.setSelectionRect(QRect(window.width() - 10, 0, 50, 10));
     EXPECT_EQ(window.selection().size(), QSize(20, 20));
 }
+
+namespace {
+// The view as the pupil sees it.
+QImage onView(TfrmCapture& window) {
+    return window.img1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+// Before the first drag the whole screen is dimmed with the hint in the middle; the first drag
+// takes the hint away and leaves the selection as the screen is.
+TEST(CaptureWindow, HintBeforeTheFirstDrag) {
+    TfrmCapture window;
+    QImage shot(window.width(), window.height(), QImage::Format_RGB32);
+    shot.fill(qRgb(200, 220, 240));
+    window.Init(shot);
+    window.show();
+    const QPoint centre = window.img1->rect().center();
+    QImage seen = onView(window);
+    const QRgb corner = seen.pixel(3, 3);
+    EXPECT_LT(qGray(corner), qGray(shot.pixel(3, 3))) << "not dimmed";
+    // The hint's box is darker than the dimmed screen, with light letters on it.
+    int dark = 0, light = 0;
+    for (int x = centre.x() - 60; x <= centre.x() + 60; ++x) {
+        const QRgb p = seen.pixel(x, centre.y());
+        dark += qGray(p) < qGray(corner) - 30;
+        light += qGray(p) > qGray(corner) + 30;
+    }
+    EXPECT_GT(dark, 20) << "no hint box in the middle";
+    EXPECT_GT(light, 0) << "no letters in the hint";
+
+    QTest::mousePress(window.img1, Qt::LeftButton, {}, centre - QPoint(100, 50));
+    QTest::mouseMove(window.img1, centre + QPoint(100, 50));
+    QTest::mouseRelease(window.img1, Qt::LeftButton, {}, centre + QPoint(100, 50));
+    seen = onView(window);
+    for (int x = centre.x() - 60; x <= centre.x() + 60; ++x)
+        ASSERT_EQ(seen.pixel(x, centre.y()), shot.pixel(x, centre.y())) << "the hint is still there at " << x;
+    EXPECT_LT(qGray(seen.pixel(3, 3)), qGray(shot.pixel(3, 3)));
+    EXPECT_EQ(TfrmCapture::HintText(), QStringLiteral("拖动鼠标框选题目　Enter 完成　Esc 取消"));
+    window.hide();
+}
+
+// Enter and a double click inside finish; arrow keys move and Shift+arrows resize what "完成"
+// hands on; the buttons are large enough to hit.
+TEST(CaptureWindow, KeysAndDoubleClick) {
+    const QImage shot = testPicture(400, 300);
+    {
+        TfrmCapture window;
+        window.Init(shot);
+        EXPECT_EQ(runModal(window,
+                           [&] {
+                               QTest::keyClick(&window, Qt::Key_Return); // no selection yet: nothing
+                               EXPECT_TRUE(window.isVisible());
+                               window.setSelectionRect(QRect(10, 20, 30, 40));
+                               QTest::keyClick(&window, Qt::Key_Right);
+                               QTest::keyClick(&window, Qt::Key_Down);
+                               QTest::keyClick(&window, Qt::Key_Down);
+                               QTest::keyClick(&window, Qt::Key_Left, Qt::ShiftModifier);
+                               QTest::keyClick(&window, Qt::Key_Down, Qt::ShiftModifier);
+                               QTest::keyClick(&window, Qt::Key_Return);
+                           }),
+                  QDialog::Accepted);
+        EXPECT_EQ(window.selectionRect(), QRect(11, 22, 29, 41));
+        EXPECT_EQ(window.selection(), shot.copy(11, 22, 29, 41));
+        for (QPushButton* b : {window.btnSaveAs, window.btnCancel, window.btnOK})
+            EXPECT_GE(b->height(), 32) << b->text().toStdString();
+    }
+    {
+        TfrmCapture window;
+        window.Init(shot);
+        EXPECT_EQ(runModal(window,
+                           [&] {
+                               window.setSelectionRect(QRect(50, 50, 100, 80));
+                               // Outside: a new selection, not the end.
+                               QTest::mouseDClick(window.img1, Qt::LeftButton, {}, QPoint(300, 250));
+                               EXPECT_TRUE(window.isVisible());
+                               EXPECT_EQ(window.selectionRect(), QRect(50, 50, 100, 80));
+                               QTest::mouseDClick(window.img1, Qt::LeftButton, {}, QPoint(100, 90));
+                           }),
+                  QDialog::Accepted);
+        EXPECT_EQ(window.selectionRect(), QRect(50, 50, 100, 80));
+    }
+}
+
+// While a drag runs, a magnifier near the pointer shows the pixel under the pointer enlarged; it
+// goes when the drag ends.
+TEST(CaptureWindow, MagnifierWhileDragging) {
+    TfrmCapture window;
+    QImage shot(window.width(), window.height(), QImage::Format_RGB32);
+    shot.fill(qRgb(250, 250, 250));
+    const QPoint pointer(200, 150);
+    shot.setPixel(pointer, qRgb(255, 0, 0)); // the one red pixel, under the pointer at the end
+    window.Init(shot);
+    window.show();
+    const auto redPixels = [&] {
+        const QImage seen = onView(window);
+        int red = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                red += qRed(seen.pixel(x, y)) > 200 && qGreen(seen.pixel(x, y)) < 60;
+        return red;
+    };
+    QTest::mousePress(window.img1, Qt::LeftButton, {}, QPoint(100, 80));
+    QTest::mouseMove(window.img1, pointer);
+    const int whileDragging = redPixels();
+    EXPECT_GE(whileDragging, 30) << "no enlarged pixel"; // one screen pixel shown several pixels wide
+    QTest::mouseRelease(window.img1, Qt::LeftButton, {}, pointer);
+    EXPECT_LE(redPixels(), 1) << "the magnifier stayed";
+    window.hide();
+}

@@ -2,20 +2,23 @@
 #include "shell/CaptureCommands.h"
 #include "common/TestSupport.h"
 #include "core/TIniOptions.h"
+#include "shell/CaptureNotice.h"
 #include "shell/TfrmCustomHotKey.h"
+#include "shell/WindowGone.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeySequenceEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 struct Host {
     explicit Host(CaptureCommands& c) {
-        c.captureDelayMs = 0;
         c.alert = [this](const QString& t) { alerts << t; };
         c.capturing = [this] { return capturing; };
         c.setCapturing = [this](bool on) {
@@ -92,6 +95,70 @@ TEST(CaptureCommands, CancelHandsNothingOnAndAnErrorStillLeavesCaptureMode) {
     host.failWindow = true;
     EXPECT_THROW(commands.CaptureExecute(0), std::runtime_error);
     EXPECT_FALSE(host.capturing);
+}
+
+TEST(CaptureCommands, NoticeNamesThePageThePictureAndTheRestoreKey) {
+    struct Case {
+        int tag;
+        QString key, expected;
+    };
+    const std::vector<Case> cases = {
+        {0, "F4", "已截取到 错题1 的题目图片，按 F4 查看"},
+        {1, "F4", "已截取到 错题1 的题目图片，按 F4 查看"},
+        {2, "Ctrl+R", "已截取到 错题1 的答案图片，按 Ctrl+R 查看"},
+        {3, "F4", "已截取到 错题1 的答案图片，按 F4 查看"},
+        {4, "F4", "已截取到 错题1 的补充图片，按 F4 查看"},
+        {5, "F4", "已截取到 错题1 的补充图片，按 F4 查看"},
+        {0, "", "已截取到 错题1 的题目图片"}, // no key to name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptureCommands::NoticeText(1, c.tag, c.key), c.expected) << c.tag;
+}
+
+// After a capture the notice names the page; a cancelled or too small capture says nothing.
+TEST(CaptureCommands, NoticeAfterAPictureWentIn) {
+    CaptureCommands commands;
+    Host host(commands);
+    commands.currentPageNumber = [] { return 3; };
+    const QString restoreKey = IniOptions().ConstCapture_Restore;
+    IniOptions().ConstCapture_Restore = "F4";
+    host.picture = QImage();
+    commands.CaptureExecute(0);
+    EXPECT_EQ(commands.notice(), nullptr) << "cancelled";
+    host.picture = QImage(8, 8, QImage::Format_RGB32);
+    commands.CaptureExecute(0);
+    EXPECT_EQ(commands.notice(), nullptr) << "too small for the input module";
+    host.picture = QImage(40, 30, QImage::Format_RGB32);
+    host.pages = 3;
+    commands.CaptureExecute(2);
+    ASSERT_NE(commands.notice(), nullptr);
+    EXPECT_EQ(commands.notice()->text(), "已截取到 错题3 的答案图片，按 F4 查看");
+    IniOptions().ConstCapture_Restore = restoreKey;
+    EXPECT_TRUE(commands.notice()->isVisible());
+    EXPECT_TRUE(commands.notice()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(commands.notice()->testAttribute(Qt::WA_ShowWithoutActivating));
+    // It closes by itself.
+    QPointer<CaptureNotice> notice = commands.notice();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, CaptureNotice::DisplayTime + 2000));
+    // Bringing the main window back closes it at once.
+    commands.CaptureExecute(0);
+    notice = commands.notice();
+    ASSERT_FALSE(notice.isNull());
+    commands.RestoreExecute();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, 500));
+}
+
+// The wait for the minimised window: none for a window off the screen, until it is hidden, and
+// no longer than its bound.
+TEST(CaptureCommands, WaitForTheWindowToLeaveTheScreen) {
+    QWidget window;
+    window.winId();
+    EXPECT_TRUE(WindowGone::wait(window.windowHandle(), 60000)) << "a hidden window costs no wait";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(WindowGone::wait(window.windowHandle(), 50)) << "still shown after the bound";
+    QTimer::singleShot(10, &window, &QWidget::hide);
+    EXPECT_TRUE(WindowGone::wait(window.windowHandle(), 60000));
 }
 
 TEST(CaptureCommands, EachCommandHasItsTag) {

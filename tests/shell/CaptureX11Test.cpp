@@ -10,6 +10,7 @@
 #include "platform/imaging/LayeredImage.h"
 #include "shell/AlertWindow.h"
 #include "shell/CaptureCommands.h"
+#include "shell/CaptureNotice.h"
 #include "shell/DateFormatGuard.h"
 #include "shell/StartUp.h"
 #include "shell/TfrmQuireMain.h"
@@ -17,9 +18,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +66,41 @@ struct RunningProgram {
     StartUp program{{folder.path(), &format, false, false}};
 };
 
+// The screen as it is now, read back from the X server.
+QImage screenNow() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void drag(QPoint from, QPoint to) {
+    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    xdotool(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", "1"});
+    xdotool(QStringList{"mousemove"} + at((from + to) / 2));
+    xdotool(QStringList{"mousemove"} + at(to) + QStringList{"mouseup", "1"});
+}
+
+// Runs `scenario` inside the capture window's modal loop once the window is on the screen.
+void onCaptureWindow(QTimer& poll, const std::function<void(TfrmCapture*)>& scenario) {
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, scenario] {
+        auto* capture = qobject_cast<TfrmCapture*>(QApplication::activeModalWidget());
+        if (!capture || !capture->isVisible())
+            return;
+        poll.stop();
+        QTimer::singleShot(500, capture, [capture, scenario] { scenario(capture); });
+    });
+    poll.start();
+}
+
+// The exam paper another program shows, by default above the other windows.
+struct ExamPaper : QLabel {
+    ExamPaper(const QImage& page, const QRect& place, Qt::WindowFlags flags = Qt::WindowStaysOnTopHint) {
+        setWindowFlags(Qt::FramelessWindowHint | flags);
+        setPixmap(QPixmap::fromImage(page));
+        setGeometry(place);
+        show();
+    }
+};
+
 QImage examPage() {
     QImage page(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < page.height(); ++y)
@@ -76,13 +115,8 @@ TEST(CaptureX11, F2DragAndDoneGiveTheDraggedRegion) {
     TfrmQuireMain* window = running.window();
     ASSERT_TRUE(running.program.captureCommands()->hotkeysAvailable());
 
-    // The exam paper another program shows.
     const QImage page = examPage();
-    QLabel paper;
-    paper.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    paper.setPixmap(QPixmap::fromImage(page));
-    paper.setGeometry(200, 150, page.width(), page.height());
-    paper.show();
+    ExamPaper paper(page, QRect(QPoint(200, 150), page.size()));
     ASSERT_TRUE(waitFor([&] { return paper.isVisible() && window->isVisible(); }));
     waitFor([] { return false; }, 800); // the window manager maps both
 
@@ -207,6 +241,7 @@ TEST(CaptureX11, F2DuringACaptureIsRefused) {
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     QList<TfrmCapture*> seen;
     QString busyAlert;
+    int alertPixels = 0, alertPixelsShown = 0;
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -219,6 +254,18 @@ TEST(CaptureX11, F2DuringACaptureIsRefused) {
             waitFor([&] { return !window->alertWindowMgrMain.openAlerts().isEmpty(); }, 5000);
             const auto alerts = window->alertWindowMgrMain.openAlerts();
             busyAlert = alerts.isEmpty() ? QString() : alerts.last()->text();
+            if (!alerts.isEmpty()) {
+                // The alert shows above the capture window.
+                waitFor([] { return false; }, 400);
+                const QImage seen = screenNow();
+                AlertWindow* alert = alerts.last();
+                const QImage drawn = alert->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QRect place = alert->geometry();
+                for (int y = 0; y < drawn.height(); ++y)
+                    for (int x = 0; x < drawn.width(); ++x)
+                        alertPixelsShown += seen.pixel(place.topLeft() + QPoint(x, y)) == drawn.pixel(x, y);
+                alertPixels = drawn.width() * drawn.height();
+            }
             capture->reject();
         });
     });
@@ -226,7 +273,112 @@ TEST(CaptureX11, F2DuringACaptureIsRefused) {
     xdotool({"key", "F2"});
     ASSERT_TRUE(waitFor([&] { return !busyAlert.isEmpty(); }, 20000)) << "no alert during the capture";
     EXPECT_EQ(busyAlert, "当前正处于截屏状态，请取消或完成采集动作才能继续！");
+    EXPECT_GT(alertPixels, 1000);
+    EXPECT_GT(alertPixelsShown, alertPixels * 9 / 10) << "the alert is under the capture window";
     waitFor([&] { return window->mypattern == TPattern::apNormal; });
     waitFor([] { return false; }, 500);
     EXPECT_EQ(seen.size(), 1);
+}
+
+// The overlay on the real screen: outside the selection darker than the frozen screen, inside the
+// same; a handle dragged resizes the selection, Enter hands on exactly the new rectangle, and the
+// notice comes while the main window stays minimised.
+TEST(CaptureX11, OverlayHandleEnterAndNotice) {
+    RunningProgram running;
+    TfrmQuireMain* window = running.window();
+    const QImage page = examPage();
+    ExamPaper paper(page, QRect(QPoint(200, 150), page.size()));
+    ASSERT_TRUE(waitFor([&] { return paper.isVisible() && window->isVisible(); }));
+    waitFor([] { return false; }, 800); // the window manager maps both
+
+    QRect afterFirstDrag, afterHandle;
+    int darkerOutside = 0, checkedOutside = 0, differentInside = 0, checkedInside = 0;
+    QTimer poll;
+    onCaptureWindow(poll, [&](TfrmCapture* capture) {
+        drag({240, 180}, {340, 260});
+        waitFor([] { return false; }, 400);
+        afterFirstDrag = capture->selectionRect();
+        const QImage frozen = capture->screenshot().convertToFormat(QImage::Format_RGB32);
+        const QImage seen = screenNow();
+        const QRect sel = afterFirstDrag;
+        for (int y = 0; y < seen.height(); y += 7)
+            for (int x = 0; x < seen.width(); x += 7) {
+                const QPoint p(x, y);
+                if (sel.adjusted(6, 6, -6, -6).contains(p)) {
+                    ++checkedInside;
+                    differentInside += seen.pixel(p) != frozen.pixel(p);
+                } else if (!sel.adjusted(-40, -40, 40, 40).contains(p) && qGray(frozen.pixel(p)) > 40) {
+                    // Away from the border, the size and the buttons; where the screen is not black.
+                    ++checkedOutside;
+                    darkerOutside += qGray(seen.pixel(p)) < qGray(frozen.pixel(p));
+                }
+            }
+        // The top left handle, dragged up and left.
+        drag({240, 180}, {210, 160});
+        waitFor([] { return false; }, 400);
+        afterHandle = capture->selectionRect();
+        xdotool({"key", "Return"});
+    });
+    xdotool({"key", "F2"});
+
+    TfraModuleInput* input = window->fraModuleInput;
+    ASSERT_TRUE(waitFor([&] { return input && input->pageCount() == 1; }, 20000)) << "Enter did not finish";
+    EXPECT_EQ(afterFirstDrag, QRect(QPoint(240, 180), QPoint(340, 260)));
+    EXPECT_GT(checkedInside, 50);
+    EXPECT_EQ(differentInside, 0) << "the selection does not show the screen as it is";
+    EXPECT_GT(checkedOutside, 200);
+    EXPECT_EQ(darkerOutside, checkedOutside) << "outside the selection not dimmed";
+    EXPECT_EQ(afterHandle, QRect(QPoint(210, 160), QPoint(340, 260)));
+    const QImage picture =
+        input->CurItem()->imgTiMu->image().flattenedCopy().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(picture, page.copy(QRect(QPoint(10, 10), QPoint(140, 110))))
+        << picture.width() << "x" << picture.height();
+
+    CaptureNotice* notice = running.program.captureCommands()->notice();
+    ASSERT_NE(notice, nullptr) << "no notice after 完成";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "已截取到 错题1 的题目图片，按 F4 查看");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_GT(notice->geometry().top(), screen.height() * 2 / 3) << "not near the bottom";
+    waitFor([] { return false; }, 500);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_NE(QApplication::activeWindow(), notice) << "the notice took the focus";
+    // Nothing of ours is under the notice's window but the notice: it is on top, not hidden.
+    const QImage seen = screenNow();
+    const QImage drawn = notice->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint middle = notice->geometry().center();
+    EXPECT_EQ(seen.pixel(middle), drawn.pixel(drawn.rect().center()));
+    QPointer<CaptureNotice> gone = notice;
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }, CaptureNotice::DisplayTime + 2000)) << "still shown";
+}
+
+// With the main window shown over the exam paper, F2 minimises it and the frozen screen shows the
+// paper where the window (and its frame) was, every time.
+TEST(CaptureX11, ThePictureNeverShowsTheMainWindow) {
+    RunningProgram running;
+    TfrmQuireMain* window = running.window();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QImage page = examPage().scaled(screen.size());
+    ExamPaper paper(page, screen, {}); // below the main window
+    waitFor([] { return false; }, 800);
+    for (int round = 0; round < 3; ++round) {
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed(); }));
+        waitFor([] { return false; }, 600);
+        const QRect frame = window->frameGeometry().intersected(screen);
+        ASSERT_FALSE(frame.isEmpty());
+        ASSERT_NE(screenNow().copy(frame), page.copy(frame)) << "the main window does not cover the paper";
+        QImage frozen;
+        QTimer poll;
+        onCaptureWindow(poll, [&](TfrmCapture* capture) {
+            frozen = capture->screenshot().convertToFormat(QImage::Format_RGB32);
+            capture->reject();
+        });
+        xdotool({"key", "F2"});
+        ASSERT_TRUE(waitFor([&] { return !frozen.isNull() && window->mypattern == TPattern::apNormal; }));
+        EXPECT_EQ(frozen.copy(frame), page.copy(frame))
+            << "round " << round << ": our window is in the picture";
+    }
 }
