@@ -19,6 +19,7 @@
 #include "library/TiMuListDelegate.h"
 #include "library/TiMuListModel.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -457,6 +458,62 @@ TEST_F(LibraryModule, GridsAndTheCategoryBoxShowNamesAPupilReads) {
     const int text = box->fontMetrics().horizontalAdvance(box->currentText());
     EXPECT_EQ(box->currentText(), "高二下学期数学");
     EXPECT_GE(box->width(), text + 20);
+}
+
+TEST_F(LibraryModule, BothCategoryPopupsShowTheLongestNameWhole) {
+    const QString name = "高二下学期数学（人教版必修二）";
+    addFenLei("F9", name, "高二", "下学期", "数学");
+    nav->GetFenLeiData();
+    module.resize(module.minimumSizeHint().width(), 600);
+    QApplication::processEvents();
+    for (QComboBox* box : {nav->lookupFenLei, nav->lookupCbbRange}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const int row = box->findText(name);
+        ASSERT_GE(row, 0);
+        box->showPopup();
+        QAbstractItemView* popup = box->view();
+        ASSERT_TRUE(popup->isVisible());
+        const QModelIndex item = popup->model()->index(row, box->modelColumn());
+        const int text = popup->fontMetrics().horizontalAdvance(name);
+        EXPECT_GE(popup->viewport()->width(), text);
+        // With the item's own margins: the popup does not elide it.
+        EXPECT_GE(popup->viewport()->width(), popup->sizeHintForIndex(item).width());
+        box->hidePopup();
+    }
+}
+
+TEST_F(LibraryModule, ListAndPreviewKeepTheirSharesWhenTheWindowIsResized) {
+    const auto share = [this] {
+        return double(list->pnlgrd->height()) / (list->pnlgrd->height() + list->pnlPreview->height());
+    };
+    module.resize(1280, 800);
+    QApplication::processEvents();
+    list->setListHeight(300);
+    EXPECT_EQ(list->listHeight(), 300);
+    const double set = share();
+    module.resize(1920, 1080);
+    QApplication::processEvents();
+    EXPECT_NEAR(share(), set, 0.02);
+    EXPECT_GT(list->listHeight(), 360);
+    EXPECT_EQ(IniOptions().FraListListHeight, list->listHeight()); // a reopened library looks the same
+    module.resize(1280, 800);
+    QApplication::processEvents();
+    EXPECT_NEAR(share(), set, 0.02);
+    EXPECT_NEAR(list->listHeight(), 300, 3);
+
+    // A height set while the library is hidden (the main window opening it) is taken in pixels
+    // when it shows, and its share kept from there.
+    module.hide();
+    list->setListHeight(250);
+    module.resize(1920, 1080);
+    module.show();
+    QApplication::processEvents();
+    EXPECT_EQ(list->listHeight(), 250);
+    const double opened = share();
+    module.resize(1280, 800);
+    QApplication::processEvents();
+    EXPECT_NEAR(share(), opened, 0.02);
+    EXPECT_LT(list->listHeight(), 250);
 }
 
 TEST_F(LibraryModule, AfterDeletingACategoryNoCategoryIsNamedUntilOneIsPicked) {
