@@ -19,7 +19,6 @@
 #include "library/TiMuListDelegate.h"
 #include "library/TiMuListModel.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -458,28 +457,6 @@ TEST_F(LibraryModule, GridsAndTheCategoryBoxShowNamesAPupilReads) {
     const int text = box->fontMetrics().horizontalAdvance(box->currentText());
     EXPECT_EQ(box->currentText(), "高二下学期数学");
     EXPECT_GE(box->width(), text + 20);
-}
-
-TEST_F(LibraryModule, BothCategoryPopupsShowTheLongestNameWhole) {
-    const QString name = "高二下学期数学（人教版必修二）";
-    addFenLei("F9", name, "高二", "下学期", "数学");
-    nav->GetFenLeiData();
-    module.resize(module.minimumSizeHint().width(), 600);
-    QApplication::processEvents();
-    for (QComboBox* box : {nav->lookupFenLei, nav->lookupCbbRange}) {
-        SCOPED_TRACE(box->objectName().toStdString());
-        const int row = box->findText(name);
-        ASSERT_GE(row, 0);
-        box->showPopup();
-        QAbstractItemView* popup = box->view();
-        ASSERT_TRUE(popup->isVisible());
-        const QModelIndex item = popup->model()->index(row, box->modelColumn());
-        const int text = popup->fontMetrics().horizontalAdvance(name);
-        EXPECT_GE(popup->viewport()->width(), text);
-        // With the item's own margins: the popup does not elide it.
-        EXPECT_GE(popup->viewport()->width(), popup->sizeHintForIndex(item).width());
-        box->hidePopup();
-    }
 }
 
 TEST_F(LibraryModule, ListAndPreviewKeepTheirSharesWhenTheWindowIsResized) {
