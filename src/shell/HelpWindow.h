@@ -17,8 +17,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
 private:
+    bool scrollToSection(const QString& anchor);
+    void separatePictures();
     void fitPictures();
 
     int m_fittedWidth = -1;

@@ -12,6 +12,7 @@
 #include "shell/TileArtCache.h"
 #include "shell/TileControl.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -201,6 +202,11 @@ TEST_F(TileScreenTest, WithoutABrowserTheProcessMapShowsTheHelpInAWindowOfItsOwn
     EXPECT_EQ(help->anchorAt(at), "#library");
     QTest::mouseClick(help->viewport(), Qt::LeftButton, {}, at);
     EXPECT_GT(help->verticalScrollBar()->value(), help->viewport()->height());
+    // ...to the section's heading.
+    const QTextCursor heading = document.find("6. 在错题库中复习");
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_NEAR(help->verticalScrollBar()->value(),
+                document.documentLayout()->blockBoundingRect(heading.block()).top(), 40);
     // A second click brings the same window back.
     help->close();
     tiles.tile("tileItemProcessMap")->click();
