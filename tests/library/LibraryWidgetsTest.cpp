@@ -463,18 +463,19 @@ TEST_F(LibraryModule, ListAndPreviewKeepTheirSharesWhenTheWindowIsResized) {
     const auto share = [this] {
         return double(list->pnlgrd->height()) / (list->pnlgrd->height() + list->pnlPreview->height());
     };
-    module.resize(1280, 800);
-    QApplication::processEvents();
+    const auto resizeTo = [this](int width, int height) {
+        module.resize(width, height);
+        QApplication::processEvents();
+    };
+    resizeTo(1280, 800);
     list->setListHeight(300);
     EXPECT_EQ(list->listHeight(), 300);
     const double set = share();
-    module.resize(1920, 1080);
-    QApplication::processEvents();
+    resizeTo(1920, 1080);
     EXPECT_NEAR(share(), set, 0.02);
     EXPECT_GT(list->listHeight(), 360);
     EXPECT_EQ(IniOptions().FraListListHeight, list->listHeight()); // a reopened library looks the same
-    module.resize(1280, 800);
-    QApplication::processEvents();
+    resizeTo(1280, 800);
     EXPECT_NEAR(share(), set, 0.02);
     EXPECT_NEAR(list->listHeight(), 300, 3);
 
@@ -487,8 +488,7 @@ TEST_F(LibraryModule, ListAndPreviewKeepTheirSharesWhenTheWindowIsResized) {
     QApplication::processEvents();
     EXPECT_EQ(list->listHeight(), 250);
     const double opened = share();
-    module.resize(1280, 800);
-    QApplication::processEvents();
+    resizeTo(1280, 800);
     EXPECT_NEAR(share(), opened, 0.02);
     EXPECT_LT(list->listHeight(), 250);
 }
