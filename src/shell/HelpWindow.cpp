@@ -17,8 +17,11 @@ HelpWindow::HelpWindow(const QString& file, QWidget* parent) : QTextBrowser(pare
     setWindowTitle(Caption);
     // Addresses outside the help go to the desktop; the help's own sections open here.
     setOpenExternalLinks(true);
-    // The browser reloads the page for some links, and only scrolls for others: a page fresh
-    // from its file is unmodified, one whose pictures were already laid out is not.
+    // The text wraps and the pictures are fitted to the width: what the page's CSS margins add
+    // beyond it is empty and would only show a sideways scroll bar.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Each page loaded gets its pictures laid out once: fresh from its file it is unmodified,
+    // afterwards it is not.
     connect(this, &QTextBrowser::sourceChanged, this, [this] {
         if (document()->isModified())
             return;
