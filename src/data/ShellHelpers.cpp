@@ -64,6 +64,11 @@ void openWithWordProcessor(const QString& file) {
         QProcess::startDetached(program, {QFileInfo(file).absoluteFilePath()});
 }
 
+bool openWithBrowser(const QString& file) {
+    return hasDefaultApplication(QStringLiteral("text/html")) &&
+           QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+}
+
 void RegisterProgIDCheck(const QString& progId, std::function<bool()> check) {
     checks().insert(progId.toLower(), std::move(check));
 }

@@ -25,6 +25,11 @@ QString wordProcessorProgram();
 // for it when the check of "Word.Application" is replaced), else with the word processor found.
 void openWithWordProcessor(const QString& file);
 
+// Opens an HTML page with the desktop's browser. False when the desktop names no application for
+// HTML or it could not be started: the caller shows the page itself, as a click must never do
+// nothing.
+bool openWithBrowser(const QString& file);
+
 // Where a file dialog for pictures starts: the configured folder when it exists here, otherwise the
 // user's pictures folder, otherwise home (the configured default "C:\" names no folder here).
 QString PictureFolderOr(const QString& configured);

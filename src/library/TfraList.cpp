@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 Query& listDataset(Query* given) {
@@ -177,15 +178,27 @@ TfraList::TfraList(QWidget* parent, Query* list) : QWidget(parent), m_query(list
                 postPendingEdit();
                 m_proxy->clearColumnFilters();
             }));
-    connect(splitterList, &QSplitter::splitterMoved, this,
-            [this] { IniOptions().FraListListHeight = listHeight(); });
+    connect(splitterList, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = splitterList->sizes();
+        m_listShare = double(sizes[0]) / qMax(1, sizes[0] + sizes[1]);
+        IniOptions().FraListListHeight = listHeight();
+    });
     bandViewTiMuList->installEventFilter(this);
+    splitterList->installEventFilter(this);
     updateFooter();
 }
 
 TfraList::~TfraList() = default;
 
 bool TfraList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == splitterList) {
+        if (event->type() == QEvent::Show && m_pendingListHeight >= 0)
+            applyListHeight(std::exchange(m_pendingListHeight, -1));
+        else if (event->type() == QEvent::Show ||
+                 (event->type() == QEvent::Resize && splitterList->isVisible()))
+            applyListShare();
+        return false;
+    }
     if (watched == bandViewTiMuList && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -218,8 +231,33 @@ void TfraList::InitListLayout() {
 }
 
 void TfraList::setListHeight(int height) {
+    if (splitterList->isVisible()) {
+        m_pendingListHeight = -1;
+        applyListHeight(height);
+        return;
+    }
+    // Hidden, the splitter has no height of its own yet: the share is taken once it is shown.
+    m_pendingListHeight = height;
     const int total = qMax(splitterList->height(), height + 100);
     splitterList->setSizes({height, total - height});
+}
+
+void TfraList::applyListHeight(int height) {
+    const int total = splitterList->height() - splitterList->handleWidth();
+    splitterList->setSizes({height, qMax(0, total - height)});
+    const QList<int> sizes = splitterList->sizes();
+    m_listShare = double(sizes[0]) / qMax(1, sizes[0] + sizes[1]);
+}
+
+// Runs before the splitter lays out its new height: the list gets its share of it, the preview the
+// rest, so neither is squeezed when the window shrinks nor stretched alone when it grows.
+void TfraList::applyListShare() {
+    if (m_listShare < 0)
+        return;
+    const int total = splitterList->height() - splitterList->handleWidth();
+    const int list = qRound(m_listShare * total);
+    splitterList->setSizes({list, qMax(0, total - list)});
+    IniOptions().FraListListHeight = splitterList->sizes().value(0);
 }
 
 int TfraList::listHeight() const {

@@ -58,7 +58,9 @@ public:
     int checkHeaderIcon() const;
     void setCheckHeaderIcon(int icon);
 
-    // The height of the grid panel; the splitter keeps FraListListHeight up to date.
+    // The height of the grid panel; the splitter keeps FraListListHeight up to date. A height set
+    // while the list is hidden takes effect when it is shown; from then on the list keeps its share
+    // of the height when the window is resized, and the preview its own.
     void setListHeight(int height);
     int listHeight() const;
 
@@ -86,7 +88,7 @@ public:
     void ShowColumnFilter(int column, const QPoint& globalPos);
 
 protected:
-    // Enter moves from cell to cell in the grid, as Tab does.
+    // Enter moves from cell to cell in the grid, as Tab does; the splitter keeps the list's share.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,6 +98,11 @@ private:
     void headerClicked(int column);
     void updateFooter();
     void operateClicked(int row, int button);
+    void applyListHeight(int height);
+    void applyListShare();
+
+    int m_pendingListHeight = -1; // set while hidden, applied when shown
+    double m_listShare = -1;      // the list's part of the splitter's height, once known
 
     Query& m_query;
     TiMuListModel* m_model;

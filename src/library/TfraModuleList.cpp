@@ -175,7 +175,6 @@ void TfraModuleList::InitModuleLayout() {
         if (OnPopupEnd)
             OnPopupEnd();
     };
-    pnlNav->setMinimumWidth(220);
     splitNav->setSizes({700, 300});
 }
 

@@ -19,6 +19,7 @@
 #include "library/TfrmJiHuaMgr.h"
 #include "library/TfrmMergeFenLei.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +32,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -424,6 +428,55 @@ void TfraNav::Initlayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcNav);
+    connect(m_fenLeiModel, &QAbstractItemModel::modelReset, this, &TfraNav::fitCategoryBoxes);
+    connect(m_fenLeiModel, &QAbstractItemModel::layoutChanged, this, &TfraNav::fitCategoryBoxes);
+    connect(m_fenLeiModel, &QAbstractItemModel::rowsInserted, this, &TfraNav::fitCategoryBoxes);
+    connect(m_fenLeiModel, &QAbstractItemModel::dataChanged, this, &TfraNav::fitCategoryBoxes);
+    fitCategoryBoxes();
+}
+
+// Categories differ late in their names ("高二下学期数学（人教版必修一）", "…必修二）"): both boxes, closed
+// and open, and with them the panel, are as wide as the longest name. The popup's items are menu
+// items with margins of their own, which the box's own width does not allow for.
+void TfraNav::fitCategoryBoxes() {
+    constexpr int narrowest = 220;
+    for (QComboBox* box : {lookupFenLei, lookupCbbRange}) {
+        const QFontMetrics names(box->view()->font());
+        int widest = 0;
+        for (int r = 0; r < m_fenLeiModel->rowCount(); ++r)
+            widest =
+                qMax(widest,
+                     names.horizontalAdvance(m_fenLeiModel->index(r, box->modelColumn()).data().toString()));
+        QStyleOptionComboBox closed;
+        closed.initFrom(box);
+        closed.rect.setWidth(1000);
+        closed.subControls = QStyle::SC_All;
+        const int field =
+            box->style()
+                ->subControlRect(QStyle::CC_ComboBox, &closed, QStyle::SC_ComboBoxEditField, box)
+                .width();
+        box->setMinimumWidth(widest + closed.rect.width() - field + 2);
+        box->parentWidget()->updateGeometry(); // its page may be hidden: its size is cached
+        QStyleOptionMenuItem item;
+        item.initFrom(box->view());
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.maxIconWidth = box->iconSize().width() + 4; // as the popup draws its items
+        const int margins =
+            box->style()
+                ->sizeFromContents(QStyle::CT_MenuItem, &item, QSize(widest, names.height()), box)
+                .width() -
+            widest;
+        const int scrollBar = m_fenLeiModel->rowCount() > box->maxVisibleItems()
+                                  ? box->view()->verticalScrollBar()->sizeHint().width()
+                                  : 0;
+        box->view()->setMinimumWidth(widest + qMax(margins, 2 * names.averageCharWidth()) + scrollBar +
+                                     2 * box->view()->frameWidth());
+    }
+    // The panel's narrowest width grows with the boxes (the splitter honours an explicit minimum
+    // over what the layout needs).
+    pcNav->updateGeometry();
+    setMinimumWidth(0);
+    setMinimumWidth(qMax(narrowest, minimumSizeHint().width()));
 }
 
 QString TfraNav::lookupValue(const QComboBox* lookup) const {

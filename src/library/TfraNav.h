@@ -130,6 +130,7 @@ private:
     void buildCustomFindPage();
     void buildDuePage();
     void lookupFenLeiPropertiesEditValueChanged();
+    void fitCategoryBoxes();
     void treeLstMuLuFocusedNodeChanged(const QModelIndex& current);
     void treeLstMuLuSelectionChanged();
     void checkTicked(QueryTableModel& model, int checkColumn, const QModelIndex& topLeft,

@@ -19,6 +19,7 @@
 #include "ocr/CuoTiOcrLink.h"
 #include "ocr/TfraModuleOCR.h"
 #include "review/TfraReview.h"
+#include "shell/HelpWindow.h"
 #include "shell/HotkeyControl.h"
 #include "shell/SkinSwitch.h"
 #include "shell/TileArt.h"
@@ -426,8 +427,8 @@ void TfrmQuireMain::TileClicked(const QString& name) {
     if (name == TileProcessMap) {
         // A missing help file: the click has no effect.
         const QString help = ProgramFile(Consts::HelpFile);
-        if (QFileInfo::exists(help))
-            OpenWithShell(help);
+        if (QFileInfo::exists(help) && !openWithBrowser(help))
+            ShowHelp(help);
     } else if (name == TileConsts) {
         RunModal([this] {
             TfrmSysParams dialog(this);
@@ -445,6 +446,14 @@ void TfrmQuireMain::TileClicked(const QString& name) {
                 OnMerge(tag);
         });
     }
+}
+
+void TfrmQuireMain::ShowHelp(const QString& file) {
+    if (!m_helpWindow)
+        m_helpWindow = std::make_unique<HelpWindow>(file);
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 void TfrmQuireMain::DetailOpened(const QString& name) {

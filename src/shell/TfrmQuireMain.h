@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+class HelpWindow;
 class HotkeyControl;
 class QToolButton;
 class TfraModuleExportLocal;
@@ -118,6 +120,7 @@ private:
     void AssignTileDetails();
     void SwitchSkin();
     void TileClicked(const QString& name);
+    void ShowHelp(const QString& file);
     void DetailOpened(const QString& name);
     void DetailClosed(const QString& name);
     void InputOpened();
@@ -134,6 +137,9 @@ private:
     bool m_restoreMaximized = false;
     bool m_modulesReady = false;
     bool m_deferModules = false;
+    // The help when the desktop has no browser: a window of its own that stays open beside ours
+    // and is gone with the main window.
+    std::unique_ptr<HelpWindow> m_helpWindow;
 };
 
 // The program's main window, set while one exists.

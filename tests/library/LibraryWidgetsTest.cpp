@@ -459,6 +459,40 @@ TEST_F(LibraryModule, GridsAndTheCategoryBoxShowNamesAPupilReads) {
     EXPECT_GE(box->width(), text + 20);
 }
 
+TEST_F(LibraryModule, ListAndPreviewKeepTheirSharesWhenTheWindowIsResized) {
+    const auto share = [this] {
+        return double(list->pnlgrd->height()) / (list->pnlgrd->height() + list->pnlPreview->height());
+    };
+    const auto resizeTo = [this](int width, int height) {
+        module.resize(width, height);
+        QApplication::processEvents();
+    };
+    resizeTo(1280, 800);
+    list->setListHeight(300);
+    EXPECT_EQ(list->listHeight(), 300);
+    const double set = share();
+    resizeTo(1920, 1080);
+    EXPECT_NEAR(share(), set, 0.02);
+    EXPECT_GT(list->listHeight(), 360);
+    EXPECT_EQ(IniOptions().FraListListHeight, list->listHeight()); // a reopened library looks the same
+    resizeTo(1280, 800);
+    EXPECT_NEAR(share(), set, 0.02);
+    EXPECT_NEAR(list->listHeight(), 300, 3);
+
+    // A height set while the library is hidden (the main window opening it) is taken in pixels
+    // when it shows, and its share kept from there.
+    module.hide();
+    list->setListHeight(250);
+    module.resize(1920, 1080);
+    module.show();
+    QApplication::processEvents();
+    EXPECT_EQ(list->listHeight(), 250);
+    const double opened = share();
+    resizeTo(1280, 800);
+    EXPECT_NEAR(share(), opened, 0.02);
+    EXPECT_LT(list->listHeight(), 250);
+}
+
 TEST_F(LibraryModule, AfterDeletingACategoryNoCategoryIsNamedUntilOneIsPicked) {
     AnswerBox(QMessageBox::Yes);
     nav->actFenLei_Del->trigger();

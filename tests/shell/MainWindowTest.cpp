@@ -13,6 +13,7 @@
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
+#include "library/TfraNav.h"
 #include "ocr/TfraModuleOCR.h"
 #include "platform/imageview/ImageView.h"
 #include "shell/TfrmQuireMain.h"
@@ -20,12 +21,15 @@
 
 #include "export/TfraRTFDoc.h"
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsView>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -545,4 +549,56 @@ TEST_F(MainWindowTest, AToolChosenByItsKeyShowsPressedUntilAnotherTakesOver) {
     EXPECT_EQ(pressed(), QStringList({"裁剪工具"}));
     QTest::keyClick(item->imgTiMu, Qt::Key_A, Qt::ControlModifier); // 选区域 ends it
     EXPECT_EQ(pressed(), QStringList());
+
+TEST_F(MainWindowTest, TheLibrarysCategoryBoxesShowTheLongestNameWhole) {
+    const QString name = "高二下学期数学（人教版必修二）";
+    ExecSQL("insert into FenLei (FenLeiID, MingCheng) values (?,?)", {"F9", name});
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraNav* nav = window.fraModuleList->fraNav;
+    nav->setLookupValue(nav->lookupFenLei, "F9");
+    for (QComboBox* box : {nav->lookupFenLei, nav->lookupCbbRange}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QWidget* page = box;
+        while (page && nav->pcNav->indexOf(page) < 0)
+            page = page->parentWidget();
+        ASSERT_TRUE(page);
+        nav->pcNav->setCurrentWidget(page);
+        QApplication::processEvents();
+        ASSERT_EQ(box->currentText(), name);
+        // Closed, the name fits beside the arrow.
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.subControls = QStyle::SC_All;
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(name));
+        EXPECT_TRUE(box->visibleRegion().boundingRect().contains(field)); // not cut off by its panel
+        // Open, the popup lists it whole: its item drawn at the popup's width looks as drawn with
+        // room to spare, where an elided name would differ.
+        box->showPopup();
+        QAbstractItemView* popup = box->view();
+        ASSERT_TRUE(popup->isVisible());
+        const QModelIndex item = popup->model()->index(box->findText(name), box->modelColumn());
+        const int text = popup->fontMetrics().horizontalAdvance(name);
+        EXPECT_GE(popup->viewport()->width(), text);
+        const auto drawn = [&](int width) {
+            QStyleOptionViewItem option;
+            option.initFrom(popup->viewport());
+            option.rect = QRect(0, 0, width, popup->visualRect(item).height());
+            option.font = popup->font();
+            option.fontMetrics = popup->fontMetrics();
+            option.textElideMode = popup->textElideMode();
+            option.decorationSize = box->iconSize();
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            popup->itemDelegate()->paint(&painter, option, item);
+            return image.copy(0, 0, text, image.height());
+        };
+        EXPECT_EQ(drawn(popup->viewport()->width()), drawn(2 * text + 200));
+        box->hidePopup();
+    }
 }

@@ -1,21 +1,27 @@
 // The tile screen: packing, order, sizes, captions, hidden tiles, the work-flow pictures and the
 // pictures kept between starts.
+#include "OwnDesktop.h"
 #include "capture/TfraModuleInput.h"
 #include "common/TestSupport.h"
 #include "core/TIniOptions.h"
 #include "data/TdmMain.h"
 #include "library/TfraModuleList.h"
+#include "shell/HelpWindow.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileArt.h"
 #include "shell/TileArtCache.h"
 #include "shell/TileControl.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 TEST(TilesPacking, TilesFillTwoCellColumnsRowByRowInOrder) {
@@ -134,6 +140,77 @@ TEST_F(TileScreenTest, TheProcessMapWithoutHelpFileDoesNothing) {
     tiles.tile("tileItemProcessMap")->click();
     EXPECT_FALSE(tiles.isDetailOpen());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+namespace {
+HelpWindow* openHelpWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible())
+            return help;
+    return nullptr;
+}
+
+// The first fragment of the document with a link to the anchor.
+int linkTo(const QTextDocument& document, const QString& anchor) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorHref() == anchor)
+                return it.fragment().position();
+    return -1;
+}
+} // namespace
+
+TEST_F(TileScreenTest, WithoutABrowserTheProcessMapShowsTheHelpInAWindowOfItsOwn) {
+    const QString helpFile = folder.file("Custom/Help.html");
+    OwnDesktop desktop; // no browser for HTML
+    // The help's pictures as installed beside it (the test folder holds Custom's files only).
+    const QDir installed(OutputDir() + "/Custom/help");
+    QDir(folder.path()).mkpath("Custom/help");
+    for (const QString& name : installed.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(installed.filePath(name), folder.file("Custom/help/" + name)));
+    tiles.tile("tileItemProcessMap")->click();
+    HelpWindow* help = openHelpWindow();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->windowTitle(), "工作流程");
+    EXPECT_TRUE(help->toPlainText().contains("翠岚思笺 错题本 使用帮助"));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
+    // Every picture comes from beside the help file, whole, and fits the window's width.
+    QTextDocument& document = *help->document();
+    int pictures = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+            if (!picture.isValid())
+                continue;
+            SCOPED_TRACE(picture.name().toStdString());
+            const QImage onDisk(QFileInfo(helpFile).dir().filePath(picture.name()));
+            ASSERT_FALSE(onDisk.isNull());
+            EXPECT_EQ(help->picture(picture.name()).convertToFormat(QImage::Format_ARGB32),
+                      onDisk.convertToFormat(QImage::Format_ARGB32));
+            EXPECT_GT(picture.width(), help->viewport()->width() / 2);
+            EXPECT_LE(picture.width(), help->viewport()->width());
+            EXPECT_NEAR(picture.height() / picture.width(), double(onDisk.height()) / onDisk.width(), 0.01);
+            ++pictures;
+        }
+    EXPECT_GE(pictures, 1);
+    // A link of the contents is followed inside the window.
+    const int link = linkTo(document, "#library");
+    ASSERT_GE(link, 0);
+    QTextCursor cursor(&document);
+    cursor.setPosition(link + 1);
+    const QPoint at = help->cursorRect(cursor).center() - QPoint(4, 0);
+    EXPECT_EQ(help->anchorAt(at), "#library");
+    QTest::mouseClick(help->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_GT(help->verticalScrollBar()->value(), help->viewport()->height());
+    // ...to the section's heading.
+    const QTextCursor heading = document.find("6. 在错题库中复习");
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_NEAR(help->verticalScrollBar()->value(),
+                document.documentLayout()->blockBoundingRect(heading.block()).top(), 40);
+    // A second click brings the same window back.
+    help->close();
+    tiles.tile("tileItemProcessMap")->click();
+    EXPECT_EQ(openHelpWindow(), help);
 }
 
 TEST_F(TileScreenTest, DetailBarSwitchesBetweenTheTabbedModules) {
