@@ -549,6 +549,7 @@ TEST_F(MainWindowTest, AToolChosenByItsKeyShowsPressedUntilAnotherTakesOver) {
     EXPECT_EQ(pressed(), QStringList({"裁剪工具"}));
     QTest::keyClick(item->imgTiMu, Qt::Key_A, Qt::ControlModifier); // 选区域 ends it
     EXPECT_EQ(pressed(), QStringList());
+}
 
 TEST_F(MainWindowTest, TheLibrarysCategoryBoxesShowTheLongestNameWhole) {
     const QString name = "高二下学期数学（人教版必修二）";
