@@ -1,0 +1,92 @@
+// Character error rates of both engines on the committed exam lines, and the fallback to Tesseract.
+#include "ExamLines.h"
+#include "TextPicture.h"
+#include "recognition/OcrEngine.h"
+#include "recognition/OcrPicture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+// The picture as the recognition page hands it over: enlarged from the screen's 300 DPI.
+QImage asRecognised(const ExamLines::Sample& sample) {
+    const QImage picture = ExamLines::Load(sample);
+    EXPECT_FALSE(picture.isNull()) << sample.fileName().toStdString();
+    return OcrPicture::Enlarge(picture, 300);
+}
+
+struct Rates {
+    ExamLines::Errors all;
+    std::map<int, ExamLines::Errors> bySize;
+};
+
+Rates measure(OcrEngine& engine, const QList<ExamLines::Sample>& samples) {
+    Rates rates;
+    for (const ExamLines::Sample& sample : samples) {
+        QString reading;
+        try {
+            reading = engine.Recognize(asRecognised(sample), OcrLanguage::Chinese).text;
+        } catch (const OcrEngine::Refused& e) {
+            reading = QStringLiteral("(refused: %1)").arg(QString::fromUtf8(e.what()));
+        }
+        const ExamLines::Errors errors = ExamLines::Compare(ExamLines::kLines[sample.line], reading);
+        if (errors.edits > 0)
+            std::printf("  %s: %s\n", qPrintable(sample.fileName()), qPrintable(reading));
+        rates.all += errors;
+        rates.bySize[sample.pixelSize] += errors;
+    }
+    std::printf("overall %.2f %%", 100 * rates.all.rate());
+    for (const auto& [size, errors] : rates.bySize)
+        std::printf(", %d px %.2f %%", size, 100 * errors.rate());
+    std::printf("\n");
+    return rates;
+}
+} // namespace
+
+TEST(RecognitionQuality, ErrorRateCountsFoldedCharacters) {
+    const struct {
+        QString truth, reading;
+        qsizetype edits;
+    } cases[] = {
+        {QStringLiteral("A．3　B．2"), QStringLiteral("A.3 B.2"), 0}, // full width folds, blanks ignored
+        {QStringLiteral("（　）"), QStringLiteral("()"), 0},
+        {QStringLiteral("x²"), QStringLiteral("x2"), 0},
+        {QStringLiteral("三角形"), QStringLiteral("三角"), 1},
+        {QStringLiteral("三角形"), QStringLiteral("三用形"), 1},
+        {QStringLiteral("三角形"), QString(), 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExamLines::Compare(c.truth, c.reading).edits, c.edits) << qPrintable(c.reading);
+}
+
+TEST(RecognitionQuality, PpOcrReadsExamLines) {
+    OcrEngine engine({}, OcrEngineChoice::PpOcr);
+    ASSERT_TRUE(engine.loadPpOcr()) << "the build puts the rewritten models in QUIRE_PPOCR_MODELS";
+    const Rates rates = measure(engine, ExamLines::AllSamples());
+    EXPECT_EQ(engine.lastEngine(), QStringLiteral("PP-OCRv4"));
+    EXPECT_LT(rates.all.rate(), 0.04);
+    EXPECT_LT(rates.bySize.at(14).rate(), 0.06);
+}
+
+TEST(RecognitionQuality, TesseractFallbackReadsExamLines) {
+    OcrEngine engine({}, OcrEngineChoice::Tesseract);
+    const Rates rates = measure(engine, ExamLines::AllSamples());
+    EXPECT_EQ(engine.lastEngine(), QStringLiteral("Tesseract"));
+    EXPECT_LT(rates.all.rate(), 0.10);
+}
+
+TEST(RecognitionQuality, MissingModelsFallBackToTesseract) {
+    const QTemporaryDir empty;
+    OcrEngine automatic({}, OcrEngineChoice::Automatic, empty.path());
+    EXPECT_FALSE(automatic.loadPpOcr());
+    const QImage picture = OcrPicture::Enlarge(TextPicture(kChineseLines), 300);
+    EXPECT_EQ(automatic.Recognize(picture, OcrLanguage::Chinese).keptFormatText(),
+              kChineseLines.join("\r\n"));
+    EXPECT_EQ(automatic.lastEngine(), QStringLiteral("Tesseract"));
+
+    // Asked for PP-OCR alone, the engine refuses rather than reading with another.
+    OcrEngine ppocrOnly({}, OcrEngineChoice::PpOcr, empty.path());
+    EXPECT_THROW(ppocrOnly.Recognize(picture, OcrLanguage::Chinese), OcrEngine::Refused);
+    EXPECT_TRUE(ppocrOnly.lastEngine().isEmpty());
+}
