@@ -123,6 +123,10 @@ bool OcrEngine::HasLanguage(OcrLanguage language) const {
         .isFile();
 }
 
+bool OcrEngine::ppOcrSettled() const {
+    return m_choice == OcrEngineChoice::Tesseract || m_ppocrFailed || m_ppocr->isLoaded();
+}
+
 bool OcrEngine::loadPpOcr() {
     if (m_choice == OcrEngineChoice::Tesseract || m_ppocrFailed)
         return false;

@@ -82,6 +82,8 @@ public:
     // Loads PP-OCR now (it is slow: callers with a window do it off the UI thread); false when its
     // models are missing or cannot be loaded, or the choice is Tesseract only.
     bool loadPpOcr();
+    // Whether loadPpOcr has nothing left to do (loaded, failed, or Tesseract chosen).
+    bool ppOcrSettled() const;
     // The engine that read the last recognised text ("PP-OCRv4" or "Tesseract"), empty before.
     QString lastEngine() const { return m_lastEngine; }
     // Tesseract's language data for Chinese: the Han script model when installed, else chi_sim.
