@@ -22,6 +22,11 @@ constexpr double kUnclipRatio = 2.0;
 // its shortest side has at least this many pixels.
 constexpr int kDetectorMinSide = 64;
 constexpr int kRecogniserHeight = 48;
+// The detector's input is padded to multiples of these, and at most so many nets are kept.
+constexpr int kDetectorWidthStep = 256;
+constexpr int kDetectorHeightStep = 64;
+constexpr size_t kDetectorNets = 2;
+constexpr size_t kRecogniserNets = 3;
 const QString kDetectorFile = QStringLiteral("det.onnx");
 const QString kKeysFile = QStringLiteral("ppocr_keys_v1.txt");
 
@@ -65,11 +70,15 @@ struct TextBox {
 
 struct PpOcrEngine::Models {
     std::vector<uchar> detectorBytes;
-    cv::dnn::Net detector;
-    cv::Size detectorSize; // the input size the detector net was made for
+    std::map<std::pair<int, int>, cv::dnn::Net> detectors; // by padded input width and height
     std::map<int, QString> recogniserFiles;
-    std::map<int, cv::dnn::Net> recognisers; // one net per fixed width, made on first need
-    QStringList keys;                        // class 1.. of the recogniser; 0 is the CTC blank
+    struct Recogniser {
+        cv::dnn::Net net;
+        quint64 used = 0; // when it last read, on the uses counter
+    };
+    std::map<int, Recogniser> recognisers; // one net per fixed width, made on first need
+    quint64 uses = 0;
+    QStringList keys; // class 1.. of the recogniser; 0 is the CTC blank
 
     cv::Mat detect(const cv::Mat& bgr);
     std::vector<TextBox> boxes(const cv::Mat& bgr);
@@ -136,10 +145,19 @@ void PpOcrEngine::load() {
 
 cv::dnn::Net& PpOcrEngine::Models::recogniser(int width) {
     auto it = recognisers.find(width);
-    if (it == recognisers.end())
-        it = recognisers.emplace(width, cv::dnn::readNetFromONNX(recogniserFiles.at(width).toStdString()))
-                 .first;
-    return it->second;
+    if (it == recognisers.end()) {
+        // Each net holds its own copy of the weights: only the widths read last are kept.
+        if (recognisers.size() >= kRecogniserNets)
+            recognisers.erase(
+                std::min_element(recognisers.begin(), recognisers.end(),
+                                 [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
+        it =
+            recognisers
+                .emplace(width, Recogniser{cv::dnn::readNetFromONNX(recogniserFiles.at(width).toStdString())})
+                .first;
+    }
+    it->second.used = ++uses;
+    return it->second.net;
 }
 
 cv::Mat PpOcrEngine::Models::detect(const cv::Mat& bgr) {
@@ -148,17 +166,28 @@ cv::Mat PpOcrEngine::Models::detect(const cv::Mat& bgr) {
     const cv::Size size(multipleOf32(bgr.cols * scale), multipleOf32(bgr.rows * scale));
     cv::Mat resized;
     cv::resize(bgr, resized, size);
+    // A net given a second input size may answer with an all-zero map, and making one costs more
+    // than running it on a line: pictures are padded with paper to a few sizes, each with its net.
+    const auto bucket = [](int v, int step) { return (v + step - 1) / step * step; };
+    const cv::Size padded(bucket(size.width, kDetectorWidthStep), bucket(size.height, kDetectorHeightStep));
+    cv::copyMakeBorder(resized, resized, 0, padded.height - size.height, 0, padded.width - size.width,
+                       cv::BORDER_CONSTANT, cv::Scalar::all(255));
     const cv::Mat input =
         cv::dnn::blobFromImage(normalised(resized, {0.485, 0.456, 0.406}, {0.229, 0.224, 0.225}));
-    // A net given a second input size may answer with an all-zero map: it is made anew per size.
-    if (size != detectorSize) {
-        detector = cv::dnn::readNetFromONNX(reinterpret_cast<const char*>(detectorBytes.data()),
-                                            detectorBytes.size());
-        detectorSize = size;
+    const auto key = std::make_pair(padded.width, padded.height);
+    auto it = detectors.find(key);
+    if (it == detectors.end()) {
+        if (detectors.size() >= kDetectorNets)
+            detectors.clear();
+        it = detectors
+                 .emplace(key, cv::dnn::readNetFromONNX(reinterpret_cast<const char*>(detectorBytes.data()),
+                                                        detectorBytes.size()))
+                 .first;
     }
-    detector.setInput(input);
-    const cv::Mat output = detector.forward();
-    return cv::Mat(size.height, size.width, CV_32F, const_cast<float*>(output.ptr<float>())).clone();
+    it->second.setInput(input);
+    const cv::Mat output = it->second.forward();
+    const cv::Mat map(padded.height, padded.width, CV_32F, const_cast<float*>(output.ptr<float>()));
+    return map(cv::Rect(0, 0, size.width, size.height)).clone();
 }
 
 std::vector<TextBox> PpOcrEngine::Models::boxes(const cv::Mat& bgr) {
