@@ -132,8 +132,8 @@ void PpOcrEngine::load() {
             models->recogniserFiles[width] = folder.filePath(name);
     }
     try {
-        // A first pass over a blank picture proves both kinds of net load and run.
-        cv::setNumThreads(1);
+        // A first pass over a blank picture proves both kinds of net load and run. OpenCV keeps
+        // its own thread count (every core): the pupil waits for the answer.
         models->detect(cv::Mat(kDetectorMinSide, kDetectorMinSide, CV_8UC3, cv::Scalar::all(255)));
         models->recogniser(models->recogniserFiles.begin()->first);
     } catch (const cv::Exception& e) {
