@@ -207,9 +207,11 @@ void TfraModuleOCR::loadEngine() {
 void TfraModuleOCR::showEngine() {
     if (m_engine.lastEngine() == QStringLiteral("PP-OCRv4"))
         lblEngine->setText(QStringLiteral("识别引擎：PP-OCRv4（PaddleOCR）"));
-    else
+    else if (m_engine.ppOcrUnavailable())
         lblEngine->setText(
             QStringLiteral("识别引擎：Tesseract（PP-OCR 模型缺失或无法加载，由 Tesseract 代替）"));
+    else
+        lblEngine->setText(QStringLiteral("识别引擎：Tesseract（英文）"));
 }
 
 void TfraModuleOCR::AppendParagraph(QTextEdit* edit, const QString& text) {

@@ -168,7 +168,12 @@ tesseract::TessBaseAPI& OcrEngine::api(OcrLanguage language) {
 OcrPage OcrEngine::Recognize(const QImage& picture, OcrLanguage language) {
     if (picture.isNull())
         throw Refused("empty picture");
-    if (loadPpOcr()) {
+    // PP-OCR's model drops most blanks between English words: English goes to Tesseract's own
+    // English data unless PP-OCR was asked for.
+    const bool englishByTesseract = language == OcrLanguage::English &&
+                                    m_choice == OcrEngineChoice::Automatic &&
+                                    HasLanguage(OcrLanguage::English);
+    if (!englishByTesseract && loadPpOcr()) {
         OcrPage page = m_ppocr->Recognize(scaled(picture, kPpOcrScale));
         m_lastEngine = QStringLiteral("PP-OCRv4");
         return page;

@@ -36,7 +36,8 @@ struct OcrPage {
 };
 
 // The recognition engines behind a small interface that needs no display: PP-OCR (PpOcrEngine)
-// for Chinese and English, and Tesseract when PP-OCR's models are missing or cannot be loaded. Each
+// for Chinese, Tesseract for English (PP-OCR loses the blanks between English words) and for
+// Chinese when PP-OCR's models are missing or cannot be loaded. Each
 // engine is started on first use and kept, so only the first recognition pays for loading.
 class OcrEngine {
 public:
@@ -82,6 +83,8 @@ public:
     // Loads PP-OCR now (it is slow: callers with a window do it off the UI thread); false when its
     // models are missing or cannot be loaded, or the choice is Tesseract only.
     bool loadPpOcr();
+    // Whether PP-OCR's models were found missing or could not be loaded.
+    bool ppOcrUnavailable() const { return m_ppocrFailed; }
     // Whether loadPpOcr has nothing left to do (loaded, failed, or Tesseract chosen).
     bool ppOcrSettled() const;
     // The engine that read the last recognised text ("PP-OCRv4" or "Tesseract"), empty before.

@@ -76,6 +76,21 @@ TEST(RecognitionQuality, TesseractFallbackReadsExamLines) {
     EXPECT_LT(rates.all.rate(), 0.10);
 }
 
+// English keeps the blanks between its words: Tesseract reads it unless PP-OCR is asked for.
+TEST(RecognitionQuality, EnglishKeepsItsWordSpaces) {
+    OcrEngine engine;
+    for (const int size : ExamLines::kPixelSizes) {
+        const ExamLines::Sample sample{12, ExamLines::kFonts[0], size, true};
+        EXPECT_EQ(engine.Recognize(asRecognised(sample), OcrLanguage::English).text.trimmed(),
+                  ExamLines::kLines[12])
+            << size;
+        EXPECT_EQ(engine.lastEngine(), QStringLiteral("Tesseract"));
+    }
+    EXPECT_TRUE(engine.Recognize(asRecognised({0, ExamLines::kFonts[0], 20, false}), OcrLanguage::Chinese)
+                    .text.startsWith(QStringLiteral("已知函数")));
+    EXPECT_EQ(engine.lastEngine(), QStringLiteral("PP-OCRv4"));
+}
+
 TEST(RecognitionQuality, MissingModelsFallBackToTesseract) {
     const QTemporaryDir empty;
     OcrEngine automatic({}, OcrEngineChoice::Automatic, empty.path());

@@ -178,6 +178,7 @@ TEST_F(OcrModuleTest, EnglishOnTheAnswerTabAndClearingActOnThatTab) {
     module.barItemLang->setChecked(true);
     recognise();
     EXPECT_EQ(plain(module.richEdtDaAn).split(u'\n', Qt::SkipEmptyParts), kEnglishLines);
+    EXPECT_EQ(module.lblEngine->text(), QStringLiteral("识别引擎：Tesseract（英文）"));
     EXPECT_EQ(plain(module.richEdtTiMu), QStringLiteral("题目的文字"));
 
     module.actClear->trigger();
