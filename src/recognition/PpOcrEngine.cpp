@@ -60,6 +60,49 @@ std::array<cv::Point2f, 4> orderedCorners(const cv::RotatedRect& box) {
     return {p[0], p[2], p[3], p[1]};
 }
 
+// The runs of blank columns, between the first and the last inked one, at least about a character
+// wide (the height of the ink) in a line picture.
+std::vector<std::pair<int, int>> wideGaps(const cv::Mat& bgr) {
+    cv::Mat grey, ink;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, ink, 0, 1, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    cv::Mat rows, columns;
+    cv::reduce(ink, rows, 1, cv::REDUCE_SUM, CV_32S);
+    cv::reduce(ink, columns, 0, cv::REDUCE_SUM, CV_32S);
+    // Rows and columns with only a speck of ink (paper noise) count as blank.
+    const int rowSpeck = std::max(1, ink.cols / 100);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < rows.rows; ++y)
+        if (rows.at<int>(y) > rowSpeck) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    std::vector<std::pair<int, int>> gaps;
+    if (top < 0)
+        return gaps;
+    const int wide = std::max(2, bottom - top + 1);
+    int start = -1;
+    bool inked = false;
+    for (int x = 0; x < columns.cols; ++x) {
+        if (columns.at<int>(x) > 1) {
+            if (inked && start >= 0 && x - start >= wide)
+                gaps.emplace_back(start, x);
+            inked = true;
+            start = -1;
+        } else if (start < 0) {
+            start = x;
+        }
+    }
+    return gaps;
+}
+
+// A full-width stop or comma fills only the left of its cell: the blank after it is its own, not
+// a gap ("A．3" is read "A.3").
+bool endsWithStop(const QString& text) {
+    static const QString stops = QStringLiteral(".,:;．，：；、。");
+    return !text.isEmpty() && stops.contains(text.back());
+}
+
 struct TextBox {
     std::array<cv::Point2f, 4> corners; // in the picture's pixels
     float centreY = 0;
@@ -259,13 +302,27 @@ QString PpOcrEngine::Models::read(const cv::Mat& bgr, const TextBox& box) {
     const cv::Mat output = net.forward(); // 1 × steps × classes
     const int steps = output.size[1];
     const int classes = output.size[2];
+    const std::vector<std::pair<int, int>> gaps = wideGaps(resized);
+    const double columnsPerStep = double(fixed) / steps;
     QString text;
     int previous = 0;
+    double lastColumn = -1;
     for (int t = 0; t < steps; ++t) {
         const float* row = output.ptr<float>(0, t);
         const int best = int(std::max_element(row, row + classes) - row);
-        if (best != 0 && best != previous && best <= keys.size())
+        if (best != 0 && best != previous && best <= keys.size()) {
+            const double column = (t + 0.5) * columnsPerStep;
+            // A blank as wide as a character between two read characters (such as between answer
+            // options) is kept as two spaces; the model itself reads it as nothing.
+            if (lastColumn >= 0 && !text.endsWith(u' ') && !endsWithStop(text) &&
+                std::any_of(gaps.begin(), gaps.end(), [&](const std::pair<int, int>& g) {
+                    const double middle = (g.first + g.second) / 2.0;
+                    return middle > lastColumn && middle < column;
+                }))
+                text += QStringLiteral("  ");
             text += keys[best - 1];
+            lastColumn = column;
+        }
         previous = best;
     }
     return text.trimmed();

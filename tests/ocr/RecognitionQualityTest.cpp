@@ -76,6 +76,29 @@ TEST(RecognitionQuality, TesseractFallbackReadsExamLines) {
     EXPECT_LT(rates.all.rate(), 0.10);
 }
 
+// "保存段落格式" keeps the gap between answer options as a full-width space (PP-OCR's model reads
+// it as nothing; the engine finds it in the picture). Counted over every option line of the set.
+TEST(RecognitionQuality, KeptFormatKeepsTheGapsBetweenOptions) {
+    OcrEngine engine({}, OcrEngineChoice::PpOcr);
+    int right = 0;
+    int all = 0;
+    for (const ExamLines::Sample& sample : ExamLines::AllSamples()) {
+        const QString& truth = ExamLines::kLines[sample.line];
+        if (!truth.startsWith(u'A'))
+            continue;
+        const QString kept = OcrEngine::ResultText(
+            engine.Recognize(asRecognised(sample), OcrLanguage::Chinese), OcrLanguage::Chinese, true);
+        ++all;
+        if (kept.count(QChar(0x3000)) == truth.count(QChar(0x3000)))
+            ++right;
+        else
+            std::printf("  %s: %s\n", qPrintable(sample.fileName()), qPrintable(kept));
+    }
+    std::printf("option gaps right in %d of %d lines\n", right, all);
+    EXPECT_EQ(all, 48);
+    EXPECT_GE(right, all * 3 / 4);
+}
+
 // English keeps the blanks between its words: Tesseract reads it unless PP-OCR is asked for.
 TEST(RecognitionQuality, EnglishKeepsItsWordSpaces) {
     OcrEngine engine;
