@@ -174,6 +174,8 @@ void PpOcrEngine::load() {
         if (ok && width > 0)
             models->recogniserFiles[width] = folder.filePath(name);
     }
+    if (models->recogniserFiles.empty())
+        throw OcrEngine::Refused("no PP-OCR recogniser in " + m_folder.toStdString());
     try {
         // A first pass over a blank picture proves both kinds of net load and run. OpenCV keeps
         // its own thread count (every core): the pupil waits for the answer.

@@ -4,6 +4,7 @@
 #include "recognition/OcrEngine.h"
 #include "recognition/OcrPicture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -114,17 +115,28 @@ TEST(RecognitionQuality, EnglishKeepsItsWordSpaces) {
     EXPECT_EQ(engine.lastEngine(), QStringLiteral("PP-OCRv4"));
 }
 
-TEST(RecognitionQuality, MissingModelsFallBackToTesseract) {
+// Models missing, or there but unreadable for OpenCV: Tesseract reads instead.
+TEST(RecognitionQuality, MissingOrBrokenModelsFallBackToTesseract) {
     const QTemporaryDir empty;
-    OcrEngine automatic({}, OcrEngineChoice::Automatic, empty.path());
-    EXPECT_FALSE(automatic.loadPpOcr());
+    const QTemporaryDir broken;
+    for (const char* name : {"det.onnx", "rec_320.onnx", "ppocr_keys_v1.txt"}) {
+        QFile file(broken.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a model\n");
+    }
     const QImage picture = OcrPicture::Enlarge(TextPicture(kChineseLines), 300);
-    EXPECT_EQ(automatic.Recognize(picture, OcrLanguage::Chinese).keptFormatText(),
-              kChineseLines.join("\r\n"));
-    EXPECT_EQ(automatic.lastEngine(), QStringLiteral("Tesseract"));
+    for (const QTemporaryDir* models : {&empty, &broken}) {
+        SCOPED_TRACE(models == &empty ? "missing" : "broken");
+        OcrEngine automatic({}, OcrEngineChoice::Automatic, models->path());
+        EXPECT_FALSE(automatic.loadPpOcr());
+        EXPECT_TRUE(automatic.ppOcrUnavailable());
+        EXPECT_EQ(automatic.Recognize(picture, OcrLanguage::Chinese).keptFormatText(),
+                  kChineseLines.join("\r\n"));
+        EXPECT_EQ(automatic.lastEngine(), QStringLiteral("Tesseract"));
 
-    // Asked for PP-OCR alone, the engine refuses rather than reading with another.
-    OcrEngine ppocrOnly({}, OcrEngineChoice::PpOcr, empty.path());
-    EXPECT_THROW(ppocrOnly.Recognize(picture, OcrLanguage::Chinese), OcrEngine::Refused);
-    EXPECT_TRUE(ppocrOnly.lastEngine().isEmpty());
+        // Asked for PP-OCR alone, the engine refuses rather than reading with another.
+        OcrEngine ppocrOnly({}, OcrEngineChoice::PpOcr, models->path());
+        EXPECT_THROW(ppocrOnly.Recognize(picture, OcrLanguage::Chinese), OcrEngine::Refused);
+        EXPECT_TRUE(ppocrOnly.lastEngine().isEmpty());
+    }
 }
