@@ -30,6 +30,10 @@ install(FILES ${_linux}/quiredesk-256.png DESTINATION ${_icons}/256x256/apps REN
 install(FILES ${PROJECT_SOURCE_DIR}/resources/quiredesk.svg DESTINATION ${_icons}/scalable/mimetypes
     RENAME application-x-mindora-quire-rvf.svg)
 install(FILES ${_generated}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The rewritten PP-OCR models with their Apache-2.0 licence, where the programs look for them.
+if(QUIRE_PPOCR_FILES)
+    install(FILES ${QUIRE_PPOCR_FILES} DESTINATION ${_shared}/ppocr)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quiredesk)
@@ -47,6 +51,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs load at run time rather than link: image formats, the Wayland platform, the
 # recognition engine and its languages, Chinese fonts and the desktop's opener.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-wayland, qt6-translations-l10n, \
-libtesseract5, tesseract-ocr-chi-sim, tesseract-ocr-eng, fonts-noto-cjk, xdg-utils")
+libtesseract5, tesseract-ocr-chi-sim, tesseract-ocr-script-hans, tesseract-ocr-eng, fonts-noto-cjk, xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

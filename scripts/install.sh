@@ -14,6 +14,7 @@ for prog in quiredesk lumiscope quirectl; do
     [ -x "$SRC/$prog" ] && install -m 755 "$SRC/$prog" "$PREFIX/$prog.new" && mv -f "$PREFIX/$prog.new" "$PREFIX/$prog"
 done
 cp -R "$SRC/Custom/." "$PREFIX/Custom/"
+[ ! -d "$SRC/ppocr" ] || { mkdir -p "$PREFIX/ppocr" && cp -R "$SRC/ppocr/." "$PREFIX/ppocr/"; }
 [ -f "$PREFIX/Mindora_Quire_V4.db" ] || install -m 600 "$SRC/Mindora_Quire_V4.db" "$PREFIX/Mindora_Quire_V4.db"
 # A notebook and configuration kept from an older install become private too.
 chmod 600 "$PREFIX/Mindora_Quire_V4.db"

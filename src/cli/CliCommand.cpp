@@ -42,7 +42,9 @@ void printHelp(QTextStream& out) {
     for (const CliCommand& c : sorted)
         out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
     out << "\nDIR is a quiredesk program folder (the one holding Mindora_Quire_V4.db).\n"
-        << "The database key is taken from QUIREDESK_DB_KEY when set.\n";
+        << "The database key is taken from QUIREDESK_DB_KEY when set.\n"
+        << "Text recognition: PaddleOCR's PP-OCRv4 models (Apache-2.0) on OpenCV, in the ppocr folder\n"
+        << "beside the program or QUIRE_PPOCR_MODELS; Tesseract (Apache-2.0) when they are missing.\n";
 }
 } // namespace
 

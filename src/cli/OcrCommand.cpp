@@ -2,6 +2,7 @@
 #include "platform/imaging/ImageProcessing.h"
 #include "recognition/OcrEngine.h"
 #include "recognition/OcrPicture.h"
+#include "recognition/PpOcrEngine.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@ int ocr(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString image;
     OcrLanguage language = OcrLanguage::Chinese;
     bool keepFormat = false;
+    OcrEngineChoice choice = OcrEngineChoice::Automatic;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QStringLiteral("--keep-format")) {
@@ -27,15 +29,26 @@ int ocr(const QStringList& args, QTextStream& out, QTextStream& err) {
                 err << "quirectl ocr: unknown language " << code << " (chi_sim or eng)\n";
                 return 2;
             }
+        } else if (a == QStringLiteral("--engine") && i + 1 < args.size()) {
+            const QString name = args[++i];
+            if (name == QStringLiteral("ppocr")) {
+                choice = OcrEngineChoice::PpOcr;
+            } else if (name == QStringLiteral("tesseract")) {
+                choice = OcrEngineChoice::Tesseract;
+            } else {
+                err << "quirectl ocr: unknown engine " << name << " (ppocr or tesseract)\n";
+                return 2;
+            }
         } else if (!a.startsWith(QStringLiteral("--")) && image.isEmpty()) {
             image = a;
         } else {
-            err << "usage: quirectl ocr IMAGE [--lang chi_sim|eng] [--keep-format]\n";
+            err << "usage: quirectl ocr IMAGE [--engine ppocr|tesseract] [--lang chi_sim|eng] "
+                   "[--keep-format]\n";
             return 2;
         }
     }
     if (image.isEmpty()) {
-        err << "usage: quirectl ocr IMAGE [--lang chi_sim|eng] [--keep-format]\n";
+        err << "usage: quirectl ocr IMAGE [--engine ppocr|tesseract] [--lang chi_sim|eng] [--keep-format]\n";
         return 2;
     }
     QImageReader reader(image);
@@ -44,8 +57,14 @@ int ocr(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "quirectl ocr: cannot read " << image << " (" << reader.errorString() << ")\n";
         return 1;
     }
-    OcrEngine engine;
-    if (!engine.HasLanguage(language)) {
+    OcrEngine engine({}, choice);
+    // PP-OCR reads when its models load; Tesseract, the fallback, needs its language data.
+    const bool ppocr = engine.loadPpOcr();
+    if (!ppocr && choice == OcrEngineChoice::PpOcr) {
+        err << "quirectl ocr: the PP-OCR models cannot be loaded from " << PpOcrEngine::ModelFolder() << "\n";
+        return 1;
+    }
+    if (!ppocr && !engine.HasLanguage(language)) {
         err << "quirectl ocr: 请下载安装文字识别补丁！ (no " << OcrEngine::LanguageCode(language)
             << ".traineddata in " << engine.dataPath() << ")\n";
         return 1;
@@ -60,6 +79,7 @@ int ocr(const QStringList& args, QTextStream& out, QTextStream& err) {
         out << engine.RecognizeText(enlarged, scratch.filePath(QStringLiteral("tmpOCR.bmp")), language,
                                     keepFormat)
             << '\n';
+        err << "quirectl ocr: read by " << engine.lastEngine() << "\n";
     } catch (const OcrEngine::Refused&) {
         err << "quirectl ocr: 识别发生错误，请调整识别区域大小!\n";
         return 1;
@@ -68,6 +88,9 @@ int ocr(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 const CliCommand::Registration
-    registration({QStringLiteral("ocr"), QStringLiteral("IMAGE [--lang chi_sim|eng] [--keep-format]"),
-                  QStringLiteral("recognise the text of a picture as the recognition page does"), ocr});
+    registration({QStringLiteral("ocr"),
+                  QStringLiteral("IMAGE [--engine ppocr|tesseract] [--lang chi_sim|eng] [--keep-format]"),
+                  QStringLiteral("recognise the text of a picture as the recognition page does (PP-OCRv4, "
+                                 "Tesseract when its models are missing)"),
+                  ocr});
 } // namespace

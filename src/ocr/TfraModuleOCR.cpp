@@ -4,13 +4,16 @@
 #include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/ShellHelpers.h"
+#include "data/TfrmPublic_Progress.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/LayeredImage.h"
 #include "recognition/OcrPicture.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
@@ -18,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -33,6 +37,9 @@ TfraModuleOCR::TfraModuleOCR(QWidget* parent) : TfraModuleBase(parent) {
     pcOCR = new QTabWidget(contentArea());
     pcOCR->setObjectName(QStringLiteral("pcOCR"));
     contentLayout()->addWidget(pcOCR);
+    lblEngine = new QLabel(contentArea());
+    lblEngine->setObjectName(QStringLiteral("lblEngine"));
+    contentLayout()->addWidget(lblEngine);
     tsTiMu = addPage(QStringLiteral("TiMu"), QStringLiteral("题目图片"), imgTiMu, richEdtTiMu);
     tsDaAn = addPage(QStringLiteral("DaAn"), QStringLiteral("答案图片"), imgDaAn, richEdtDaAn);
     tsAnnex = addPage(QStringLiteral("Annex"), QStringLiteral("补充图片"), imgAnnex, richEdtAnnex);
@@ -169,6 +176,7 @@ void TfraModuleOCR::OCR(int tag, bool keepFormat) {
     if (image.hasSelection())
         picture = picture.copy(image.selection().intersected(picture.rect()));
     const OcrLanguage language = tag == 1 ? OcrLanguage::English : OcrLanguage::Chinese;
+    loadEngine();
     QString text;
     try {
         text = m_engine.RecognizeText(
@@ -178,7 +186,32 @@ void TfraModuleOCR::OCR(int tag, bool keepFormat) {
         ShowError(QStringLiteral("识别发生错误，请调整识别区域大小!"));
         return;
     }
+    showEngine();
     AppendParagraph(oRichedt, text);
+}
+
+void TfraModuleOCR::loadEngine() {
+    if (m_engine.ppOcrSettled())
+        return;
+    // Reading the models takes seconds: the window keeps painting meanwhile.
+    ProgressSession progress(QStringLiteral("正在加载文字识别引擎……"), 1);
+    QEventLoop wait;
+    const std::unique_ptr<QThread> loader(QThread::create([this] { m_engine.loadPpOcr(); }));
+    connect(loader.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    loader->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    loader->wait();
+    progress.step();
+}
+
+void TfraModuleOCR::showEngine() {
+    if (m_engine.lastEngine() == QStringLiteral("PP-OCRv4"))
+        lblEngine->setText(QStringLiteral("识别引擎：PP-OCRv4（PaddleOCR）"));
+    else if (m_engine.ppOcrUnavailable())
+        lblEngine->setText(
+            QStringLiteral("识别引擎：Tesseract（PP-OCR 模型缺失或无法加载，由 Tesseract 代替）"));
+    else
+        lblEngine->setText(QStringLiteral("识别引擎：Tesseract（英文）"));
 }
 
 void TfraModuleOCR::AppendParagraph(QTextEdit* edit, const QString& text) {

@@ -10,6 +10,7 @@
 class ImageView;
 class QAction;
 class QCheckBox;
+class QLabel;
 class QTabWidget;
 class QTextEdit;
 
@@ -55,6 +56,8 @@ public:
     QTextEdit* richEdtAnnex;
     QCheckBox* barItemLang;       // "英文": checked = 1
     QCheckBox* barItemKeepFormat; // "保存段落格式"
+    // Which engine read the last text: PP-OCR, or Tesseract standing in for it.
+    QLabel* lblEngine;
     QAction* actOCR;
     QAction* actSave;
     QAction* actClear;
@@ -72,6 +75,9 @@ private:
     QWidget* addPage(const QString& name, const QString& caption, ImageView*& view, QTextEdit*& text);
     void loadPicture(OcrQuestionLink& question, OcrQuestionLink::Picture which, ImageView* target);
     static void AppendParagraph(QTextEdit* edit, const QString& text);
+    // Loads PP-OCR on the first recognition, in another thread while the progress window shows.
+    void loadEngine();
+    void showEngine();
 
     OcrEngine m_engine;
 };

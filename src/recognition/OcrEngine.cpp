@@ -1,6 +1,9 @@
 #include "recognition/OcrEngine.h"
 
 #include "core/AppError.h"
+#include "recognition/OcrPicture.h"
+#include "recognition/OcrText.h"
+#include "recognition/PpOcrEngine.h"
 #include "recognition/TemporaryBitmap.h"
 #include "recognition/TesseractLibrary.h"
 
@@ -9,6 +12,7 @@
 #include <QImageReader>
 #include <QScopeGuard>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 // Where Debian's tesseract-ocr packages put the language data (the engine's own built-in default).
@@ -40,22 +44,48 @@ QString takeText(const TesseractLibrary& tess, char* text) {
     tess.TessDeleteText(text);
     return result;
 }
+
+// Pictures come at OcrPicture::RecognitionDpi (3× the screen). Tesseract reads them best at 2×;
+// PP-OCR at the screen's own size (its detector and recogniser scale lines themselves).
+constexpr double kTesseractScale = 600.0 / OcrPicture::RecognitionDpi;
+constexpr double kPpOcrScale = 300.0 / OcrPicture::RecognitionDpi;
+// Tesseract's data of the Han script (tesseract-ocr-script-hans): it knows the full-width
+// punctuation and the signs of formulas that chi_sim lacks.
+const QString kHanScript = QStringLiteral("script/HanS");
+
+QImage scaled(const QImage& picture, double factor) {
+    return picture.scaled(std::max(1, int(std::lround(picture.width() * factor))),
+                          std::max(1, int(std::lround(picture.height() * factor))), Qt::IgnoreAspectRatio,
+                          Qt::SmoothTransformation);
+}
+
+// How many bands of rows hold ink in a black-on-white picture: 1 for a line cut alone. A row with
+// only a few dark pixels (paper noise) counts as blank.
+int textBands(const cv::Mat& binary) {
+    const int enough = std::max(2, binary.cols / 200);
+    int bands = 0;
+    int run = 0;
+    for (int y = 0; y <= binary.rows; ++y) {
+        const bool ink = y < binary.rows && binary.cols - cv::countNonZero(binary.row(y)) >= enough;
+        if (ink) {
+            ++run;
+            continue;
+        }
+        if (run >= 3)
+            ++bands;
+        run = 0;
+    }
+    return bands;
+}
 } // namespace
 
 QString OcrPage::keptFormatText() const {
-    QString result;
-    int previous = 0;
-    for (const OcrWord& word : words) {
-        if (word.line != previous) {
-            previous = word.line;
-            result += QStringLiteral("\r\n");
-        }
-        result += word.text;
-    }
-    return result;
+    return OcrText::KeptFormat(text);
 }
 
-OcrEngine::OcrEngine(QString dataPath) : m_dataPath(std::move(dataPath)) {}
+OcrEngine::OcrEngine(QString dataPath, OcrEngineChoice choice, QString modelFolder)
+    : m_dataPath(std::move(dataPath)), m_choice(choice),
+      m_ppocr(std::make_unique<PpOcrEngine>(std::move(modelFolder))) {}
 
 OcrEngine::~OcrEngine() = default;
 
@@ -81,9 +111,33 @@ QString OcrEngine::dataPath() const {
     return m_dataPath.isEmpty() ? SystemDataPath() : m_dataPath;
 }
 
+QString OcrEngine::tesseractCode(OcrLanguage language) const {
+    if (language == OcrLanguage::Chinese &&
+        QFileInfo(QDir(dataPath()).filePath(kHanScript + QStringLiteral(".traineddata"))).isFile())
+        return kHanScript;
+    return LanguageCode(language);
+}
+
 bool OcrEngine::HasLanguage(OcrLanguage language) const {
-    return QFileInfo(QDir(dataPath()).filePath(LanguageCode(language) + QStringLiteral(".traineddata")))
+    return QFileInfo(QDir(dataPath()).filePath(tesseractCode(language) + QStringLiteral(".traineddata")))
         .isFile();
+}
+
+bool OcrEngine::ppOcrSettled() const {
+    return m_choice == OcrEngineChoice::Tesseract || m_ppocrFailed || m_ppocr->isLoaded();
+}
+
+bool OcrEngine::loadPpOcr() {
+    if (m_choice == OcrEngineChoice::Tesseract || m_ppocrFailed)
+        return false;
+    try {
+        m_ppocr->load();
+        return true;
+    } catch (const Refused& e) {
+        qWarning("PP-OCR not used, Tesseract reads instead: %s", e.what());
+        m_ppocrFailed = true;
+        return false;
+    }
 }
 
 bool OcrEngine::SystemDataPresent() {
@@ -95,12 +149,12 @@ tesseract::TessBaseAPI& OcrEngine::api(OcrLanguage language) {
     if (auto it = m_apis.find(language); it != m_apis.end())
         return *it->second;
     if (!HasLanguage(language))
-        throw Refused("no language data for " + LanguageCode(language).toStdString());
+        throw Refused("no language data for " + tesseractCode(language).toStdString());
     const TesseractLibrary& tess = TesseractLibrary::get();
     keepEngineOnOneThread(tess);
     Engine api(tess.TessBaseAPICreate(), EngineDeleter{&tess});
     const QByteArray path = QDir(dataPath()).absolutePath().toLocal8Bit();
-    const QByteArray code = LanguageCode(language).toLatin1();
+    const QByteArray code = tesseractCode(language).toLatin1();
     if (!api ||
         tess.TessBaseAPIInit2(api.get(), path.constData(), code.constData(), tesseract::OEM_LSTM_ONLY) != 0)
         throw Refused("the recognition engine could not start for " + code.toStdString());
@@ -114,24 +168,41 @@ tesseract::TessBaseAPI& OcrEngine::api(OcrLanguage language) {
 OcrPage OcrEngine::Recognize(const QImage& picture, OcrLanguage language) {
     if (picture.isNull())
         throw Refused("empty picture");
+    // PP-OCR's model drops most blanks between English words: English goes to Tesseract's own
+    // English data unless PP-OCR was asked for.
+    const bool englishByTesseract = language == OcrLanguage::English &&
+                                    m_choice == OcrEngineChoice::Automatic &&
+                                    HasLanguage(OcrLanguage::English);
+    if (!englishByTesseract && loadPpOcr()) {
+        OcrPage page = m_ppocr->Recognize(scaled(picture, kPpOcrScale));
+        m_lastEngine = QStringLiteral("PP-OCRv4");
+        return page;
+    }
+    if (m_choice == OcrEngineChoice::PpOcr)
+        throw Refused("no usable PP-OCR models in " + m_ppocr->modelFolder().toStdString());
+    OcrPage page = recognizeTesseract(picture, language);
+    m_lastEngine = QStringLiteral("Tesseract");
+    return page;
+}
+
+OcrPage OcrEngine::recognizeTesseract(const QImage& picture, OcrLanguage language) {
     tesseract::TessBaseAPI& engine = api(language);
     const TesseractLibrary& tess = TesseractLibrary::get();
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    const int dpi = int(std::lround(grey.dotsPerMeterY() * 0.0254));
-    // The page layout analysis finds nothing on a tightly cut line or two; such a selection is then
-    // read as one block of text.
-    OcrPage page;
-    for (const auto mode : {tesseract::PSM_AUTO, tesseract::PSM_SINGLE_BLOCK}) {
-        tess.TessBaseAPISetPageSegMode(&engine, mode);
-        tess.TessBaseAPISetImage(&engine, grey.constBits(), grey.width(), grey.height(), 1,
-                                 int(grey.bytesPerLine()));
-        if (dpi >= 70)
-            tess.TessBaseAPISetSourceResolution(&engine, dpi);
-        page = readPage(tess, engine);
-        if (!page.words.isEmpty())
-            return page;
-    }
-    throw Refused("no text was recognised");
+    // At 2×, black on white by Otsu's threshold: the settings that read exam lines best.
+    QImage grey = scaled(picture, kTesseractScale).convertToFormat(QImage::Format_Grayscale8);
+    cv::Mat binary(grey.height(), grey.width(), CV_8UC1, grey.bits(), size_t(grey.bytesPerLine()));
+    cv::threshold(binary, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    // A line cut alone is read as one line; anything taller as one block (the page layout
+    // analysis finds nothing on a tight cut).
+    tess.TessBaseAPISetPageSegMode(&engine, textBands(binary) == 1 ? tesseract::PSM_SINGLE_LINE
+                                                                   : tesseract::PSM_SINGLE_BLOCK);
+    tess.TessBaseAPISetImage(&engine, grey.constBits(), grey.width(), grey.height(), 1,
+                             int(grey.bytesPerLine()));
+    tess.TessBaseAPISetSourceResolution(&engine, 600);
+    OcrPage page = readPage(tess, engine);
+    if (page.words.isEmpty())
+        throw Refused("no text was recognised");
+    return page;
 }
 
 OcrPage OcrEngine::readPage(const TesseractLibrary& tess, tesseract::TessBaseAPI& engine) {

@@ -11,6 +11,11 @@ namespace tesseract {
 class TessBaseAPI;
 }
 class TesseractLibrary;
+class PpOcrEngine;
+
+// Which engine reads: PP-OCR with Tesseract as the fallback when its models are missing or cannot be
+// loaded, or only one of them.
+enum class OcrEngineChoice { Automatic, PpOcr, Tesseract };
 
 // The two recognition languages, numbered as the "英文" check box: 0 Chinese, 1 English.
 enum class OcrLanguage { Chinese = 0, English = 1 };
@@ -26,13 +31,14 @@ struct OcrPage {
     QString text;
     QList<OcrWord> words;
 
-    // The words of each line joined without separators, the lines separated by "\r\n": Chinese has
-    // no blanks between words, and the engine's own spacing between Han characters is noise.
+    // The page text as "保存段落格式" keeps it (OcrText::KeptFormat).
     QString keptFormatText() const;
 };
 
-// Tesseract behind a small interface that needs no display. One engine per language is started on
-// first use and kept, so only the first recognition pays for loading the language data.
+// The recognition engines behind a small interface that needs no display: PP-OCR (PpOcrEngine)
+// for Chinese, Tesseract for English (PP-OCR loses the blanks between English words) and for
+// Chinese when PP-OCR's models are missing or cannot be loaded. Each
+// engine is started on first use and kept, so only the first recognition pays for loading.
 class OcrEngine {
 public:
     // The engine refused the picture (nothing recognisable, too small, or an engine failure).
@@ -43,7 +49,9 @@ public:
 
     // dataPath: the folder of the *.traineddata files; empty for the system's (TESSDATA_PREFIX when
     // it names an existing folder, else the installed data).
-    explicit OcrEngine(QString dataPath = {});
+    // modelFolder: PP-OCR's models; empty for PpOcrEngine::ModelFolder().
+    explicit OcrEngine(QString dataPath = {}, OcrEngineChoice choice = OcrEngineChoice::Automatic,
+                       QString modelFolder = {});
     ~OcrEngine();
     OcrEngine(const OcrEngine&) = delete;
     OcrEngine& operator=(const OcrEngine&) = delete;
@@ -70,8 +78,19 @@ public:
     // line; otherwise the page text without its trailing line ends.
     static QString ResultText(const OcrPage& page, OcrLanguage language, bool keepFormat);
 
-    // Whether the engine for that language has been started (and is kept).
+    // Whether Tesseract for that language has been started (and is kept).
     bool isStarted(OcrLanguage language) const { return m_apis.count(language) > 0; }
+    // Loads PP-OCR now (it is slow: callers with a window do it off the UI thread); false when its
+    // models are missing or cannot be loaded, or the choice is Tesseract only.
+    bool loadPpOcr();
+    // Whether PP-OCR's models were found missing or could not be loaded.
+    bool ppOcrUnavailable() const { return m_ppocrFailed; }
+    // Whether loadPpOcr has nothing left to do (loaded, failed, or Tesseract chosen).
+    bool ppOcrSettled() const;
+    // The engine that read the last recognised text ("PP-OCRv4" or "Tesseract"), empty before.
+    QString lastEngine() const { return m_lastEngine; }
+    // Tesseract's language data for Chinese: the Han script model when installed, else chi_sim.
+    QString tesseractCode(OcrLanguage language) const;
 
 private:
     // An engine made by the library and given back to it.
@@ -82,8 +101,13 @@ private:
     using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
 
     tesseract::TessBaseAPI& api(OcrLanguage language);
+    OcrPage recognizeTesseract(const QImage& picture, OcrLanguage language);
     static OcrPage readPage(const TesseractLibrary& tess, tesseract::TessBaseAPI& engine);
 
     QString m_dataPath;
+    OcrEngineChoice m_choice;
+    std::unique_ptr<PpOcrEngine> m_ppocr;
+    bool m_ppocrFailed = false;
+    QString m_lastEngine;
     std::map<OcrLanguage, Engine> m_apis;
 };

@@ -15,7 +15,7 @@ bool engineLibraryLoaded() {
 } // namespace
 
 TEST(OcrEngineLoading, TheEngineLibraryComesWithTheFirstRecognition) {
-    OcrEngine engine;
+    OcrEngine engine({}, OcrEngineChoice::Tesseract);
     ASSERT_TRUE(engine.HasLanguage(OcrLanguage::English));
     EXPECT_FALSE(engineLibraryLoaded()) << "loaded before any recognition";
     const OcrPage page =

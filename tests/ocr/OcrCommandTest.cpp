@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-CtlRun quirectl(const QStringList& args, const QString& tessdata = {}) {
+CtlRun quirectl(const QStringList& args, const QString& tessdata = {}, const QString& models = {}) {
     QMap<QString, QString> env;
     if (!tessdata.isEmpty())
         env.insert("TESSDATA_PREFIX", tessdata);
+    if (!models.isEmpty())
+        env.insert("QUIRE_PPOCR_MODELS", models);
     return RunQuireCtl(QStringList{"ocr"} + args, env);
 }
 
@@ -30,13 +32,40 @@ TEST_F(QuireCtlOcr, PrintsTheTextInEitherForm) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, kChineseLines.join("\r\n") + '\n');
 
+    EXPECT_TRUE(r.err.contains("read by PP-OCRv4")) << r.err.toStdString();
+
+    const auto lines = [](const CtlRun& run) {
+        return QString(run.out).remove('\r').split('\n', Qt::SkipEmptyParts);
+    };
     r = quirectl({chinese});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), kChineseLines);
+    EXPECT_EQ(lines(r), kChineseLines);
 
     r = quirectl({english, "--lang", "eng", "--keep-format"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), kEnglishLines);
+    EXPECT_EQ(lines(r), kEnglishLines);
+}
+
+TEST_F(QuireCtlOcr, EitherEngineCanBeChosenAndTesseractStandsIn) {
+    const QTemporaryDir noModels;
+    const struct {
+        QStringList args;
+        QString models;
+        QString engine;
+    } cases[] = {
+        {{chinese, "--engine", "tesseract"}, {}, "Tesseract"},
+        {{chinese, "--engine", "ppocr"}, {}, "PP-OCRv4"},
+        {{chinese}, noModels.path(), "Tesseract"}, // models missing: the fallback reads
+    };
+    for (const auto& c : cases) {
+        const CtlRun r = quirectl(c.args, {}, c.models);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(QString(r.out).remove('\r').split('\n', Qt::SkipEmptyParts), kChineseLines);
+        EXPECT_TRUE(r.err.contains("read by " + c.engine)) << r.err.toStdString();
+    }
+    const CtlRun r = quirectl({chinese, "--engine", "ppocr"}, {}, noModels.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("PP-OCR models cannot be loaded")) << r.err.toStdString();
 }
 
 TEST_F(QuireCtlOcr, ReportsWhatWentWrong) {
@@ -48,6 +77,7 @@ TEST_F(QuireCtlOcr, ReportsWhatWentWrong) {
         {{}, 2, "usage: quirectl ocr"},
         {{chinese, "--lang", "fra"}, 2, "unknown language fra"},
         {{chinese, "--colour"}, 2, "usage: quirectl ocr"},
+        {{chinese, "--engine", "ocrad"}, 2, "unknown engine ocrad"},
         {{dir.filePath("missing.png")}, 1, "cannot read"},
     };
     for (const Case& c : cases) {
@@ -63,7 +93,7 @@ TEST_F(QuireCtlOcr, ReportsWhatWentWrong) {
     EXPECT_TRUE(r.err.contains("识别发生错误，请调整识别区域大小!")) << r.err.toStdString();
 
     QTemporaryDir empty;
-    r = quirectl({chinese}, empty.path());
+    r = quirectl({chinese, "--engine", "tesseract"}, empty.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("请下载安装文字识别补丁！")) << r.err.toStdString();
 }

@@ -16,11 +16,12 @@ QImage asRecognised(const QImage& screenPicture) {
 }
 
 QStringList linesOf(const QString& text) {
-    return text.split(u'\n', Qt::SkipEmptyParts);
+    return QString(text).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
 }
 
+// The Tesseract path alone (PP-OCR has its own tests in RecognitionQualityTest).
 OcrEngine& sharedEngine() {
-    static OcrEngine engine;
+    static OcrEngine engine({}, OcrEngineChoice::Tesseract);
     return engine;
 }
 } // namespace
@@ -52,30 +53,31 @@ TEST(OcrEngine, EnglishGivesThePageText) {
     EXPECT_EQ(page.words.last().line, 1);
 }
 
-TEST(OcrEngine, KeptFormatJoinsWordsPerLine) {
-    struct Case {
-        QList<OcrWord> words;
-        QString text;
+TEST(OcrEngine, KeptFormatKeepsLinesAndGaps) {
+    const struct {
+        QString text, kept;
     } cases[] = {
-        {{}, QString()},
-        {{{QStringLiteral("甲"), 0}, {QStringLiteral("乙"), 0}}, QStringLiteral("甲乙")},
-        {{{QStringLiteral("甲"), 0}, {QStringLiteral("乙"), 1}, {QStringLiteral("丙"), 1}},
-         QStringLiteral("甲\r\n乙丙")},
-        // A first line numbered other than 0 starts with a line break, as the grouping says.
-        {{{QStringLiteral("甲"), 2}, {QStringLiteral("乙"), 3}}, QStringLiteral("\r\n甲\r\n乙")},
+        {QString(), QString()},
+        {QStringLiteral("甲乙\n\n丙\n"), QStringLiteral("甲乙\r\n丙")},              // blank lines go
+        {QStringLiteral("甲 乙\r\n丙丁"), QStringLiteral("甲乙\r\n丙丁")},           // noise between Han
+        {QStringLiteral("A．3   B．2    C．1"), QStringLiteral("A．3　B．2　C．1")}, // option gaps
+        {QStringLiteral("  x + y = 3  "), QStringLiteral("x + y = 3")},              // nothing else dropped
+        {QStringLiteral("the cat"), QStringLiteral("the cat")},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         OcrPage page;
-        page.text = QStringLiteral("page text\n\n");
-        page.words = c.words;
-        EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, true), c.text);
-        EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, false), QStringLiteral("page text"));
-        EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::English, true), QStringLiteral("page text"));
+        page.text = c.text;
+        EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, true), c.kept) << qPrintable(c.text);
     }
+    // Without the option, and for English, the page text stays as the engine gave it.
+    OcrPage page;
+    page.text = QStringLiteral("A．3   B．2\n\n");
+    EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, false), QStringLiteral("A．3   B．2"));
+    EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::English, true), QStringLiteral("A．3   B．2"));
 }
 
 TEST(OcrEngine, StaysStartedForTheNextRecognition) {
-    OcrEngine engine;
+    OcrEngine engine({}, OcrEngineChoice::Tesseract);
     EXPECT_FALSE(engine.isStarted(OcrLanguage::English));
     const QImage picture = asRecognised(TextPicture(kEnglishLines));
     engine.Recognize(picture, OcrLanguage::English);
@@ -88,7 +90,7 @@ TEST(OcrEngine, StaysStartedForTheNextRecognition) {
 
 TEST(OcrEngine, MissingLanguageDataIsReportedAndRefused) {
     QTemporaryDir empty;
-    OcrEngine engine(empty.path());
+    OcrEngine engine(empty.path(), OcrEngineChoice::Tesseract);
     EXPECT_FALSE(engine.HasLanguage(OcrLanguage::Chinese));
     EXPECT_FALSE(engine.HasLanguage(OcrLanguage::English));
     EXPECT_THROW(engine.Recognize(TextPicture(kEnglishLines), OcrLanguage::English), OcrEngine::Refused);

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -153,6 +154,7 @@ TEST_F(OcrModuleTest, RecognisesChineseThenOnlyTheSelectedLineBelowIt) {
     EXPECT_EQ(plain(module.richEdtTiMu), kChineseLines.join(u'\n'));
     EXPECT_TRUE(tmpFiles(folder.path()).isEmpty());
     EXPECT_TRUE(module.actOCR->isEnabled());
+    EXPECT_EQ(module.lblEngine->text(), QStringLiteral("识别引擎：PP-OCRv4（PaddleOCR）"));
 
     module.imgTiMu->image().setSelection(scaled(TextLineRect(kChineseLines, 1), 3));
     EXPECT_EQ(recognise().text, QString());
@@ -176,11 +178,31 @@ TEST_F(OcrModuleTest, EnglishOnTheAnswerTabAndClearingActOnThatTab) {
     module.barItemLang->setChecked(true);
     recognise();
     EXPECT_EQ(plain(module.richEdtDaAn).split(u'\n', Qt::SkipEmptyParts), kEnglishLines);
+    EXPECT_EQ(module.lblEngine->text(), QStringLiteral("识别引擎：Tesseract（英文）"));
     EXPECT_EQ(plain(module.richEdtTiMu), QStringLiteral("题目的文字"));
 
     module.actClear->trigger();
     EXPECT_TRUE(plain(module.richEdtDaAn).isEmpty());
     EXPECT_EQ(plain(module.richEdtTiMu), QStringLiteral("题目的文字"));
+}
+
+// Without PP-OCR's models the page still reads, with Tesseract, and says so.
+TEST(OcrModuleFallbackTest, MissingModelsReadWithTesseractAndSayIt) {
+    QTemporaryDir noModels;
+    qputenv("QUIRE_PPOCR_MODELS", noModels.path().toLocal8Bit());
+    TestProgramFolder folder{false};
+    SetAppPath(folder.path());
+    FakeQuestion question;
+    question.pictures[0] = TextPicture(kChineseLines);
+    TfraModuleOCR module;
+    qunsetenv("QUIRE_PPOCR_MODELS");
+    module.GetCurCuoTi = [&question] { return std::make_unique<FakeLink>(question); };
+    module.InitModuleLayout();
+    module.LoadCurTiMu();
+    EXPECT_TRUE(module.lblEngine->text().isEmpty());
+    EXPECT_EQ(WithBoxesClosed([&module] { module.actOCR->trigger(); }).text, QString());
+    EXPECT_EQ(module.richEdtTiMu->toPlainText(), kChineseLines.join(u'\n'));
+    EXPECT_TRUE(module.lblEngine->text().startsWith(QStringLiteral("识别引擎：Tesseract")));
 }
 
 TEST_F(OcrModuleTest, SavesAllThreeTextsEmptyOnesIncluded) {

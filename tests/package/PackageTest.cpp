@@ -97,8 +97,11 @@ TEST_F(DebianPackage, FilesInTheirPlaces) {
           "/usr/share/mime/packages/quiredesk.xml", "/usr/share/icons/hicolor/scalable/apps/quiredesk.svg",
           "/usr/share/icons/hicolor/256x256/apps/quiredesk.png",
           "/usr/share/icons/hicolor/scalable/mimetypes/application-x-mindora-quire-rvf.svg",
-          "/usr/share/doc/quiredesk/copyright"})
+          "/usr/share/doc/quiredesk/copyright", "/usr/share/quiredesk/ppocr/det.onnx",
+          "/usr/share/quiredesk/ppocr/rec_640.onnx", "/usr/share/quiredesk/ppocr/ppocr_keys_v1.txt"})
         EXPECT_TRUE(QFile::exists(in(file))) << file;
+    // The recognition models travel with their licence.
+    EXPECT_TRUE(readText(in("/usr/share/quiredesk/ppocr/LICENSE")).contains("Apache License"));
     EXPECT_EQ(QImage(in("/usr/share/icons/hicolor/256x256/apps/quiredesk.png")).size(), QSize(256, 256));
     // Nothing outside /usr, and no pupil's data among the program files.
     EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"usr"});
@@ -146,6 +149,8 @@ TEST_F(DebianPackage, DesktopEntriesAppStreamAndMimeAreValid) {
         copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
     EXPECT_TRUE(copyright.contains("License: GPL-3.0-or-later"));
     EXPECT_TRUE(copyright.contains("/usr/share/common-licenses/GPL-3"));
+    EXPECT_TRUE(copyright.contains("Files: usr/share/quiredesk/ppocr/*\nCopyright: PaddlePaddle Authors\n"
+                                   "License: Apache-2.0"));
 }
 
 TEST_F(DebianPackage, UnpackedProgramsRunAndKeepThePupilsDataInTheXdgFolder) {
