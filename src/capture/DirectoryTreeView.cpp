@@ -1,8 +1,10 @@
 #include "capture/DirectoryTreeView.h"
 
+#include "core/DataAccess.h"
 #include "core/DirectoryTreeModel.h"
 #include "core/Query.h"
 #include "data/ErrorDisplay.h"
+#include "data/TdmMain.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -32,9 +34,8 @@ bool DirectoryTreeView::Reparent(const QString& key, const QString& newParent) {
     Query& q = m->query();
     if (!q.locate(QStringLiteral("JieGouID"), key))
         return false;
-    q.edit();
-    q.setField(QStringLiteral("PID"), newParent);
-    q.post();
+    MainNotebook().moveDirectory(key, newParent).value();
+    ReloadAt(q, QStringLiteral("JieGouID"), key);
     const QModelIndex moved = m->indexOfKey(key);
     for (QModelIndex p = moved.parent(); p.isValid(); p = p.parent())
         expand(p);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -206,26 +207,17 @@ void TfrmSaveOptions::NewListItem(QComboBox* box) {
 void TfrmSaveOptions::AddDir(int tag) {
     if (!m_query)
         return;
-    const QString id = NewID();
     const QString name =
         InputText(QStringLiteral("输入框"), QStringLiteral("请输入目录名称"), QStringLiteral("新目录"));
     if (name.isEmpty())
         return;
-    QString parent = QStringLiteral("-1");
+    QString parent = Notebook::RootDirectory;
     const QString focused = focusedKey();
     if (m_query->recordCount() > 0 && !focused.isEmpty() &&
         m_query->locate(QStringLiteral("JieGouID"), focused))
         parent = tag == 0 ? m_query->text(QStringLiteral("PID")) : focused;
-    treeLstMuLu->setUpdatesEnabled(false);
-    m_query->last();
-    m_query->append();
-    m_query->setField(QStringLiteral("JieGouID"), id);
-    m_query->setField(QStringLiteral("PID"), parent);
-    m_query->setField(QStringLiteral("FenLeiID"), IniOptions().ConstCurFenLeiID);
-    m_query->setField(QStringLiteral("JieGou"), name);
-    m_query->post();
-    focusKey(id);
-    treeLstMuLu->setUpdatesEnabled(true);
+    const QString id = MainNotebook().addDirectory(parent, IniOptions().ConstCurFenLeiID, name).value();
+    showDirectory(id);
 }
 
 void TfrmSaveOptions::EditDir() {
@@ -236,9 +228,15 @@ void TfrmSaveOptions::EditDir() {
                                    m_query->text(QStringLiteral("JieGou")));
     if (name.isEmpty())
         return;
-    m_query->edit();
-    m_query->setField(QStringLiteral("JieGou"), name);
-    m_query->post();
+    MainNotebook().renameDirectory(key, name).value();
+    showDirectory(key);
+}
+
+void TfrmSaveOptions::showDirectory(const QString& key) {
+    // The tree is rebuilt from the reloaded dataset: painted once, opened again down to the key.
+    treeLstMuLu->setUpdatesEnabled(false);
+    const auto enable = qScopeGuard([this] { treeLstMuLu->setUpdatesEnabled(true); });
+    ReloadAt(*m_query, QStringLiteral("JieGouID"), key);
     focusKey(key);
 }
 
@@ -278,13 +276,7 @@ void TfrmSaveOptions::HandleFenLei() {
     const QString nianJi = ListedText(cbbNianJi, o.ConstCurNianJi),
                   xueQi = ListedText(cbbXueQi, o.ConstCurXueQi),
                   xueKe = ListedText(cbbXueKe, o.ConstCurXueKe);
-    q->append();
-    q->setField(QStringLiteral("FenLeiID"), id);
-    q->setField(QStringLiteral("NianJi"), nianJi);
-    q->setField(QStringLiteral("XueQi"), xueQi);
-    q->setField(QStringLiteral("XueKe"), xueKe);
-    q->setField(QStringLiteral("MingCheng"), nianJi + xueQi + xueKe);
-    q->post();
+    MainNotebook().addCategory(id, nianJi, xueQi, xueKe).value();
 }
 
 void TfrmSaveOptions::btnCancelClick() {

@@ -62,6 +62,8 @@ protected:
 private:
     void attachComboHandlers();
     void focusKey(const QString& key);
+    // After a change stored through the notebook: the dataset again, focused on that directory.
+    void showDirectory(const QString& key);
 
     QString FJieGouID;
     bool Finding = false;

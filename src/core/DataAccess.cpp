@@ -148,6 +148,21 @@ void ReopenQuery(Query& query, const QString& sql, const QVariantList& params) {
     query.enableControls();
 }
 
+bool ReloadAt(Query& query, const QString& keyField, const QString& key) {
+    query.disableControls();
+    bool found = false;
+    try {
+        query.close();
+        query.open();
+        found = query.locate(keyField, key);
+    } catch (...) {
+        query.enableControls();
+        throw;
+    }
+    query.enableControls();
+    return found;
+}
+
 void PostIfEditing(Query& query) {
     if (query.state() == Query::State::Edit || query.state() == Query::State::Insert)
         query.post();

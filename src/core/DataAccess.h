@@ -31,6 +31,9 @@ int BatchMove(Query& source, Query& destination, BatchMoveMode mode);
 bool OpenDatabase(Connection& connection, const QString& fileName);
 
 void ReopenQuery(Query& query, const QString& sql, const QVariantList& params = {});
+// Reads the dataset again after a change made past it (through the notebook) and puts the cursor
+// on the record of that key; false, with the cursor on the first record, when the key is gone.
+bool ReloadAt(Query& query, const QString& keyField, const QString& key);
 void PostIfEditing(Query& query);
 
 QString NewID();

@@ -6,6 +6,7 @@
 #include "core/DataBackup.h"
 #include "core/LibraryEdits.h"
 #include "core/ReviewStore.h"
+#include "core/Transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,15 +160,66 @@ Status Notebook::resetReview(const QStringList& ids) {
     });
 }
 
+namespace {
+const QString kNoPlan = QStringLiteral("计划不存在：%1");
+const QString kNoDirectory = QStringLiteral("目录不存在：%1");
+const QString kNoCategory = QStringLiteral("分类不存在：%1");
+
+// An update that finds no row changes nothing silently: the caller named a row that is not there.
+void updateRow(Connection& con, QLatin1StringView table, const QStringList& columns,
+               const QVariantList& values, QLatin1StringView idColumn, const QString& id,
+               const QString& missing) {
+    QVariantList params = values;
+    params << id;
+    if (con.exec(QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                     .arg(QString(table), columns.join(QStringLiteral(" = ?, ")), QString(idColumn)),
+                 params) == 0)
+        throw AppError(missing.arg(id));
+}
+
+void insertRow(Connection& con, QLatin1StringView table, const QStringList& columns,
+               const QVariantList& values) {
+    con.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                 .arg(QString(table), columns.join(u','), Placeholders(columns.size())),
+             values);
+}
+
+// A directory and every directory below it ("union" stops at a loop of parents).
+const QString kSubtree =
+    QStringLiteral(
+        "with recursive subtree(id) as (select %2 from %1 where %2 = ? union select %1.%2 from %1 join "
+        "subtree on %1.%3 = subtree.id) ")
+        .arg(QString(Column::JieGou::Table), QString(Column::JieGou::Id), QString(Column::JieGou::Parent));
+
+QString dateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
 Status Notebook::addToPlan(const QString& planID, const QStringList& ids) {
     return attempt([&] {
-        if (m_con.scalar(QStringLiteral("select count(*) from JiHua where JiHuaID = ?"), {planID}).toInt() ==
-            0)
-            throw AppError(QStringLiteral("计划不存在：%1").arg(planID));
+        using namespace Column::JiHua;
         const QVariant stored =
             m_con.scalar(QStringLiteral("select IDS from JiHua where JiHuaID = ?"), {planID});
-        m_con.exec(QStringLiteral("update JiHua set IDS = ? where JiHuaID = ?"),
-                   {LibraryEdits::AddToPlanIDS(stored.toString(), ids), planID});
+        updateRow(m_con, Table, {QuestionIds}, {LibraryEdits::AddToPlanIDS(stored.toString(), ids)}, Id,
+                  planID, kNoPlan);
+        return std::monostate{};
+    });
+}
+
+Result<QString> Notebook::addPlan(const QString& name, const QDate& date) {
+    return attempt([&] {
+        using namespace Column::JiHua;
+        const QString id = NewID();
+        insertRow(m_con, Table, {Id, Title, Date}, {id, name, dateText(date)});
+        return id;
+    });
+}
+
+Status Notebook::renamePlan(const QString& planID, const QString& name, const QDate& date) {
+    return attempt([&] {
+        using namespace Column::JiHua;
+        updateRow(m_con, Table, {Title, Date}, {name, dateText(date)}, Id, planID, kNoPlan);
         return std::monostate{};
     });
 }
@@ -200,6 +252,79 @@ Result<QList<CategoryRow>> Notebook::categories() {
 Result<QList<CategoryRow>> Notebook::directories(const QString& categoryID) {
     return attempt([&] {
         return rowsOf(m_con, NavQuery::MuLuList(categoryID), Column::JieGou::Id, Column::JieGou::Title);
+    });
+}
+
+Status Notebook::addCategory(const QString& categoryID, const QString& grade, const QString& semester,
+                             const QString& subject) {
+    return attempt([&] {
+        using namespace Column::FenLei;
+        insertRow(m_con, Table, {Id, Grade, Semester, Subject, Title},
+                  {categoryID, grade, semester, subject, grade + semester + subject});
+        return std::monostate{};
+    });
+}
+
+Status Notebook::renameCategory(const QString& categoryID, const QString& name) {
+    return attempt([&] {
+        using namespace Column::FenLei;
+        updateRow(m_con, Table, {Title}, {name}, Id, categoryID, kNoCategory);
+        return std::monostate{};
+    });
+}
+
+Result<QString> Notebook::addDirectory(const QString& parentID, const QString& categoryID,
+                                       const QString& name) {
+    return attempt([&] {
+        using namespace Column::JieGou;
+        const QString id = NewID();
+        insertRow(m_con, Table, {Id, Parent, Category, Title}, {id, parentID, categoryID, name});
+        return id;
+    });
+}
+
+Status Notebook::renameDirectory(const QString& directoryID, const QString& name) {
+    return attempt([&] {
+        using namespace Column::JieGou;
+        updateRow(m_con, Table, {Title}, {name}, Id, directoryID, kNoDirectory);
+        return std::monostate{};
+    });
+}
+
+Status Notebook::moveDirectory(const QString& directoryID, const QString& newParentID) {
+    return attempt([&] {
+        using namespace Column::JieGou;
+        if (newParentID != RootDirectory) {
+            if (m_con
+                    .scalar(QStringLiteral("select count(*) from %1 where %2 = ?")
+                                .arg(QString(Table), QString(Id)),
+                            {newParentID})
+                    .toInt() == 0)
+                throw AppError(kNoDirectory.arg(newParentID));
+            if (m_con
+                    .scalar(kSubtree + QStringLiteral("select count(*) from subtree where id = ?"),
+                            {directoryID, newParentID})
+                    .toInt() > 0)
+                throw AppError(QStringLiteral("目录不能移到它自己或它的子目录下"));
+        }
+        updateRow(m_con, Table, {Parent}, {newParentID}, Id, directoryID, kNoDirectory);
+        return std::monostate{};
+    });
+}
+
+Status Notebook::removeDirectory(const QString& directoryID) {
+    return attempt([&] {
+        Transaction transaction(m_con, Transaction::Unfinished::Rollback);
+        // Questions first: the directories name the subtree.
+        m_con.exec(kSubtree + QStringLiteral("delete from TiMu where %1 in (select id from subtree)")
+                                  .arg(QString(Column::TiMu::Directory)),
+                   {directoryID});
+        if (m_con.exec(kSubtree + QStringLiteral("delete from %1 where %2 in (select id from subtree)")
+                                      .arg(QString(Column::JieGou::Table), QString(Column::JieGou::Id)),
+                       {directoryID}) == 0)
+            throw AppError(kNoDirectory.arg(directoryID));
+        transaction.commit();
+        return std::monostate{};
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/Result.h"
 #include "core/TTiMu.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,9 @@ struct CategoryRow {
 // open their own.
 class Notebook {
 public:
+    // The parent of a top-level directory.
+    static inline const QString RootDirectory = QStringLiteral("-1");
+
     explicit Notebook(const QString& connectionName = QStringLiteral("notebook"),
                       const QString& importConnectionName = QStringLiteral("notebookImport"));
 
@@ -72,11 +76,27 @@ public:
     Status resetReview(const QStringList& ids);
     // Appends the questions to a plan (each once, after what it holds).
     Status addToPlan(const QString& planID, const QStringList& ids);
+    // A new, empty plan of that day; its new ID.
+    Result<QString> addPlan(const QString& name, const QDate& date);
+    // Renaming dates the plan anew.
+    Status renamePlan(const QString& planID, const QString& name, const QDate& date);
 
     Result<QList<CategoryRow>> categories();
     Result<QList<CategoryRow>> directories(const QString& categoryID);
+    // Its title is the three names run together.
+    Status addCategory(const QString& categoryID, const QString& grade, const QString& semester,
+                       const QString& subject);
+    Status renameCategory(const QString& categoryID, const QString& name);
     // A category with its directories and their questions.
     Status removeCategory(const QString& categoryID);
+    // A new directory of a category under a parent directory (RootDirectory for none); its new ID.
+    Result<QString> addDirectory(const QString& parentID, const QString& categoryID, const QString& name);
+    Status renameDirectory(const QString& directoryID, const QString& name);
+    // Never under itself or one of its own subdirectories.
+    Status moveDirectory(const QString& directoryID, const QString& newParentID);
+    // The directory with its subdirectories and all their questions (their review rows go with
+    // them by the database's trigger).
+    Status removeDirectory(const QString& directoryID);
     // The merged categories' directories go to the survivor; the merged categories are deleted.
     Status mergeCategories(const QString& survivor, const QStringList& merged);
 

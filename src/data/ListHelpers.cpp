@@ -233,8 +233,12 @@ bool FindTreeNode(QTreeView& tree, int column, const QString& text, int after) {
     return true;
 }
 
+bool ConfirmTreeNodeDelete() {
+    return AskYesNo(QStringLiteral("是否确认要删除当前记录?"));
+}
+
 bool DeleteTreeNode(QTreeView& tree) {
-    if (!AskYesNo(QStringLiteral("是否确认要删除当前记录?")))
+    if (!ConfirmTreeNodeDelete())
         return false;
     const QModelIndex focused = toSource(tree.currentIndex());
     if (!focused.isValid())

@@ -63,6 +63,8 @@ int NodeCount(const QAbstractItemModel& model);
 // Focuses the first node from position after + 1 on whose text in the column contains the text
 // (case-sensitive). No wrap-around; false (nothing changed) when none matches.
 bool FindTreeNode(QTreeView& tree, int column, const QString& text, int after);
+// The question asked before a node is deleted; true for Yes.
+bool ConfirmTreeNodeDelete();
 // Asks first; deletes the focused node's descendants (deepest first) and then the node, each
 // through the tree's dataset (its model must be a DirectoryTreeModel, or a proxy over one).
 // False when the answer is No; true otherwise, also when no node was focused.

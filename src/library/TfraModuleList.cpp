@@ -3,7 +3,6 @@
 #include "capture/TfrmSaveOptions.h"
 #include "core/ColumnFilterProxy.h"
 #include "core/DataAccess.h"
-#include "core/LibraryEdits.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
@@ -287,14 +286,13 @@ void TfraModuleList::actBatch_EditExecute(int tag) {
         break;
     }
     case 6: {
-        const QString jiHuaID = ChoosePlan(this);
+        // Plans made or renamed in the dialog reload the list; the plan page keeps its ticks.
+        QString jiHuaID;
+        fraNav->KeepPlanTicks([&] { jiHuaID = ChoosePlan(this); });
         if (jiHuaID.isEmpty())
             break;
-        Query& jiHua = dmMain->qryJiHua;
-        jiHua.edit();
-        jiHua.setField(QStringLiteral("IDS"),
-                       LibraryEdits::AddToPlanIDS(jiHua.text(QStringLiteral("IDS")), ids));
-        jiHua.post();
+        dmMain->notebook.addToPlan(jiHuaID, ids).value();
+        ReloadAt(dmMain->qryJiHua, QStringLiteral("JiHuaID"), jiHuaID);
         fraNav->ShowOnlyPlan(jiHuaID);
         break;
     }

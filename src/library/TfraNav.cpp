@@ -3,7 +3,6 @@
 #include "core/ColumnFilterProxy.h"
 #include "core/DataAccess.h"
 #include "core/DirectoryTreeModel.h"
-#include "core/LibraryEdits.h"
 #include "core/Query.h"
 #include "core/QueryTableModel.h"
 #include "core/ReviewStore.h"
@@ -747,10 +746,14 @@ void TfraNav::actFenLei_RenameExecute(int tag) {
         }
         if (name.isEmpty())
             return;
+        dm().notebook.renameCategory(id, name).value();
+        // The reloaded list sorts by name: both boxes and the category grid's ticks follow the IDs.
+        const QString range = lookupValue(lookupCbbRange);
         Detached detached(m_fenLeiDetached);
-        m_fenLei.edit();
-        m_fenLei.setField(QStringLiteral("MingCheng"), name);
-        m_fenLei.post();
+        keepTicks(*m_fenLeiModel, grdColSel_FenLei,
+                  [&] { ReloadAt(m_fenLei, QStringLiteral("FenLeiID"), id); });
+        setLookupValue(lookupFenLei, id);
+        setLookupValue(lookupCbbRange, range);
         return;
     }
     Detached tree(m_treeDetached);
@@ -761,17 +764,16 @@ void TfraNav::actFenLei_RenameExecute(int tag) {
     }
     if (!yes)
         return;
+    dm().notebook.removeCategory(id).value();
     {
         // Reloading the list must not pick another category on its own.
         Detached lookups(m_fenLeiDetached);
-        m_fenLei.remove();
         m_fenLei.close();
         m_fenLei.open();
         // The current category is gone: the boxes name none until the pupil picks another.
         lookupFenLei->setCurrentIndex(-1);
         lookupCbbRange->setCurrentIndex(-1);
     }
-    LibraryEdits::DeleteFenLeiContent(id);
     GetMuLuData(); // ends with GetTiMuData
 }
 
@@ -802,9 +804,8 @@ bool TfraNav::renameMuLu(const QString& key, const QString& name) {
     Detached detached(m_treeDetached);
     if (!m_muLu.locate(QStringLiteral("JieGouID"), key))
         return false;
-    m_muLu.edit();
-    m_muLu.setField(QStringLiteral("JieGou"), name);
-    PostIfEditing(m_muLu); // stored at once
+    dm().notebook.renameDirectory(key, name).value();
+    ReloadAt(m_muLu, QStringLiteral("JieGouID"), key);
     // The tree is rebuilt from the dataset: open it again where it was.
     treeLstMuLu->expandAll();
     focusMuLuRecord();
@@ -817,9 +818,8 @@ bool TfraNav::reparentMuLu(const QString& key, const QString& parentKey) {
     Detached detached(m_treeDetached);
     if (!m_muLu.locate(QStringLiteral("JieGouID"), key) || m_muLu.text(QStringLiteral("PID")) == parentKey)
         return false;
-    m_muLu.edit();
-    m_muLu.setField(QStringLiteral("PID"), parentKey);
-    m_muLu.post();
+    dm().notebook.moveDirectory(key, parentKey).value();
+    ReloadAt(m_muLu, QStringLiteral("JieGouID"), key);
     treeLstMuLu->expandAll();
     focusMuLuRecord();
     return true;
@@ -827,23 +827,44 @@ bool TfraNav::reparentMuLu(const QString& key, const QString& parentKey) {
 
 void TfraNav::actMuLu_DelExecute() {
     Detached detached(m_treeDetached);
-    bool deleted;
+    bool yes;
     {
         Popup popup(*this);
-        deleted = DeleteTreeNode(*treeLstMuLu);
+        yes = ConfirmTreeNodeDelete();
     }
-    if (deleted)
-        GetMuLuData(); // ends with GetTiMuData
+    if (!yes)
+        return;
+    const QString key = m_muLuModel->keyOf(m_muLuProxy->mapToSource(treeLstMuLu->currentIndex()));
+    if (!key.isEmpty())
+        dm().notebook.removeDirectory(key).value(); // with its subdirectories and questions
+    GetMuLuData();                                  // ends with GetTiMuData
 }
 
 void TfraNav::btnJiHua_NewClick() {
     Popup popup(*this);
-    TfrmJiHuaMgr::NewPlan(m_jiHua);
+    KeepPlanTicks([this] { TfrmJiHuaMgr::NewPlan(m_jiHua); });
 }
 
 void TfraNav::btnJiHua_RenameClick() {
     Popup popup(*this);
-    TfrmJiHuaMgr::RenamePlan(m_jiHua);
+    KeepPlanTicks([this] { TfrmJiHuaMgr::RenamePlan(m_jiHua); });
+}
+
+void TfraNav::KeepPlanTicks(const std::function<void()>& change) {
+    keepTicks(*m_jiHuaModel, grdColSel_JiHua, change);
+}
+
+void TfraNav::keepTicks(QueryTableModel& grid, int checkColumn, const std::function<void()>& change) {
+    // A reload clears the grid's ticks by row; the pupil's ticks are kept by key, without the
+    // reactions a tick change starts.
+    const QStringList ticked = GetCheckedKeys(grid, checkColumn, 0, false, true);
+    const QVariant header =
+        grid.headerData(checkColumn, Qt::Horizontal, QueryTableModel::CheckHeaderIconRole);
+    change();
+    Detached detached(m_gridDetached);
+    if (!ticked.isEmpty())
+        SetChecks(grid, checkColumn, true, 0, &ticked);
+    grid.setHeaderData(checkColumn, Qt::Horizontal, header, QueryTableModel::CheckHeaderIconRole);
 }
 
 void TfraNav::btnJiHua_DelClick() {

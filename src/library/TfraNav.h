@@ -49,6 +49,8 @@ public:
 
     // Ticks exactly that plan, shows the page "计划" and reloads the questions.
     void ShowOnlyPlan(const QString& jiHuaID);
+    // Runs a change that reloads the plans (new, renamed) and ticks again the plans ticked before.
+    void KeepPlanTicks(const std::function<void()>& change);
 
     // The panel's own dialogs switch the global hotkeys off around them through these.
     std::function<void()> OnPopupStart;
@@ -139,6 +141,7 @@ private:
     void headerToggled(QueryTableModel& model, int checkColumn);
     void focusMuLuRecord();
     bool renameMuLu(const QString& key, const QString& name);
+    void keepTicks(QueryTableModel& grid, int checkColumn, const std::function<void()>& change);
     bool reparentMuLu(const QString& key, const QString& parentKey);
     QStringList selectedMuLuIDs() const;
 

@@ -41,13 +41,7 @@ bool TfrmJiHuaMgr::NewPlan(Query& plans) {
         InputText(QStringLiteral("输入框"), QStringLiteral("请输入计划名称"), DefaultPlanName());
     if (name.isEmpty())
         return false;
-    if (!plans.active())
-        plans.open();
-    plans.append();
-    plans.setField(QStringLiteral("JiHuaID"), NewID());
-    plans.setField(QStringLiteral("MingCheng"), name);
-    plans.setField(QStringLiteral("RiQi"), today());
-    plans.post();
+    ReloadAt(plans, QStringLiteral("JiHuaID"), MainNotebook().addPlan(name, QDate::currentDate()).value());
     return true;
 }
 
@@ -56,10 +50,9 @@ bool TfrmJiHuaMgr::RenamePlan(Query& plans) {
         InputText(QStringLiteral("输入框"), QStringLiteral("请输入计划名称"), DefaultPlanName());
     if (name.isEmpty() || !plans.active() || plans.isEmpty())
         return false;
-    plans.edit();
-    plans.setField(QStringLiteral("MingCheng"), name);
-    plans.setField(QStringLiteral("RiQi"), today());
-    plans.post();
+    const QString id = plans.text(QStringLiteral("JiHuaID"));
+    MainNotebook().renamePlan(id, name, QDate::currentDate()).value();
+    ReloadAt(plans, QStringLiteral("JiHuaID"), id);
     return true;
 }
 

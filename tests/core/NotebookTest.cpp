@@ -6,6 +6,8 @@
 #include "core/ReviewStore.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,5 +142,132 @@ TEST_F(NotebookTest, ResetReviewForgetsTheScheduleOfTheGivenQuestionsOnly) {
     ASSERT_TRUE(notebook.resetReview({"Q1"}).ok());
     EXPECT_EQ(text("select group_concat(TiMuID) from FuXi"), "Q2");
     EXPECT_EQ(text("select group_concat(TiMuID) from FuXiJiLu"), "Q2");
+}
+// Each maintenance operation against the row it leaves: the same columns and values the dialogs
+// stored when they wrote the tables themselves.
+TEST_F(NotebookTest, DirectoryCategoryAndPlanOperationsStoreTheirRows) {
+    const QString top = notebook.addDirectory(Notebook::RootDirectory, "F2", "几何").value();
+    const QString sub = notebook.addDirectory(top, "F2", "三角形").value();
+    EXPECT_NE(top, sub);
+    EXPECT_TRUE(QRegularExpression("^\\d{17}\\S{13}$").match(top).hasMatch()) << top.toStdString();
+    const QDate day(2026, 5, 4);
+    const QString plan = notebook.addPlan("期中复习", day).value();
+    ASSERT_TRUE(notebook.addCategory("F7", "初二", "上学期", "物理").ok());
+
+    struct Step {
+        const char* what;
+        std::function<Status()> run;
+        QString sql; // what is stored afterwards
+        QString expected;
+    };
+    const QString directoryRow =
+        "select PID || '|' || FenLeiID || '|' || JieGou || '|' || ifnull(BeiZhu, 'null') from JieGou where "
+        "JieGouID = '%1'";
+    const QList<Step> steps = {
+        {"added at the top", [] { return Status(std::monostate{}); }, directoryRow.arg(top),
+         "-1|F2|几何|null"},
+        {"added below", [] { return Status(std::monostate{}); }, directoryRow.arg(sub),
+         top + "|F2|三角形|null"},
+        {"renamed", [&] { return notebook.renameDirectory(sub, "全等三角形"); }, directoryRow.arg(sub),
+         top + "|F2|全等三角形|null"},
+        {"moved to the top", [&] { return notebook.moveDirectory(sub, Notebook::RootDirectory); },
+         directoryRow.arg(sub), "-1|F2|全等三角形|null"},
+        {"moved under another", [&] { return notebook.moveDirectory(top, "D1"); }, directoryRow.arg(top),
+         "D1|F2|几何|null"},
+        {"category added", [] { return Status(std::monostate{}); },
+         "select NianJi || XueQi || XueKe || '|' || MingCheng from FenLei where FenLeiID = 'F7'",
+         "初二上学期物理|初二上学期物理"},
+        {"category renamed", [&] { return notebook.renameCategory("F7", "物理"); },
+         "select NianJi || XueQi || XueKe || '|' || MingCheng from FenLei where FenLeiID = 'F7'",
+         "初二上学期物理|物理"},
+        {"plan added", [] { return Status(std::monostate{}); },
+         QString(
+             "select MingCheng || '|' || RiQi || '|' || ifnull(IDS, 'null') from JiHua where JiHuaID = '%1'")
+             .arg(plan),
+         "期中复习|2026-05-04|null"},
+        {"plan renamed", [&] { return notebook.renamePlan(plan, "期末复习", day.addDays(1)); },
+         QString(
+             "select MingCheng || '|' || RiQi || '|' || ifnull(IDS, 'null') from JiHua where JiHuaID = '%1'")
+             .arg(plan),
+         "期末复习|2026-05-05|null"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const Status status = step.run();
+        ASSERT_TRUE(status.ok()) << status.error().toStdString();
+        EXPECT_EQ(text(step.sql), step.expected);
+    }
+    EXPECT_EQ(text("select count(*) from JieGou where JieGouID not like 'D%'"),
+              "3"); // the seed's and both new
+}
+
+// A name that is not stored, or a move that would hang a directory below itself: a failed result
+// naming the cause, and nothing changed.
+TEST_F(NotebookTest, OperationsOnMissingRowsOrLoopsFailWithoutThrowing) {
+    notebook.connection().exec(
+        "insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('D4', 'D1', 'F2', '一次函数')");
+    const QString before = text("select group_concat(JieGouID || PID || JieGou, ';') from JieGou") +
+                           text("select group_concat(MingCheng, ';') from FenLei") +
+                           text("select group_concat(MingCheng || ifnull(IDS, ''), ';') from JiHua") +
+                           text("select count(*) from TiMu");
+    const struct {
+        const char* what;
+        std::function<Status()> run;
+        QString inMessage;
+    } cases[] = {
+        {"rename a missing directory", [&] { return notebook.renameDirectory("D9", "x"); }, "D9"},
+        {"move a missing directory", [&] { return notebook.moveDirectory("D9", "D1"); }, "D9"},
+        {"move under a missing parent", [&] { return notebook.moveDirectory("D1", "D9"); }, "D9"},
+        {"move under itself", [&] { return notebook.moveDirectory("D1", "D1"); }, "子目录"},
+        {"move under its child", [&] { return notebook.moveDirectory("D1", "D4"); }, "子目录"},
+        {"remove a missing directory", [&] { return notebook.removeDirectory("D9"); }, "D9"},
+        {"rename a missing category", [&] { return notebook.renameCategory("F9", "x"); }, "F9"},
+        {"rename a missing plan", [&] { return notebook.renamePlan("J9", "x", QDate(2026, 1, 1)); }, "J9"},
+        {"add to a missing plan", [&] { return notebook.addToPlan("J9", {"Q1"}); }, "J9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Status status = Status(std::monostate{});
+        EXPECT_NO_THROW(status = c.run());
+        EXPECT_FALSE(status.ok());
+        EXPECT_TRUE(status.error().contains(c.inMessage)) << status.error().toStdString();
+    }
+    EXPECT_EQ(text("select group_concat(JieGouID || PID || JieGou, ';') from JieGou") +
+                  text("select group_concat(MingCheng, ';') from FenLei") +
+                  text("select group_concat(MingCheng || ifnull(IDS, ''), ';') from JiHua") +
+                  text("select count(*) from TiMu"),
+              before);
+}
+
+TEST_F(NotebookTest, RemovingADirectoryTakesItsSubdirectoriesQuestionsAndReviewRows) {
+    ReviewStore store(notebook.connection());
+    store.ensureTables();
+    Connection& con = notebook.connection();
+    // D1 > D5 > D6; D2 stays with Q4, the sibling D3 of another category is untouched.
+    con.exec("insert into JieGou (JieGouID, PID, FenLeiID, JieGou) values ('D5', 'D1', 'F2', '一次'), "
+             "('D6', 'D5', 'F2', '图像')");
+    con.exec("insert into TiMu (TiMuID, JieGouID, PosID) values ('Q5', 'D5', 'P5'), ('Q6', 'D6', 'P6')");
+    const QDateTime now(QDate(2026, 3, 1), QTime(20, 0));
+    const FsrsScheduler scheduler;
+    for (const QString id : {"Q1", "Q6", "Q4"}) {
+        const ReviewCard before = store.card(id);
+        store.record(id, before, scheduler.next(before, now, ReviewGrade::Good), ReviewGrade::Good, now);
+    }
+
+    ASSERT_TRUE(notebook.removeDirectory("D5").ok());
+    EXPECT_EQ(text("select group_concat(JieGouID) from (select JieGouID from JieGou where JieGouID like 'D%' "
+                   "order by JieGouID)"),
+              "D1,D2,D3");
+    EXPECT_EQ(text("select group_concat(TiMuID) from (select TiMuID from TiMu order by TiMuID)"),
+              "Q1,Q2,Q3,Q4");
+    EXPECT_EQ(text("select group_concat(TiMuID) from (select TiMuID from FuXi order by TiMuID)"), "Q1,Q4");
+
+    ASSERT_TRUE(notebook.removeDirectory("D1").ok());
+    EXPECT_EQ(text("select group_concat(JieGouID) from (select JieGouID from JieGou where JieGouID like 'D%' "
+                   "order by JieGouID)"),
+              "D2,D3");
+    EXPECT_EQ(text("select group_concat(TiMuID) from TiMu"), "Q4");
+    EXPECT_EQ(text("select group_concat(TiMuID) from FuXi"), "Q4");
+    EXPECT_EQ(text("select group_concat(TiMuID) from FuXiJiLu"), "Q4");
 }
 } // namespace

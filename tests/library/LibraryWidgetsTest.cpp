@@ -678,6 +678,20 @@ TEST_F(LibraryModule, RenamingACategoryOffersItsName) {
     EXPECT_EQ(nav->lookupFenLei->currentText(), "高二数学");
 }
 
+// The renamed category sorts elsewhere in the reloaded list: the boxes and the ticks follow the IDs.
+TEST_F(LibraryModule, RenamingACategoryKeepsTheBoxesAndTheGridTicksOnTheirCategories) {
+    tickKey(nav->fenLeiModel(), TfraNav::grdColSel_FenLei, "F2");
+    AnswerInput("初三数学");
+    nav->actFenLei_Rename->trigger();
+    EXPECT_EQ(nav->fenLeiModel().index(0, 0).data().toString(), "F1"); // first by its new name
+    EXPECT_EQ(GetCheckedKeys(nav->fenLeiModel(), TfraNav::grdColSel_FenLei, 0, false, true),
+              QStringList({"F2"}));
+    EXPECT_EQ(nav->lookupFenLei->currentText(), "初三数学");
+    EXPECT_EQ(nav->lookupCbbRange->currentText(), "初三数学");
+    EXPECT_EQ(dm.qryFenLei.text("FenLeiID"), "F1");
+    EXPECT_EQ(IniOptions().ConstCurFenLeiID, "F1");
+}
+
 TEST_F(LibraryModule, DeletingATopDirectoryTakesItsSubtreeAndQuestions) {
     AnswerBox(QMessageBox::No);
     nav->actMuLu_Del->trigger();
@@ -773,6 +787,28 @@ TEST_F(LibraryModule, PlansAreCreatedRenamedAndDeletedWithoutTheirQuestions) {
     EXPECT_TRUE(question.contains("是否确认要删除当前计划？"));
     EXPECT_EQ(scalar("select count(*) from JiHua where JiHuaID='P1'").toInt(), 0);
     EXPECT_EQ(count("TiMu"), 7);
+}
+
+TEST_F(LibraryModule, ANewOrRenamedPlanBecomesCurrentAndKeepsThePlanTicksAndList) {
+    nav->pcNav->setCurrentWidget(nav->tsJiHua);
+    tickKey(nav->jiHuaModel(), TfraNav::grdColSel_JiHua, "P2");
+    const QStringList listed = shown();
+    ASSERT_FALSE(listed.isEmpty());
+    AnswerInput("期中复习");
+    nav->btnJiHua_New->click();
+    EXPECT_EQ(dm.qryJiHua.text("MingCheng"), "期中复习");
+    EXPECT_EQ(GetCheckedKeys(nav->jiHuaModel(), TfraNav::grdColSel_JiHua, 0, false, true),
+              QStringList({"P2"}));
+    EXPECT_EQ(shown(), listed);
+
+    dm.qryJiHua.locate("JiHuaID", "P1");
+    AnswerInput("改名的计划");
+    nav->btnJiHua_Rename->click();
+    EXPECT_EQ(dm.qryJiHua.text("JiHuaID"), "P1");
+    EXPECT_EQ(dm.qryJiHua.text("MingCheng"), "改名的计划");
+    EXPECT_EQ(GetCheckedKeys(nav->jiHuaModel(), TfraNav::grdColSel_JiHua, 0, false, true),
+              QStringList({"P2"}));
+    EXPECT_EQ(shown(), listed);
 }
 
 TEST_F(LibraryModule, ChoosingFromAnEmptyPlanListAsksForAPlan) {
