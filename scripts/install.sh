@@ -13,6 +13,7 @@ chmod 700 "$PREFIX" "$PREFIX/backup" "$PREFIX/Import"
 for prog in quiredesk lumiscope quirectl; do
     [ -x "$SRC/$prog" ] && install -m 755 "$SRC/$prog" "$PREFIX/$prog.new" && mv -f "$PREFIX/$prog.new" "$PREFIX/$prog"
 done
+[ ! -f "$SRC/libquire_ppocr.so" ] || install -m 644 "$SRC/libquire_ppocr.so" "$PREFIX/libquire_ppocr.so"
 cp -R "$SRC/Custom/." "$PREFIX/Custom/"
 [ ! -d "$SRC/ppocr" ] || { mkdir -p "$PREFIX/ppocr" && cp -R "$SRC/ppocr/." "$PREFIX/ppocr/"; }
 [ -f "$PREFIX/Mindora_Quire_V4.db" ] || install -m 600 "$SRC/Mindora_Quire_V4.db" "$PREFIX/Mindora_Quire_V4.db"

@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
         qputenv("QUIRE_SOURCE_DIR", QUIRE_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("QUIRE_PPOCR_MODELS") && !qEnvironmentVariableIsEmpty("QUIRE_OUTPUT_DIR"))
         qputenv("QUIRE_PPOCR_MODELS", qgetenv("QUIRE_OUTPUT_DIR") + "/ppocr");
+    if (qEnvironmentVariableIsEmpty("QUIRE_PPOCR_MODULE") && !qEnvironmentVariableIsEmpty("QUIRE_OUTPUT_DIR"))
+        qputenv("QUIRE_PPOCR_MODULE", qgetenv("QUIRE_OUTPUT_DIR") + "/libquire_ppocr.so");
     QGuiApplication app(argc, argv);
     g_dir = std::make_unique<QTemporaryDir>();
     // Two lines of Chinese at screen size, enlarged as the recognition page enlarges them.

@@ -27,8 +27,8 @@ TdmMain::TdmMain(const QString& appFolder, QObject* parent) : QObject(parent) {
     IniOptions().LoadFromFile(configFileName());
     // The directory rule: a directory goes with its subdirectories and their questions, through
     // the notebook; the dataset's own delete then finds its row already gone.
-    qryJieGou.beforeDelete = [this](Query& q) {
-        notebook.removeDirectory(q.text(QStringLiteral("JieGouID"))).value();
+    qryJieGou.beforeDelete = [](Query& q) {
+        ExecSQL(QStringLiteral("delete from TiMu where JieGouID = ?"), {q.text(QStringLiteral("JieGouID"))});
     };
     qryJieGou.setSql(QStringLiteral("select * from JieGou"));
     qryFenLei.setSql(QStringLiteral("select * from FenLei order by MingCheng"));

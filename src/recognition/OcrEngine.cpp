@@ -1,5 +1,7 @@
 #include "recognition/OcrEngine.h"
 
+#include "platform/imaging/ImageProcessing.h"
+
 #include "core/AppError.h"
 #include "recognition/OcrPicture.h"
 #include "recognition/OcrText.h"
@@ -12,7 +14,6 @@
 #include <QImageReader>
 #include <QScopeGuard>
 #include <cmath>
-#include <opencv2/imgproc.hpp>
 
 namespace {
 // Where Debian's tesseract-ocr packages put the language data (the engine's own built-in default).
@@ -61,12 +62,14 @@ QImage scaled(const QImage& picture, double factor) {
 
 // How many bands of rows hold ink in a black-on-white picture: 1 for a line cut alone. A row with
 // only a few dark pixels (paper noise) counts as blank.
-int textBands(const cv::Mat& binary) {
-    const int enough = std::max(2, binary.cols / 200);
+int textBands(const QImage& binary) {
+    const int enough = std::max(2, binary.width() / 200);
     int bands = 0;
     int run = 0;
-    for (int y = 0; y <= binary.rows; ++y) {
-        const bool ink = y < binary.rows && binary.cols - cv::countNonZero(binary.row(y)) >= enough;
+    for (int y = 0; y <= binary.height(); ++y) {
+        const bool ink =
+            y < binary.height() &&
+            std::count(binary.constScanLine(y), binary.constScanLine(y) + binary.width(), 0) >= enough;
         if (ink) {
             ++run;
             continue;
@@ -189,9 +192,8 @@ OcrPage OcrEngine::recognizeTesseract(const QImage& picture, OcrLanguage languag
     tesseract::TessBaseAPI& engine = api(language);
     const TesseractLibrary& tess = TesseractLibrary::get();
     // At 2×, black on white by Otsu's threshold: the settings that read exam lines best.
-    QImage grey = scaled(picture, kTesseractScale).convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat binary(grey.height(), grey.width(), CV_8UC1, grey.bits(), size_t(grey.bytesPerLine()));
-    cv::threshold(binary, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const QImage grey = ImageProcessing::OtsuBinary(scaled(picture, kTesseractScale));
+    const QImage& binary = grey;
     // A line cut alone is read as one line; anything taller as one block (the page layout
     // analysis finds nothing on a tight cut).
     tess.TessBaseAPISetPageSegMode(&engine, textBands(binary) == 1 ? tesseract::PSM_SINGLE_LINE

@@ -2,17 +2,18 @@
 
 #include "recognition/OcrEngine.h"
 
+class PpOcrBackend;
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <memory>
-#include <vector>
 
-// PaddleOCR's PP-OCRv4 on OpenCV's DNN module: the detector (DB) finds the text lines, the
-// recogniser (CTC) reads each one. It reads the rewritten models of the build's ppocr/ folder
-// (det.onnx, rec_WIDTH.onnx per fixed width, ppocr_keys_v1.txt). Not thread-safe: one caller at a
-// time; loading is slow, so the first Recognize (or load()) belongs off the UI thread.
+// PaddleOCR's PP-OCRv4: the rewritten models of the build's ppocr/ folder (det.onnx, rec_WIDTH.onnx
+// per fixed width, ppocr_keys_v1.txt), read by the module libquire_ppocr.so (OpenCV's DNN), which
+// is opened on the first load: QUIRE_PPOCR_MODULE when set, else beside the program, else the
+// installed lib/quiredesk. Not thread-safe: one caller at a time; loading is slow, so the first
+// Recognize (or load()) belongs off the UI thread.
 class PpOcrEngine {
 public:
     // modelFolder: empty for ModelFolder().
@@ -27,7 +28,8 @@ public:
     QString modelFolder() const { return m_folder; }
     // The detector, the character list and at least one recogniser width are there.
     bool modelsPresent() const;
-    // Reads the models; throws OcrEngine::Refused when they are missing or OpenCV rejects them.
+    // Opens the module and reads the models; throws OcrEngine::Refused when either is missing or
+    // OpenCV rejects the models.
     // A second call does nothing.
     void load();
     bool isLoaded() const { return m_loaded; }
@@ -36,9 +38,11 @@ public:
     // pieces with their line numbers. Throws OcrEngine::Refused when nothing is found.
     OcrPage Recognize(const QImage& picture);
 
+    static constexpr char DetectorFile[] = "det.onnx";
+    static constexpr char KeysFile[] = "ppocr_keys_v1.txt";
+
 private:
-    struct Models;
     QString m_folder;
     bool m_loaded = false;
-    std::unique_ptr<Models> m_models;
+    std::unique_ptr<PpOcrBackend> m_models;
 };

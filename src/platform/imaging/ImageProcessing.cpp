@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -484,4 +485,45 @@ QImage ImageProcessing::OnWhite(const QImage& image) {
     p.drawImage(0, 0, image);
     p.end();
     return plain;
+}
+
+QImage ImageProcessing::OtsuBinary(const QImage& picture) {
+    QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    std::array<double, 256> histogram{};
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ++histogram[row[x]];
+    }
+    const double total = double(grey.width()) * grey.height();
+    double meanAll = 0;
+    for (int i = 0; i < 256; ++i)
+        meanAll += i * histogram[i];
+    meanAll /= std::max(total, 1.0);
+    // The level with the largest variance between the two classes; the first such level.
+    double below = 0, meanBelow = 0, best = 0;
+    int level = 0;
+    for (int i = 0; i < 256; ++i) {
+        const double p = histogram[i] / std::max(total, 1.0);
+        const double q1 = below + p;
+        if (q1 > 1e-9 && 1 - q1 > 1e-9) {
+            const double m1 = (below * meanBelow + i * p) / q1;
+            const double m2 = (meanAll - q1 * m1) / (1 - q1);
+            const double between = q1 * (1 - q1) * (m1 - m2) * (m1 - m2);
+            if (between > best) {
+                best = between;
+                level = i;
+            }
+            meanBelow = m1;
+        } else if (q1 > 1e-9) {
+            meanBelow = (below * meanBelow + i * p) / q1;
+        }
+        below = q1;
+    }
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* row = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            row[x] = row[x] > level ? 255 : 0;
+    }
+    return grey;
 }

@@ -29,6 +29,10 @@ QImage Bleach(const QImage& image, int winSize, int offset);
 // The part of the image inside rect (clipped to the image).
 QImage Crop(const QImage& image, const QRect& rect);
 
+// Black and white by Otsu's threshold (the level that best separates the two classes of the
+// histogram): a grey picture whose pixels above the level become 255, the others 0.
+QImage OtsuBinary(const QImage& grey);
+
 // The picture painted onto white paper, without alpha: see-through parts read as paper, not black.
 QImage OnWhite(const QImage& image);
 
