@@ -102,7 +102,7 @@ TEST_F(ReviewSessionTest, TheQueueIsTheDueQuestionsOldestFirstThenNewOnesUpToThe
 }
 
 TEST_F(ReviewSessionTest, TheNewQuestionsAreCountedAtTheOpeningAndComeInTheirPlace) {
-    const QByteArray picture("\x89PNG\r\n\x1a\n not decoded", 22);
+    const QByteArray picture("\x89PNG\r\n\x1a\n not decoded");
     con.exec(QStringLiteral("update TiMu set Pic_DaAn = ? where TiMuID = 'q4'"), {picture});
     ReviewSession session(con);
     session.open(now, 2);
