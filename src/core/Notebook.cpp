@@ -55,6 +55,27 @@ Result<TTiMu> Notebook::question(const QString& id) {
 }
 
 namespace {
+const QString kNoQuestion = QStringLiteral("题目不存在：%1");
+
+// An update that finds no row changes nothing silently: the caller named a row that is not there.
+void updateRow(Connection& con, QLatin1StringView table, const QStringList& columns,
+               const QVariantList& values, QLatin1StringView idColumn, const QString& id,
+               const QString& missing) {
+    QVariantList params = values;
+    params << id;
+    if (con.exec(QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                     .arg(QString(table), columns.join(QStringLiteral(" = ?, ")), QString(idColumn)),
+                 params) == 0)
+        throw AppError(missing.arg(id));
+}
+
+void insertRow(Connection& con, QLatin1StringView table, const QStringList& columns,
+               const QVariantList& values) {
+    con.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                 .arg(QString(table), columns.join(u','), Placeholders(columns.size())),
+             values);
+}
+
 QVariant pictureValue(const StoredPicture& picture) {
     return picture.encoded().isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                        : QVariant(picture.encoded());
@@ -63,11 +84,9 @@ QVariant pictureValue(const StoredPicture& picture) {
 
 Result<bool> Notebook::save(const TTiMu& q) {
     return attempt([&] {
-        using namespace Column;
-        const QList<QLatin1StringView> columns = {
-            TiMu::Keywords, TiMu::Level,           TiMu::Type,          TiMu::Reason,
-            TiMu::Score,    TiMu::QuestionText,    TiMu::AnswerText,    TiMu::AnnexText,
-            TiMu::Layout,   TiMu::QuestionPicture, TiMu::AnswerPicture, TiMu::AnnexPicture};
+        using namespace Column::TiMu;
+        QStringList columns = {Keywords,   Level,     Type,   Reason,          Score,         QuestionText,
+                               AnswerText, AnnexText, Layout, QuestionPicture, AnswerPicture, AnnexPicture};
         QVariantList values = {q.Description,
                                q.Level,
                                q.TiXing,
@@ -80,24 +99,14 @@ Result<bool> Notebook::save(const TTiMu& q) {
                                pictureValue(q.pic_TiMu),
                                pictureValue(q.pic_DaAn),
                                pictureValue(q.pic_Annex)};
-        QStringList names;
-        for (QLatin1StringView c : columns)
-            names << c;
-        const bool stored =
-            m_con.scalar(QStringLiteral("select count(*) from TiMu where TiMuID = ?"), {q.TiMuID}).toInt() >
-            0;
-        if (stored) {
-            values << q.TiMuID;
-            m_con.exec(QStringLiteral("update TiMu set %1 = ? where TiMuID = ?")
-                           .arg(names.join(QStringLiteral(" = ?, "))),
-                       values);
+        if (m_con.scalar(QStringLiteral("select count(*) from TiMu where TiMuID = ?"), {q.TiMuID}).toInt() >
+            0) {
+            updateRow(m_con, Table, columns, values, Id, q.TiMuID, kNoQuestion);
             return false;
         }
-        names << TiMu::Id << TiMu::Directory << TiMu::Position;
+        columns << Id << Directory << Position;
         values << q.TiMuID << q.MuLuID << q.TiMuID;
-        m_con.exec(QStringLiteral("insert into TiMu (%1) values (%2)")
-                       .arg(names.join(u','), Placeholders(names.size())),
-                   values);
+        insertRow(m_con, Table, columns, values);
         return true;
     });
 }
@@ -164,25 +173,6 @@ namespace {
 const QString kNoPlan = QStringLiteral("计划不存在：%1");
 const QString kNoDirectory = QStringLiteral("目录不存在：%1");
 const QString kNoCategory = QStringLiteral("分类不存在：%1");
-
-// An update that finds no row changes nothing silently: the caller named a row that is not there.
-void updateRow(Connection& con, QLatin1StringView table, const QStringList& columns,
-               const QVariantList& values, QLatin1StringView idColumn, const QString& id,
-               const QString& missing) {
-    QVariantList params = values;
-    params << id;
-    if (con.exec(QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                     .arg(QString(table), columns.join(QStringLiteral(" = ?, ")), QString(idColumn)),
-                 params) == 0)
-        throw AppError(missing.arg(id));
-}
-
-void insertRow(Connection& con, QLatin1StringView table, const QStringList& columns,
-               const QVariantList& values) {
-    con.exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                 .arg(QString(table), columns.join(u','), Placeholders(columns.size())),
-             values);
-}
 
 // A directory and every directory below it ("union" stops at a loop of parents).
 const QString kSubtree =
@@ -330,8 +320,11 @@ Status Notebook::removeDirectory(const QString& directoryID) {
 
 Status Notebook::removeCategory(const QString& categoryID) {
     return attempt([&] {
+        // The category goes with all of its content or not at all.
+        Transaction transaction(m_con, Transaction::Unfinished::Rollback);
         m_con.exec(QStringLiteral("delete from FenLei where FenLeiID = ?"), {categoryID});
         LibraryEdits::DeleteFenLeiContent(categoryID, &m_con);
+        transaction.commit();
         return std::monostate{};
     });
 }
