@@ -203,7 +203,10 @@ PackedIdList ReviewStore::dueIDs(const QDateTime& now) {
 }
 
 int ReviewStore::dueCount(const QDateTime& now) {
-    return dueIDs(now).size();
+    ensureTables();
+    // Counted in the due index; the tile needs no IDs.
+    return m_con.scalar(QStringLiteral("select count(*) from FuXi where Due <= ?"), {timeText(endOfDay(now))})
+        .toInt();
 }
 
 namespace {
