@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "core/ChineseFaces.h"
 #include "core/ProgramCommandLine.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral(QUIRE_VERSION));
+    ChineseFaces::install();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = RunQuireCtl(commandLine.parser().positionalArguments(), out, err);

@@ -1,6 +1,7 @@
 #include "data/TdmMain.h"
 
 #include "core/AppPath.h"
+#include "core/ChineseFaces.h"
 #include "core/CommaText.h"
 #include "core/Consts.h"
 #include "core/DataAccess.h"
@@ -42,6 +43,7 @@ TdmMain::TdmMain(const QString& appFolder, QObject* parent) : QObject(parent) {
 }
 
 void TdmMain::createSteps() {
+    ChineseFaces::install();
     LoadSkin(IniOptions().SystemSkin);
     InitConsts();
     // A failure shows nothing here; the key derivation runs while the windows are built.

@@ -1,5 +1,6 @@
 // lumiscope: the image viewer that quiredesk starts and sends pictures to. It reads no configuration
 // file; the desktop's "Open with" gives it files to show.
+#include "core/ChineseFaces.h"
 #include "core/ProgramCommandLine.h"
 #include "platform/desktop/ViewerClient.h"
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); // the skin, not the desktop's style
     app.loadChineseTranslations();
+    ChineseFaces::install();
     TfrmImageViewer_Mindora_Main window;
     ViewerIpcServer server([&window](const ViewerMessage& message) { return window.MyMessage(message); });
     // Without the socket (another viewer holds it) this copy still works as a plain viewer.
