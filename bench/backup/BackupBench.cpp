@@ -9,7 +9,7 @@
 #include "core/DataBackup.h"
 #include "core/DataImport.h"
 #include "core/TIniOptions.h"
-#include "data/ShellHelpers.h"
+#include "ui/ShellHelpers.h"
 
 #include <QApplication>
 #include <QDir>

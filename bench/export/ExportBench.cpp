@@ -8,9 +8,9 @@
 #include "core/Consts.h"
 #include "core/DataAccess.h"
 #include "core/WordDocument.h"
-#include "data/ShellHelpers.h"
-#include "data/TdmMain.h"
 #include "export/TfraRTFDoc.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -9,10 +9,10 @@
 #include "core/CompactPng.h"
 #include "core/Consts.h"
 #include "core/DataAccess.h"
-#include "data/ShellHelpers.h"
-#include "data/TdmMain.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QDir>

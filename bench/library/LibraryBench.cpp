@@ -10,10 +10,10 @@
 #include "core/NavQuery.h"
 #include "core/QueryTableModel.h"
 #include "core/TIniOptions.h"
-#include "data/TdmMain.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraNav.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QTabWidget>

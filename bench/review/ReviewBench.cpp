@@ -10,8 +10,8 @@
 #include "core/Consts.h"
 #include "core/ReviewSession.h"
 #include "core/ReviewStore.h"
-#include "data/TdmMain.h"
 #include "review/TfraReview.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "core/DataAccess.h"
 #include "core/DirectoryTreeModel.h"
 #include "core/Query.h"
-#include "data/ErrorDisplay.h"
-#include "data/TdmMain.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QDrag>

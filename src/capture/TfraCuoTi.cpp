@@ -3,14 +3,14 @@
 #include "capture/TfrmSysParams.h"
 #include "core/TIniOptions.h"
 #include "core/TTiMu.h"
-#include "data/EditorLayout.h"
-#include "data/ErrorDisplay.h"
-#include "data/ListHelpers.h"
-#include "data/MessageBoxes.h"
-#include "data/ShellHelpers.h"
-#include "data/TdmMain.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
+#include "ui/EditorLayout.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ListHelpers.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TdmMain.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -9,13 +9,13 @@
 #include "core/DataAccess.h"
 #include "core/TIniOptions.h"
 #include "core/TTiMu.h"
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
-#include "data/ShellHelpers.h"
-#include "data/TfrmPublic_Progress.h"
 #include "platform/desktop/ViewerClient.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TfrmPublic_Progress.h"
 
 #include <QAction>
 #include <QApplication>

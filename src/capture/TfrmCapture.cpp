@@ -1,7 +1,7 @@
 #include "capture/TfrmCapture.h"
 
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
 
 #include <QCursor>
 #include <QFileDialog>

@@ -5,11 +5,11 @@
 #include "core/DirectoryTreeModel.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
-#include "data/ListHelpers.h"
-#include "data/MessageBoxes.h"
-#include "data/TdmMain.h"
-#include "data/TfrmMyInputBox.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ListHelpers.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TdmMain.h"
+#include "ui/TfrmMyInputBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>

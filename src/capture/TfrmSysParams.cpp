@@ -2,8 +2,8 @@
 
 #include "core/CommaText.h"
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
-#include "data/TdmMain.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/TdmMain.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

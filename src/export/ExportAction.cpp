@@ -1,10 +1,10 @@
 #include "export/ExportAction.h"
 
 #include "core/ExportTypes.h"
-#include "data/MessageBoxes.h"
 #include "export/TfrmExportOptions.h"
 #include "export/WordExport.h"
 #include "library/TfraModuleList.h"
+#include "ui/MessageBoxes.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "export/RichEditCommands.h"
 
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
-#include "data/TfrmMyInputBox.h"
 #include "export/TfraRTFDoc.h"
 #include "platform/richedit/PageTextEdit.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TfrmMyInputBox.h"
 
 #include <QAction>
 #include <QDialog>

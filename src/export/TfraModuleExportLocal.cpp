@@ -1,10 +1,10 @@
 #include "export/TfraModuleExportLocal.h"
 
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
 #include "export/RichEditCommands.h"
 #include "export/TfraRTFDoc.h"
 #include "platform/richedit/PageLayoutEdit.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QTabBar>

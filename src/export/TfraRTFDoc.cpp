@@ -1,14 +1,14 @@
 #include "export/TfraRTFDoc.h"
 
 #include "core/ExportDocument.h"
-#include "data/ShellHelpers.h"
-#include "data/TfrmPublic_Progress.h"
 #include "export/DocumentFileDialog.h"
 #include "platform/docx/TextDocumentToDocx.h"
 #include "platform/richedit/PageLayoutEdit.h"
 #include "platform/richedit/PageRuler.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/richtext/RvfFormat.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TfrmPublic_Progress.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

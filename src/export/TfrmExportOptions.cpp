@@ -1,10 +1,10 @@
 #include "export/TfrmExportOptions.h"
 
 #include "core/TIniOptions.h"
-#include "data/CheckGroup.h"
-#include "data/ErrorDisplay.h"
-#include "data/ListHelpers.h"
-#include "data/MessageBoxes.h"
+#include "ui/CheckGroup.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ListHelpers.h"
+#include "ui/MessageBoxes.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 #include "export/WordExport.h"
 
 #include "core/WordDocument.h"
-#include "data/MessageBoxes.h"
-#include "data/ShellHelpers.h"
-#include "data/TfrmPublic_Progress.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TfrmPublic_Progress.h"
 
 QString WordExport::Export2Word(std::unique_ptr<TExportContent> job) {
     if (!IsProgIDRegistered(QStringLiteral("Word.Application"))) {

@@ -7,13 +7,13 @@
 #include "core/QueryTableModel.h"
 #include "core/TIniOptions.h"
 #include "core/TTiMu.h"
-#include "data/EditorLayout.h"
-#include "data/ErrorDisplay.h"
-#include "data/ListHelpers.h"
-#include "data/MessageBoxes.h"
-#include "data/TdmMain.h"
 #include "library/TiMuListDelegate.h"
 #include "library/TiMuListModel.h"
+#include "ui/EditorLayout.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ListHelpers.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TdmMain.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -5,15 +5,15 @@
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
-#include "data/ListHelpers.h"
-#include "data/MessageBoxes.h"
-#include "data/TdmMain.h"
 #include "library/TfraList.h"
 #include "library/TfraNav.h"
 #include "library/TfrmBatch_ChangeProperties.h"
 #include "library/TfrmJiHuaMgr.h"
 #include "library/TiMuListModel.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ListHelpers.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TdmMain.h"
 
 #include <QAction>
 #include <QCheckBox>

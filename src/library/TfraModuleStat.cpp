@@ -1,8 +1,8 @@
 #include "library/TfraModuleStat.h"
 
 #include "core/ReviewStore.h"
-#include "data/ErrorDisplay.h"
-#include "data/TdmMain.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/TdmMain.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

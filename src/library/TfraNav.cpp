@@ -8,15 +8,15 @@
 #include "core/ReviewStore.h"
 #include "core/SmallImages.h"
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
-#include "data/ListHelpers.h"
-#include "data/MessageBoxes.h"
-#include "data/TdmMain.h"
-#include "data/TfrmMyInputBox.h"
 #include "library/MuLuTreeProxy.h"
 #include "library/TfraList.h"
 #include "library/TfrmJiHuaMgr.h"
 #include "library/TfrmMergeFenLei.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ListHelpers.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TdmMain.h"
+#include "ui/TfrmMyInputBox.h"
 
 #include <QAbstractItemView>
 #include <QAction>

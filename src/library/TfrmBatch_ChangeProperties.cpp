@@ -1,6 +1,6 @@
 #include "library/TfrmBatch_ChangeProperties.h"
 
-#include "data/TdmMain.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/QueryTableModel.h"
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
-#include "data/TdmMain.h"
-#include "data/TfrmMyInputBox.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TdmMain.h"
+#include "ui/TfrmMyInputBox.h"
 
 #include <QDate>
 #include <QHBoxLayout>

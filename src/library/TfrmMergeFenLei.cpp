@@ -2,10 +2,10 @@
 
 #include "core/Query.h"
 #include "core/QueryTableModel.h"
-#include "data/ErrorDisplay.h"
-#include "data/ListHelpers.h"
-#include "data/MessageBoxes.h"
-#include "data/TdmMain.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ListHelpers.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TdmMain.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "library/TiMuListDelegate.h"
 
-#include "data/TdmMain.h"
 #include "library/TiMuListModel.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/ReviewStore.h"
-#include "data/ErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 
 TiMuListModel::TiMuListModel(Query& query, QObject* parent) : QueryTableModel(query, parent) {
     // "#" and "操作" name no field of the statement: they hold no data of their own.

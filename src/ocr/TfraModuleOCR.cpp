@@ -1,13 +1,13 @@
 #include "ocr/TfraModuleOCR.h"
 
 #include "core/AppPath.h"
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
-#include "data/ShellHelpers.h"
-#include "data/TfrmPublic_Progress.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/LayeredImage.h"
 #include "recognition/OcrPicture.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TfrmPublic_Progress.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "core/ReviewSession.h"
 #include "core/TIniOptions.h"
 #include "core/TTiMu.h"
-#include "data/ErrorDisplay.h"
-#include "data/TdmMain.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/TdmMain.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

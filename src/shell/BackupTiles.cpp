@@ -6,12 +6,12 @@
 #include "core/DataImport.h"
 #include "core/NotebookCompaction.h"
 #include "core/TIniOptions.h"
-#include "data/MessageBoxes.h"
-#include "data/TdmMain.h"
-#include "data/TfrmPublic_Progress.h"
 #include "library/TfraModuleList.h"
 #include "shell/TfrmHandleV3Data.h"
 #include "shell/TfrmQuireMain.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TdmMain.h"
+#include "ui/TfrmPublic_Progress.h"
 
 #include <QDialog>
 #include <QFileDialog>

@@ -3,13 +3,13 @@
 #include "capture/CaptureLayers.h"
 #include "capture/TfrmCapture.h"
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
 #include "platform/desktop/GlobalHotkeys.h"
 #include "platform/desktop/GlobalShortcutsPortal.h"
 #include "platform/desktop/ScreenshotPortal.h"
 #include "shell/CaptureNotice.h"
 #include "shell/CaptureTestHook.h"
 #include "shell/WindowGone.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

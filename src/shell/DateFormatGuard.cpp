@@ -1,7 +1,7 @@
 #include "shell/DateFormatGuard.h"
 
 #include "core/Consts.h"
-#include "data/ShellHelpers.h"
+#include "ui/ShellHelpers.h"
 
 QString SystemDateFormatLayer::GetShortDateFormat() {
     return Consts::ShortDateFormat;

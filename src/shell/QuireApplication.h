@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/GuardedApplication.h"
+#include "ui/GuardedApplication.h"
 
 // The notebook program's application object.
 class QuireApplication : public GuardedApplication {

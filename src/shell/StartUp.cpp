@@ -4,9 +4,6 @@
 #include "capture/TfrmCapture.h"
 #include "core/AppPath.h"
 #include "core/Consts.h"
-#include "data/MessageBoxes.h"
-#include "data/TdmMain.h"
-#include "data/TfrmPublic_Progress.h"
 #include "platform/desktop/FileTypeRegistration.h"
 #include "platform/desktop/SingleInstance.h"
 #include "shell/BackupTiles.h"
@@ -14,6 +11,9 @@
 #include "shell/DateFormatGuard.h"
 #include "shell/TfrmCustomHotKey.h"
 #include "shell/TfrmQuireMain.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TdmMain.h"
+#include "ui/TfrmPublic_Progress.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "shell/TfrmCustomHotKey.h"
 
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
 #include "platform/desktop/HotkeyShortcut.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

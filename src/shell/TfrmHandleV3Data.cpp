@@ -2,8 +2,8 @@
 
 #include "core/Query.h"
 #include "core/V3CategoryUpgrade.h"
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

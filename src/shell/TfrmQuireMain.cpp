@@ -8,9 +8,6 @@
 #include "core/ExportTypes.h"
 #include "core/ReviewStore.h"
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
-#include "data/ShellHelpers.h"
-#include "data/TdmMain.h"
 #include "export/ExportAction.h"
 #include "export/TfraModuleExportLocal.h"
 #include "export/TfraRTFDoc.h"
@@ -25,6 +22,9 @@
 #include "shell/TileArt.h"
 #include "shell/TileArtCache.h"
 #include "shell/TileControl.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TdmMain.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

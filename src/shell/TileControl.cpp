@@ -1,6 +1,6 @@
 #include "shell/TileControl.h"
 
-#include "data/ErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QGridLayout>
 #include <QLabel>

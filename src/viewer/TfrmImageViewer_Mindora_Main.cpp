@@ -1,7 +1,7 @@
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
 
-#include "data/ErrorDisplay.h"
-#include "data/ShellHelpers.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/ShellHelpers.h"
 #include "viewer/AutoHideDockSite.h"
 #include "viewer/ImageView.h"
 #include "viewer/ThumbnailModel.h"

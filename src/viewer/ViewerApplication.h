@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/GuardedApplication.h"
+#include "ui/GuardedApplication.h"
 
 // The viewer's application object: a picture that cannot be read or a failed print is shown in
 // one "错误" box, and the viewer keeps running.

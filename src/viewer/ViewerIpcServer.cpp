@@ -1,7 +1,7 @@
 #include "viewer/ViewerIpcServer.h"
 
-#include "data/ErrorDisplay.h"
 #include "platform/desktop/ViewerMessageReader.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

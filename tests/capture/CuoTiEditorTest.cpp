@@ -6,8 +6,8 @@
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
-#include "data/TdmMain.h"
 #include "platform/imageview/ImageView.h"
+#include "ui/TdmMain.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -4,9 +4,9 @@
 #include "core/Consts.h"
 #include "core/DataAccess.h"
 #include "core/TTiMu.h"
-#include "data/EditorLayout.h"
-#include "data/ShellHelpers.h"
-#include "data/TdmMain.h"
+#include "ui/EditorLayout.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QTextBlock>

@@ -7,10 +7,10 @@
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
-#include "data/TdmMain.h"
-#include "data/TfrmMyInputBox.h"
 #include "platform/desktop/ViewerSender.h"
 #include "platform/imageview/ImageView.h"
+#include "ui/TdmMain.h"
+#include "ui/TfrmMyInputBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "core/DirectoryTreeModel.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
-#include "data/TdmMain.h"
-#include "data/TfrmMyInputBox.h"
+#include "ui/TdmMain.h"
+#include "ui/TfrmMyInputBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>

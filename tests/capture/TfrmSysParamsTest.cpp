@@ -2,7 +2,7 @@
 #include "capture/TfrmSysParams.h"
 #include "common/TestSupport.h"
 #include "core/TIniOptions.h"
-#include "data/TdmMain.h"
+#include "ui/TdmMain.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

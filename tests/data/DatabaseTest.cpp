@@ -7,7 +7,7 @@
 #include "core/DataAccess.h"
 #include "core/DbError.h"
 #include "core/Query.h"
-#include "data/TdmMain.h"
+#include "ui/TdmMain.h"
 
 #include <QDir>
 #include <QFile>

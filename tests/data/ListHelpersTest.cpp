@@ -1,13 +1,13 @@
 // Check groups, check columns and directory trees over real datasets of a fresh notebook.
-#include "data/ListHelpers.h"
+#include "ui/ListHelpers.h"
 #include "common/TestSupport.h"
 #include "core/CommaText.h"
 #include "core/DataAccess.h"
 #include "core/DirectoryTreeModel.h"
 #include "core/QueryTableModel.h"
 #include "core/SmallImages.h"
-#include "data/CheckGroup.h"
-#include "data/TdmMain.h"
+#include "ui/CheckGroup.h"
+#include "ui/TdmMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

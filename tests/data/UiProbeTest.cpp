@@ -1,7 +1,7 @@
 // What the UI probe reports of a small window: widgets with their text, state and place on screen,
 // the visible items of a view with their ticks, the tabs of a tab bar; nothing of hidden widgets;
 // and the file it writes only when asked.
-#include "data/UiProbe.h"
+#include "ui/UiProbe.h"
 #include "common/TestSupport.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "common/TestSupport.h"
 #include "core/DataAccess.h"
 #include "core/Query.h"
-#include "data/TdmMain.h"
+#include "ui/TdmMain.h"
 
 #include <QDate>
 #include <QDir>

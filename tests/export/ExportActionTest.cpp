@@ -4,14 +4,14 @@
 #include "LibraryFixture.h"
 
 #include "core/ColumnFilterProxy.h"
-#include "data/CheckGroup.h"
-#include "data/ShellHelpers.h"
 #include "export/ExportAction.h"
 #include "export/TfrmExportOptions.h"
 #include "export/WordExport.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TiMuListModel.h"
+#include "ui/CheckGroup.h"
+#include "ui/ShellHelpers.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ExportFixture.h"
 
 #include "core/DataAccess.h"
-#include "data/ShellHelpers.h"
+#include "ui/ShellHelpers.h"
 
 #include <QDesktopServices>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "DocumentComparison.h" // also readable QStrings in test messages
 #include "common/TestSupport.h"
 #include "core/ExportTypes.h"
-#include "data/TdmMain.h"
+#include "ui/TdmMain.h"
 
 #include <QImage>
 #include <QObject>

@@ -3,8 +3,8 @@
 
 #include "core/CommaText.h"
 #include "core/TIniOptions.h"
-#include "data/CheckGroup.h"
 #include "export/TfrmExportOptions.h"
+#include "ui/CheckGroup.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -5,9 +5,9 @@
 #include "core/CompactPng.h"
 #include "core/DataAccess.h"
 #include "core/WordDocument.h"
-#include "data/ShellHelpers.h"
 #include "export/WordExport.h"
 #include "platform/imaging/ImageProcessing.h"
+#include "ui/ShellHelpers.h"
 
 #include <QBuffer>
 #include <QDir>

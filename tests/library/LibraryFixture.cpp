@@ -3,7 +3,7 @@
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
-#include "data/TfrmMyInputBox.h"
+#include "ui/TfrmMyInputBox.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

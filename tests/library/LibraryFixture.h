@@ -2,7 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "core/NavQuery.h"
-#include "data/TdmMain.h"
+#include "ui/TdmMain.h"
 
 #include <QMessageBox>
 #include <QStringList>

@@ -9,7 +9,6 @@
 #include "core/QueryTableModel.h"
 #include "core/SmallImages.h"
 #include "core/TIniOptions.h"
-#include "data/ListHelpers.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraNav.h"
@@ -18,6 +17,7 @@
 #include "library/TfrmMergeFenLei.h"
 #include "library/TiMuListDelegate.h"
 #include "library/TiMuListModel.h"
+#include "ui/ListHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

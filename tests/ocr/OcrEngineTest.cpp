@@ -1,9 +1,9 @@
 // The Tesseract adapter on pictures drawn here: exact text, line grouping, missing data, refusal.
 #include "recognition/OcrEngine.h"
 #include "TextPicture.h"
-#include "data/ErrorDisplay.h"
 #include "recognition/OcrPicture.h"
 #include "recognition/TemporaryBitmap.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 #include "capture/TfraCuoTi.h"
 #include "common/TestSupport.h"
 #include "core/AppPath.h"
-#include "data/TdmMain.h"
 #include "ocr/CuoTiOcrLink.h"
 #include "platform/imageview/ImageView.h"
+#include "ui/TdmMain.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,7 +6,6 @@
 #include "core/DataAccess.h"
 #include "core/ReviewStore.h"
 #include "core/TIniOptions.h"
-#include "data/TdmMain.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
@@ -15,6 +14,7 @@
 #include "review/TfraReview.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
+#include "ui/TdmMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

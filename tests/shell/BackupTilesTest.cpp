@@ -10,12 +10,12 @@
 #include "core/DataBackup.h"
 #include "core/IniFile.h"
 #include "core/TIniOptions.h"
-#include "data/TdmMain.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraNav.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
+#include "ui/TdmMain.h"
 
 #include <QComboBox>
 #include <QFile>

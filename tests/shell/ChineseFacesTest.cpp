@@ -4,8 +4,8 @@
 #include "capture/TfraCuoTi.h"
 #include "capture/TfraModuleInput.h"
 #include "common/TestSupport.h"
-#include "data/TdmMain.h"
 #include "shell/TfrmQuireMain.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -3,7 +3,7 @@
 // ends the program with a report), and quiredesk writes its configuration last.
 #include "common/TestSupport.h"
 #include "core/Consts.h"
-#include "data/GuardedApplication.h"
+#include "ui/GuardedApplication.h"
 
 #include <QFile>
 #include <QProcess>

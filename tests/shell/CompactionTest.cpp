@@ -6,7 +6,7 @@
 #include "core/Consts.h"
 #include "core/NotebookCompaction.h"
 #include "core/StoredPicture.h"
-#include "data/ShellHelpers.h"
+#include "ui/ShellHelpers.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // The common dialogs and helpers every module uses.
 #include "common/TestSupport.h"
 #include "core/TRichViewPublic.h"
-#include "data/MessageBoxes.h"
-#include "data/ShellHelpers.h"
-#include "data/TfrmMyInputBox.h"
-#include "data/TfrmPublic_Progress.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShellHelpers.h"
+#include "ui/TfrmMyInputBox.h"
+#include "ui/TfrmPublic_Progress.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The help on a desktop with a browser for HTML (a real X display: the desktop's opener needs one).
 #include "OwnDesktop.h"
 #include "common/TestSupport.h"
-#include "data/TdmMain.h"
 #include "shell/HelpWindow.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
+#include "ui/TdmMain.h"
 
 #include <QApplication>
 #include <QFile>

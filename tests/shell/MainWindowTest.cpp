@@ -7,8 +7,6 @@
 #include "common/TestSupport.h"
 #include "core/DataAccess.h"
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
-#include "data/TdmMain.h"
 #include "export/TfraModuleExportLocal.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
@@ -18,6 +16,8 @@
 #include "platform/imageview/ImageView.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/TdmMain.h"
 
 #include "export/TfraRTFDoc.h"
 #include <QAbstractButton>

@@ -2,10 +2,10 @@
 #include "shell/StartUp.h"
 #include "common/TestSupport.h"
 #include "core/Consts.h"
-#include "data/TdmMain.h"
 #include "platform/desktop/FileTypeRegistration.h"
 #include "shell/DateFormatGuard.h"
 #include "shell/TfrmQuireMain.h"
+#include "ui/TdmMain.h"
 
 #include <QFile>
 #include <QFileInfo>

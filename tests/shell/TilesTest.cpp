@@ -4,13 +4,13 @@
 #include "capture/TfraModuleInput.h"
 #include "common/TestSupport.h"
 #include "core/TIniOptions.h"
-#include "data/TdmMain.h"
 #include "library/TfraModuleList.h"
 #include "shell/HelpWindow.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileArt.h"
 #include "shell/TileArtCache.h"
 #include "shell/TileControl.h"
+#include "ui/TdmMain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "ViewerFixtures.h"
 #include "common/TestSupport.h"
-#include "data/ErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "data/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "data/CheckGroup.h"
+#include "ui/CheckGroup.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "data/GuardedApplication.h"
+#include "ui/GuardedApplication.h"
 
-#include "data/ErrorDisplay.h"
-#include "data/UiProbe.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/UiProbe.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "data/ShellHelpers.h"
+#include "ui/ShellHelpers.h"
 
 #include "core/CompactPng.h"
-#include "data/ErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QBuffer>
 #include <QDesktopServices>

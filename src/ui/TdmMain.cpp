@@ -1,4 +1,4 @@
-#include "data/TdmMain.h"
+#include "ui/TdmMain.h"
 
 #include "core/AppPath.h"
 #include "core/ChineseFaces.h"
@@ -7,7 +7,7 @@
 #include "core/DataAccess.h"
 #include "core/DbError.h"
 #include "core/TIniOptions.h"
-#include "data/ErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QFile>

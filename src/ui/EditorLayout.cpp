@@ -1,4 +1,4 @@
-#include "data/EditorLayout.h"
+#include "ui/EditorLayout.h"
 
 #include "core/TTiMu.h"
 

@@ -1,6 +1,6 @@
-#include "data/ErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 
-#include "data/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 #include <QtGlobal>
 

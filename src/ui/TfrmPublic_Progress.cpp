@@ -1,4 +1,4 @@
-#include "data/TfrmPublic_Progress.h"
+#include "ui/TfrmPublic_Progress.h"
 
 #include <QApplication>
 #include <QCloseEvent>

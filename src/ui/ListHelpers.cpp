@@ -1,13 +1,13 @@
-#include "data/ListHelpers.h"
+#include "ui/ListHelpers.h"
 
 #include "core/CommaText.h"
 #include "core/DirectoryTreeModel.h"
 #include "core/ListItemValidator.h"
 #include "core/QueryTableModel.h"
 #include "core/SmallImages.h"
-#include "data/CheckGroup.h"
-#include "data/ErrorDisplay.h"
-#include "data/MessageBoxes.h"
+#include "ui/CheckGroup.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MessageBoxes.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "data/UiProbe.h"
+#include "ui/UiProbe.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "data/TfrmMyInputBox.h"
+#include "ui/TfrmMyInputBox.h"
 
 #include <QApplication>
 #include <QFrame>
