@@ -4,6 +4,7 @@
 #include "capture/TfrmCapture.h"
 #include "core/AppPath.h"
 #include "core/Consts.h"
+#include "data/ErrorDisplay.h"
 #include "data/MessageBoxes.h"
 #include "data/TdmMain.h"
 #include "data/TfrmPublic_Progress.h"
@@ -119,11 +120,21 @@ void StartUp::wireRequests() {
                                  startCapture(*tag);
                          });
     }
-    if (m_options.captureTag >= 0) {
-        const int tag = m_options.captureTag;
-        QObject::connect(m_main.get(), &TfrmQuireMain::firstShown, capture,
-                         [startCapture, tag] { startCapture(tag); });
+}
+
+void StartUp::showMainWindow() {
+    TfrmQuireMain* w = m_main.get();
+    if (m_options.captureTag < 0) {
+        w->showMaximized();
+        return;
     }
+    // Our window never comes into the picture: it shows only after the capture.
+    const int tag = m_options.captureTag;
+    QTimer::singleShot(0, m_capture.get(), [this, w, tag] {
+        RunAction([&] { m_capture->CaptureExecute(tag); });
+        w->setWindowState(Qt::WindowMaximized); // as it comes back later
+        w->showMinimized();
+    });
 }
 
 // The hotkeys, the capture and restore commands and the hotkey editor, between the main window and
@@ -152,7 +163,11 @@ void StartUp::wireCommands() {
             w->ParkModule(&input());
     };
     c.minimizeBeforeCapture = [input] { return input().barItemCaptureMinimize->isChecked(); };
-    c.minimizeMainWindow = [w] { w->showMinimized(); };
+    // A window not shown yet (a start for a capture) stays off the screen.
+    c.minimizeMainWindow = [w] {
+        if (w->isVisible())
+            w->showMinimized();
+    };
     c.captureBMP = [input](const QImage& picture, int tag) { input().CaptureBMP(picture, tag); };
     c.currentPageNumber = [input] { return input().pcInput->currentIndex() + 1; };
     c.restoreMainWindow = [w] {

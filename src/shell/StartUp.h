@@ -35,6 +35,9 @@ public:
     // Guard, file type, date format, then dmMain, main window, capture window, progress window.
     Outcome create();
     TfrmQuireMain* mainWindow() const { return m_main.get(); }
+    // Shows the main window maximised; with a capture asked for, the capture runs first, on the
+    // screen as the pupil left it, and the window then waits minimised.
+    void showMainWindow();
     TdmMain* dataModule() const { return m_dm.get(); }
     CaptureCommands* captureCommands() const { return m_capture.get(); }
 
