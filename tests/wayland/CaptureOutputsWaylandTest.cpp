@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
-#include <QWindow>
 
 namespace {
 // Lets this program's events run until the condition holds.
@@ -47,10 +46,10 @@ QImage dimmed(const QImage& part) {
 // The outputs sway knows, enabled or not, by name.
 QStringList outputs() {
     QStringList names;
-    const QJsonArray all = QJsonDocument::fromJson(
-                               ProgramOutput(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"),
-                                                                         QStringLiteral("get_outputs")})
-                                   .toUtf8())
+    const QJsonArray all = QJsonDocument::fromJson(ProgramOutput(QStringLiteral("swaymsg"),
+                                                                 {QStringLiteral("-r"), QStringLiteral("-t"),
+                                                                  QStringLiteral("get_outputs")})
+                                                       .toUtf8())
                                .array();
     for (const QJsonValue& output : all)
         names << output.toObject().value(QStringLiteral("name")).toString();
@@ -79,8 +78,8 @@ protected:
         const QString file = WaylandSession() + QStringLiteral("/second.png");
         ASSERT_TRUE(second.save(file));
         QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOther);
-        ProgramOutput(QStringLiteral("swaymsg"), {"output", other, "enable", "mode", "1280x720", "pos", "0", "0",
-                                                  "bg", file, "center"});
+        ProgramOutput(QStringLiteral("swaymsg"),
+                      {"output", other, "enable", "mode", "1280x720", "pos", "0", "0", "bg", file, "center"});
         ProgramOutput(QStringLiteral("swaymsg"), {"output", first, "pos", "1280", "0"});
         whole = QImage(2560, 720, QImage::Format_RGB32);
         {
@@ -104,6 +103,9 @@ protected:
     QImage second, whole;
 };
 
+// The capture window on the primary output and the other output's view each show their own part
+// of the picture. A headless output is drawn only when asked (grim asks), so the test looks until
+// both have drawn.
 TEST_F(TwoOutputs, EachOutputShowsItsPartOfThePicture) {
     ASSERT_TRUE(waitWithEvents([] { return QGuiApplication::screens().size() == 2; }))
         << "this program sees " << QGuiApplication::screens().size() << " outputs";
@@ -118,10 +120,10 @@ TEST_F(TwoOutputs, EachOutputShowsItsPartOfThePicture) {
     EXPECT_TRUE(waitWithEvents([&] {
         seen = grim(work.filePath(QStringLiteral("capture.png"))).copy(band);
         return seen == expected;
-    })) << "left output " << (seen.copy(0, 0, 1280, 200) == expected.copy(0, 0, 1280, 200) ? "right" : "wrong")
+    })) << "left output "
+        << (seen.copy(0, 0, 1280, 200) == expected.copy(0, 0, 1280, 200) ? "right" : "wrong")
         << ", right output "
-        << (seen.copy(1280, 0, 1280, 200) == expected.copy(1280, 0, 1280, 200) ? "right" : "wrong")
-        ;
+        << (seen.copy(1280, 0, 1280, 200) == expected.copy(1280, 0, 1280, 200) ? "right" : "wrong");
 }
 
 // quiredesk's capture from the portal's picture of both outputs: a rectangle across the two is cut
