@@ -104,7 +104,7 @@ StartUp::Outcome StartUp::create() {
     return Outcome::Run;
 }
 
-// What later copies ask (restore, a capture) and the capture asked for on this copy's command line.
+// What later copies ask: restore, or a capture.
 void StartUp::wireRequests() {
     CaptureCommands* capture = m_capture.get();
     const auto startCapture = [capture](int tag) {

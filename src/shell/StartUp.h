@@ -22,8 +22,8 @@ public:
         bool registerFileType = true;
         bool singleInstance = true;
         bool deferModules = true; // the tiles show first, the modules are built right after
-        // A capture to start (tag 0, 2 or 4) once the main window is shown; a second copy passes
-        // it to the running one instead.
+        // A capture to start (tag 0, 2 or 4) before the main window is shown (see showMainWindow);
+        // a second copy passes it to the running one instead.
         int captureTag = -1;
     };
 
