@@ -40,8 +40,9 @@ default_border none
 default_floating_border none
 focus_on_window_activation none
 # The pupil's windows stay off the screen (still mapped), so the picture under test is what the
-# screen shows when the portal takes it.
-for_window [app_id=".*"] move scratchpad
+# screen shows when the portal takes it; a test that looks at its own windows on the screen gives
+# its program the desktop file name quire-onscreen.
+for_window [app_id="^(?!quire-onscreen\$)"] move scratchpad
 CONF
 chmod 644 "$session/sway.conf"
 env -i PATH="$PATH" HOME="$swayrt" XDG_RUNTIME_DIR="$swayrt" WLR_BACKENDS=headless \

@@ -1,6 +1,7 @@
 #include "shell/CaptureCommands.h"
 
 #include "capture/CaptureLayers.h"
+#include "capture/CaptureScreens.h"
 #include "capture/TfrmCapture.h"
 #include "core/TIniOptions.h"
 #include "platform/desktop/GlobalHotkeys.h"
@@ -8,15 +9,13 @@
 #include "platform/desktop/ScreenshotPortal.h"
 #include "shell/CaptureNotice.h"
 #include "shell/CaptureTestHook.h"
-#include "shell/WindowGone.h"
+#include "shell/OwnWindowsAway.h"
 #include "ui/ErrorDisplay.h"
 
-#include <QEventLoop>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -91,7 +90,7 @@ std::optional<int> CaptureCommands::TagOfKind(const QString& kind) {
 
 CaptureCommands::CaptureCommands(QObject* parent)
     : QObject(parent), m_hotkeys(std::make_unique<GlobalHotkeys>()) {
-    runCaptureWindow = [this](QWidget* window) { return captureScreen(window); };
+    runCaptureWindow = [this](QWidget* window, int tag) { return captureScreen(window, tag); };
     connect(m_hotkeys.get(), &GlobalHotkeys::activated, this,
             Guarded(this, &CaptureCommands::MyHotKeyOperate));
 }
@@ -195,6 +194,12 @@ void CaptureCommands::CaptureExecute(int tag) {
         say(QStringLiteral("当前正处于截屏状态，请取消或完成采集动作才能继续！"));
         return;
     }
+    // A request from the command line arrives whatever is open; the picture would go into the
+    // page the dialog is working on.
+    if (QApplication::activeModalWidget()) {
+        say(DialogOpenText());
+        return;
+    }
     const int pages = pageCount ? pageCount() : 0;
     if (pages >= 30) {
         say(QStringLiteral("请将现有题目处理完毕后再继续采集！\r一次性采集过多，容易导致系统不稳定..."));
@@ -207,24 +212,35 @@ void CaptureCommands::CaptureExecute(int tag) {
     if (beforeCapture)
         beforeCapture();
     CapturingGuard guard(setCapturing);
-    if (minimizeBeforeCapture && minimizeBeforeCapture() && minimizeMainWindow) {
-        // The picture must not show the window: when it is on the screen, wait until the window
-        // system has really taken it away; a window already minimised or hidden costs no wait.
-        QWindow* leaving = owner ? owner->windowHandle() : nullptr;
-        const bool wasOnScreen = WindowGone::onScreen(leaving);
-        minimizeMainWindow();
-        if (wasOnScreen)
-            WindowGone::wait(leaving, vanishBoundMs);
+    QImage picture;
+    {
+        // The picture shows the screen as the pupil left it, without any window of ours.
+        const bool minimize = minimizeBeforeCapture && minimizeBeforeCapture() && minimizeMainWindow;
+        const OwnWindowsAway away(owner, minimize ? minimizeMainWindow : std::function<void()>(), m_notice,
+                                  vanishBoundMs);
+        picture = runCaptureWindow(owner, tag);
     }
-    const QImage picture = runCaptureWindow(owner);
     if (picture.isNull())
         return;
+    if (CaptureLayers::IsTooSmall(picture)) {
+        say(TooSmallText());
+        return;
+    }
     CaptureTestHook::handOver(picture);
     if (!captureBMP)
         return;
     captureBMP(picture, tag);
-    if (!CaptureLayers::IsTooSmall(picture) && currentPageNumber)
+    if (currentPageNumber)
         showNotice(NoticeText(currentPageNumber(), tag, IniOptions().ConstCapture_Restore));
+}
+
+QString CaptureCommands::DialogOpenText() {
+    return QStringLiteral("当前有对话框未关闭，请先关闭对话框再继续采集！");
+}
+
+QString CaptureCommands::TooSmallText() {
+    return QStringLiteral("截取的区域太小（宽和高都不足 %1 像素），已放弃，请重新截取！")
+        .arg(CaptureLayers::MinSide);
 }
 
 QString CaptureCommands::NoticeText(int page, int tag, const QString& restoreKey) {
@@ -255,9 +271,9 @@ void CaptureCommands::RestoreExecute() {
         restoreMainWindow();
 }
 
-QImage CaptureCommands::captureScreen(QWidget* owner) {
+QImage CaptureCommands::captureScreen(QWidget* owner, int tag) {
     if (!onWayland())
-        return RunCaptureWindow(owner);
+        return RunCaptureWindow(owner, tag);
     QString error;
     QImage shot = ScreenshotPortal().take(10000, &error);
     if (shot.isNull()) {
@@ -265,16 +281,16 @@ QImage CaptureCommands::captureScreen(QWidget* owner) {
         return {};
     }
     // The portal's picture is in device pixels; the window shows it at the desktop's logical size.
-    QRect desktop;
+    QList<QRect> screens;
     for (const QScreen* s : QGuiApplication::screens())
-        desktop |= s->geometry();
-    if (desktop.width() > 0 && shot.width() > desktop.width())
-        shot.setDevicePixelRatio(qreal(shot.width()) / desktop.width());
-    return RunCaptureWindow(owner, shot);
+        screens << s->geometry();
+    shot.setDevicePixelRatio(CaptureScreens::Ratio(shot.width(), CaptureScreens::Desktop(screens)));
+    return RunCaptureWindow(owner, tag, shot);
 }
 
-QImage CaptureCommands::RunCaptureWindow(QWidget* owner, const QImage& screenshot) {
+QImage CaptureCommands::RunCaptureWindow(QWidget* owner, int tag, const QImage& screenshot) {
     TfrmCapture window(owner);
+    window.setTag(tag);
     if (screenshot.isNull())
         window.Init();
     else

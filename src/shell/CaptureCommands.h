@@ -39,10 +39,12 @@ public:
     std::function<void(const QImage&, int tag)> captureBMP;
     std::function<int()> currentPageNumber;  // of the input module's page that took the picture, from 1
     std::function<void()> restoreMainWindow; // show, raise and open the input tile
-    // Shows the capture window modally; the selected picture, or a null image when cancelled.
-    std::function<QImage(QWidget* owner)> runCaptureWindow;
+    // Shows the capture window for the capture `tag` modally; the selected picture, or a null image
+    // when cancelled.
+    std::function<QImage(QWidget* owner, int tag)> runCaptureWindow;
     QWidget* owner = nullptr;
-    // The longest wait for the minimised main window to leave the screen.
+    // The longest wait for our windows (the minimised main window, the notice, alerts) to leave
+    // the screen.
     int vanishBoundMs = 500;
 
     void MyHotKeysRegister() override;
@@ -65,14 +67,19 @@ public:
     static QString BindByHandHint();
 
     // The default capture window run: on the screens' picture, or on `screenshot` when given.
-    static QImage RunCaptureWindow(QWidget* owner, const QImage& screenshot = QImage());
+    static QImage RunCaptureWindow(QWidget* owner, int tag, const QImage& screenshot = QImage());
+
+    // Why a capture asked for while a dialog is open does not start, and why a capture too small
+    // to be a question's picture is not taken.
+    static QString DialogOpenText();
+    static QString TooSmallText();
 
 private:
     void say(const QString& text);
     void showNotice(const QString& text);
     // The capture window on the screen as it is: grabbed directly on X11, through the desktop
     // portal on Wayland, where no client may read the screen itself.
-    QImage captureScreen(QWidget* owner);
+    QImage captureScreen(QWidget* owner, int tag);
     // On Wayland the desktop portal binds the shortcuts; they act only while registered.
     void registerPortalShortcuts();
     void portalShortcut(const QString& id);

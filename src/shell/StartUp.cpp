@@ -11,6 +11,7 @@
 #include "shell/DateFormatGuard.h"
 #include "shell/TfrmCustomHotKey.h"
 #include "shell/TfrmQuireMain.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TdmMain.h"
 #include "ui/TfrmPublic_Progress.h"
@@ -103,7 +104,7 @@ StartUp::Outcome StartUp::create() {
     return Outcome::Run;
 }
 
-// What later copies ask (restore, a capture) and the capture asked for on this copy's command line.
+// What later copies ask: restore, or a capture.
 void StartUp::wireRequests() {
     CaptureCommands* capture = m_capture.get();
     const auto startCapture = [capture](int tag) {
@@ -119,11 +120,21 @@ void StartUp::wireRequests() {
                                  startCapture(*tag);
                          });
     }
-    if (m_options.captureTag >= 0) {
-        const int tag = m_options.captureTag;
-        QObject::connect(m_main.get(), &TfrmQuireMain::firstShown, capture,
-                         [startCapture, tag] { startCapture(tag); });
+}
+
+void StartUp::showMainWindow() {
+    TfrmQuireMain* w = m_main.get();
+    if (m_options.captureTag < 0) {
+        w->showMaximized();
+        return;
     }
+    // Our window never comes into the picture: it shows only after the capture.
+    const int tag = m_options.captureTag;
+    QTimer::singleShot(0, m_capture.get(), [this, w, tag] {
+        RunAction([&] { m_capture->CaptureExecute(tag); });
+        w->setWindowState(Qt::WindowMaximized); // as it comes back later
+        w->showMinimized();
+    });
 }
 
 // The hotkeys, the capture and restore commands and the hotkey editor, between the main window and
@@ -152,7 +163,11 @@ void StartUp::wireCommands() {
             w->ParkModule(&input());
     };
     c.minimizeBeforeCapture = [input] { return input().barItemCaptureMinimize->isChecked(); };
-    c.minimizeMainWindow = [w] { w->showMinimized(); };
+    // A window not shown yet (a start for a capture) stays off the screen.
+    c.minimizeMainWindow = [w] {
+        if (w->isVisible())
+            w->showMinimized();
+    };
     c.captureBMP = [input](const QImage& picture, int tag) { input().CaptureBMP(picture, tag); };
     c.currentPageNumber = [input] { return input().pcInput->currentIndex() + 1; };
     c.restoreMainWindow = [w] {

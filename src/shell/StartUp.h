@@ -22,8 +22,8 @@ public:
         bool registerFileType = true;
         bool singleInstance = true;
         bool deferModules = true; // the tiles show first, the modules are built right after
-        // A capture to start (tag 0, 2 or 4) once the main window is shown; a second copy passes
-        // it to the running one instead.
+        // A capture to start (tag 0, 2 or 4) before the main window is shown (see showMainWindow);
+        // a second copy passes it to the running one instead.
         int captureTag = -1;
     };
 
@@ -35,6 +35,9 @@ public:
     // Guard, file type, date format, then dmMain, main window, capture window, progress window.
     Outcome create();
     TfrmQuireMain* mainWindow() const { return m_main.get(); }
+    // Shows the main window maximised; with a capture asked for, the capture runs first, on the
+    // screen as the pupil left it, and the window then waits minimised.
+    void showMainWindow();
     TdmMain* dataModule() const { return m_dm.get(); }
     CaptureCommands* captureCommands() const { return m_capture.get(); }
 

@@ -1,7 +1,11 @@
 #include "shell/WindowGone.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -52,4 +56,34 @@ bool WindowGone::wait(QWindow* window, int boundMs) {
     bound.start(boundMs);
     loop.exec();
     return !onScreen(window);
+}
+
+QImage WindowGone::shownAt(const QRect& area) {
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (!screen || area.isEmpty())
+        return {};
+    const QRect local = area.translated(-screen->geometry().topLeft());
+    const QPixmap shot = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height());
+    return shot.isNull() ? QImage() : shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool WindowGone::waitRepainted(const QRect& area, const QImage& shown, int boundMs) {
+    if (shown.isNull())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kLookMs = 20;
+    // Done when the place shows something else and holds still: a window manager may animate the
+    // window away first (openbox draws a shrinking title bar), and the program below paints last.
+    QImage last = shown;
+    while (clock.elapsed() < boundMs) {
+        QEventLoop loop; // our own windows below paint here too
+        QTimer::singleShot(kLookMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QImage now = shownAt(area);
+        if (now != shown && now == last)
+            return true;
+        last = now;
+    }
+    return false;
 }

@@ -45,6 +45,6 @@ int main(int argc, char** argv) {
             app.quit();
         });
     }
-    window->showMaximized();
+    program.showMainWindow();
     return app.exec();
 }

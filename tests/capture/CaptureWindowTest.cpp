@@ -23,21 +23,35 @@ int runModal(TfrmCapture& window, const std::function<void()>& action) {
 }
 } // namespace
 
-TEST(CaptureWindow, ToolPanelStaysOnTheScreen) {
+// The panel goes below the selection, else above it, right-aligned with it and clear of its
+// handles; inside it only when the selection leaves no room above or below; always on the screen.
+TEST(CaptureWindow, ToolPanelNeverCoversTheSelection) {
     struct Case {
-        QPoint pointer;
+        QRect selection;
         QPoint expected;
+        bool inside;
     };
-    const QSize panel(200, 40), screen(1280, 800);
+    const QSize panel(200, 40);
+    const QRect screen(0, 0, 1280, 800);
     const std::vector<Case> cases = {
-        {{600, 300}, {400, 300}}, // right edge at the pointer
-        {{150, 300}, {18, 300}},  // too close to the left edge: 18 pixels in
-        {{600, 790}, {400, 760}}, // near the bottom: lifted to stay visible
-        {{10, 799}, {18, 760}},
+        {{100, 100, 300, 200}, {200, 308}, false}, // below, right edges aligned
+        {{100, 600, 300, 180}, {200, 552}, false}, // no room below: above
+        {{0, 100, 50, 50}, {0, 158}, false},       // narrow at the left edge: kept on the screen
+        {{1200, 100, 80, 50}, {1080, 158}, false}, // at the right edge
+        {{100, 0, 300, 800}, {192, 752}, true},    // from top to bottom: inside its corner
+        {{0, 0, 1280, 800}, {1072, 752}, true},    // the whole screen
+        {{1000, 5, 280, 790}, {1072, 747}, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TfrmCapture::ToolPanelPosition(c.pointer, panel, screen), c.expected)
-            << c.pointer.x() << "," << c.pointer.y();
+    for (const Case& c : cases) {
+        const QPoint at = TfrmCapture::ToolPanelPosition(c.selection, panel, screen);
+        EXPECT_EQ(at, c.expected) << c.selection.x() << "," << c.selection.y();
+        const QRect placed(at, panel);
+        EXPECT_TRUE(screen.contains(placed));
+        // The handles reach 4 pixels beyond the selection.
+        EXPECT_EQ(placed.intersects(c.selection.adjusted(-4, -4, 4, 4)), c.inside);
+    }
+    // A smaller screen: no room below.
+    EXPECT_EQ(TfrmCapture::ToolPanelPosition({100, 100, 300, 200}, panel, {0, 0, 500, 320}), QPoint(200, 52));
 }
 
 TEST(CaptureWindow, DraggedRectangleIsHandedBackOnDone) {
@@ -50,6 +64,7 @@ TEST(CaptureWindow, DraggedRectangleIsHandedBackOnDone) {
         QTest::mouseMove(window.img1, QPoint(90, 70));
         QTest::mouseRelease(window.img1, Qt::LeftButton, {}, QPoint(140, 110));
         EXPECT_TRUE(window.pnlTool->isVisible());
+        EXPECT_FALSE(window.pnlTool->geometry().intersects(window.selectionRect()));
         window.btnOK->click();
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -154,6 +169,36 @@ TEST(CaptureWindow, HintBeforeTheFirstDrag) {
         ASSERT_EQ(seen.pixel(x, centre.y()), shot.pixel(x, centre.y())) << "the hint is still there at " << x;
     EXPECT_LT(qGray(seen.pixel(3, 3)), qGray(shot.pixel(3, 3)));
     EXPECT_EQ(TfrmCapture::HintText(), QStringLiteral("拖动鼠标框选题目　Enter 完成　Esc 取消"));
+    const std::vector<std::pair<int, QString>> hints = {
+        {0, "拖动鼠标框选题目　Enter 完成　Esc 取消"},     {1, "拖动鼠标框选题目　Enter 完成　Esc 取消"},
+        {2, "拖动鼠标框选答案　Enter 完成　Esc 取消"},     {3, "拖动鼠标框选答案　Enter 完成　Esc 取消"},
+        {4, "拖动鼠标框选附加内容　Enter 完成　Esc 取消"}, {5, "拖动鼠标框选附加内容　Enter 完成　Esc 取消"},
+    };
+    for (const auto& [tag, hint] : hints)
+        EXPECT_EQ(TfrmCapture::HintText(tag), hint) << tag;
+    window.hide();
+}
+
+// Wherever the selection lies, the button bar is placed beside it, and so never covers it: below,
+// above, and inside only when the selection reaches from the top of the screen to its bottom.
+TEST(CaptureWindow, TheButtonBarLeavesTheSelectionFree) {
+    TfrmCapture window;
+    const QRect screen = window.img1->rect();
+    window.Init(testPicture(screen.width(), screen.height()));
+    window.show();
+    const std::vector<QRect> selections = {
+        {screen.left(), screen.top(), screen.width(), screen.height() - 100},
+        {screen.left() + 50, screen.top() + 100, screen.width() - 100, screen.height() - 100},
+        {screen.left() + 50, screen.top() + 60, 100, 80},
+    };
+    for (const QRect& selection : selections) {
+        window.setSelectionRect(selection);
+        ASSERT_TRUE(window.pnlTool->isVisible());
+        const QRect bar(window.pnlTool->mapTo(window.img1, QPoint(0, 0)), window.pnlTool->size());
+        EXPECT_FALSE(bar.intersects(window.selectionRect()))
+            << "over the selection at " << bar.x() << "," << bar.y();
+        EXPECT_TRUE(screen.contains(bar));
+    }
     window.hide();
 }
 

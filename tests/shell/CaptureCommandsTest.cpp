@@ -1,5 +1,6 @@
 // The capture commands' guards and the hotkey editor, without a real screen.
 #include "shell/CaptureCommands.h"
+#include "capture/TfrmCapture.h"
 #include "common/TestSupport.h"
 #include "core/TIniOptions.h"
 #include "shell/CaptureNotice.h"
@@ -7,6 +8,7 @@
 #include "shell/WindowGone.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QKeySequenceEdit>
 #include <QMessageBox>
@@ -29,7 +31,8 @@ struct Host {
         c.minimizeBeforeCapture = [] { return true; };
         c.minimizeMainWindow = [this] { ++minimized; };
         c.captureBMP = [this](const QImage& image, int tag) { handed.append({image.size(), tag}); };
-        c.runCaptureWindow = [this](QWidget*) {
+        c.runCaptureWindow = [this](QWidget*, int tag) {
+            tags << tag;
             ++windows;
             if (failWindow)
                 throw std::runtime_error("grab failed");
@@ -45,6 +48,7 @@ struct Host {
     bool failWindow = false;
     QImage picture = QImage(40, 30, QImage::Format_RGB32);
     QList<QPair<QSize, int>> handed;
+    QList<int> tags; // of the capture windows shown
 };
 } // namespace
 
@@ -82,6 +86,71 @@ TEST(CaptureCommands, GuardsRefuseWithTheirAlerts) {
             EXPECT_TRUE(host.handed.isEmpty());
         }
     }
+}
+
+// A capture asked for while a dialog of ours is open (quiredesk --capture from a desktop shortcut)
+// is refused like one during a capture: an alert, no capture window, nothing handed on.
+TEST(CaptureCommands, ADialogOpenRefusesTheCapture) {
+    CaptureCommands commands;
+    Host host(commands);
+    QDialog dialog;
+    WhenModalOpens([&](QWidget*) {
+        commands.CaptureExecute(0);
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(host.alerts, QStringList{CaptureCommands::DialogOpenText()});
+    EXPECT_EQ(host.windows, 0);
+    EXPECT_EQ(host.minimized, 0);
+    EXPECT_TRUE(host.handed.isEmpty());
+    EXPECT_TRUE(host.modes.isEmpty());
+    // Once it is closed the capture runs.
+    commands.CaptureExecute(0);
+    EXPECT_EQ(host.windows, 1);
+}
+
+// A slip of the mouse is not a question's picture: the pupil is told why nothing came in.
+TEST(CaptureCommands, ACaptureTooSmallSaysWhyItWasDropped) {
+    struct Case {
+        QSize size;
+        bool dropped;
+    };
+    const std::vector<Case> cases = {{{8, 8}, true},   {{9, 9}, true},   {{1, 1}, true},
+                                     {{10, 9}, false}, {{9, 40}, false}, {{40, 30}, false}};
+    for (const Case& c : cases) {
+        CaptureCommands commands;
+        Host host(commands);
+        host.picture = QImage(c.size, QImage::Format_RGB32);
+        commands.CaptureExecute(0);
+        EXPECT_EQ(host.alerts, c.dropped ? QStringList{CaptureCommands::TooSmallText()} : QStringList())
+            << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(host.handed.size(), c.dropped ? 0 : 1);
+    }
+    EXPECT_TRUE(CaptureCommands::TooSmallText().contains("10")) << "does not say how small";
+}
+
+// The capture window's hint names what the capture is for.
+TEST(CaptureCommands, TheCaptureWindowNamesWhatToSelect) {
+    QImage screen(320, 200, QImage::Format_RGB32);
+    screen.fill(Qt::gray);
+    for (const auto& [tag, word] : std::vector<std::pair<int, QString>>{
+             {0, "框选题目"}, {1, "框选题目"}, {2, "框选答案"}, {3, "框选答案"}, {4, "框选附加内容"}}) {
+        QString hint;
+        WhenModalOpens([&](QWidget* modal) {
+            if (auto* capture = qobject_cast<TfrmCapture*>(modal))
+                hint = capture->hintText();
+            modal->close();
+        });
+        EXPECT_TRUE(CaptureCommands::RunCaptureWindow(nullptr, tag, screen).isNull());
+        EXPECT_TRUE(hint.contains(word)) << tag << " " << hint.toStdString();
+    }
+    // The commands pass their tag on.
+    CaptureCommands commands;
+    Host host(commands);
+    host.pages = 1;
+    for (int tag : {0, 2, 4, 5})
+        commands.CaptureExecute(tag);
+    EXPECT_EQ(host.tags, QList<int>({0, 2, 4, 5}));
 }
 
 TEST(CaptureCommands, CancelHandsNothingOnAndAnErrorStillLeavesCaptureMode) {

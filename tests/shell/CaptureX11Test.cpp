@@ -301,13 +301,15 @@ TEST(CaptureX11, OverlayHandleEnterAndNotice) {
         const QImage frozen = capture->screenshot().convertToFormat(QImage::Format_RGB32);
         const QImage seen = screenNow();
         const QRect sel = afterFirstDrag;
+        const QRect bar(capture->pnlTool->mapToGlobal(QPoint(0, 0)), capture->pnlTool->size());
         for (int y = 0; y < seen.height(); y += 7)
             for (int x = 0; x < seen.width(); x += 7) {
                 const QPoint p(x, y);
                 if (sel.adjusted(6, 6, -6, -6).contains(p)) {
                     ++checkedInside;
                     differentInside += seen.pixel(p) != frozen.pixel(p);
-                } else if (!sel.adjusted(-40, -40, 40, 40).contains(p) && qGray(frozen.pixel(p)) > 40) {
+                } else if (!sel.adjusted(-40, -40, 40, 40).contains(p) && !bar.contains(p) &&
+                           qGray(frozen.pixel(p)) > 40) {
                     // Away from the border, the size and the buttons; where the screen is not black.
                     ++checkedOutside;
                     darkerOutside += qGray(seen.pixel(p)) < qGray(frozen.pixel(p));

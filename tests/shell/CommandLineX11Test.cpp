@@ -5,9 +5,16 @@
 #include "platform/desktop/ViewerClient.h"
 #include "platform/desktop/ViewerMessage.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,6 +75,66 @@ void writePicture(const QString& path, QColor colour) {
     ASSERT_TRUE(picture.save(path));
 }
 
+// Lets this program's events run (its windows repaint) until the condition holds.
+bool waitWithEvents(const std::function<bool()>& condition, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (condition())
+            return true;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+}
+
+QImage screenNow() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pupil's work: a page of another program over the whole screen, below the windows that come
+// later. Every region of it differs from every other.
+struct ScreenPaper : QLabel {
+    ScreenPaper() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        page = QImage(screen.size(), QImage::Format_RGB32);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                page.setPixel(x, y, qRgb((x * 3) % 256, (y * 5) % 256, ((x + y) * 7) % 256));
+        // Never focused: openbox lifts a focused window that covers the screen above every other.
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setPixmap(QPixmap::fromImage(page));
+        setGeometry(screen);
+        show();
+    }
+    // Whether the screen shows the page and nothing else.
+    bool alone() const { return screenNow() == page; }
+    QImage page;
+};
+
+// quiredesk's main windows (named by its title) of a process; only those on the screen when asked.
+QStringList mainWindows(qint64 pid, bool visibleOnly) {
+    QStringList args{"search"};
+    if (visibleOnly)
+        args << "--onlyvisible";
+    args << "--pid" << QString::number(pid);
+    QStringList found;
+    for (const QString& window : ProgramOutput("xdotool", args).split('\n', Qt::SkipEmptyParts))
+        if (ProgramOutput("xdotool", {"getwindowname", window}).startsWith("翠岚思笺错题本"))
+            found << window;
+    return found;
+}
+
+// The bounding rectangle of the pixels where two pictures of one size differ.
+QRect difference(const QImage& a, const QImage& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 // The viewer's shown file and its number of thumbnails.
 std::pair<QString, int> viewerShows() {
     ViewerClient client;
@@ -100,6 +167,139 @@ TEST_F(CommandLineX11, CaptureStartsQuiredeskOrAsksTheRunningOne) {
     EXPECT_TRUE(PollUntil([&] { return showsCaptureWindow(first->processId()); }))
         << "the running quiredesk did not capture";
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// quiredesk with every capture cut to the whole screen and handed on into a file of the test.
+class CaptureToFile : public PrivateSession {
+protected:
+    void SetUp() override {
+        PrivateSession::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(QFile::copy(OutputDir() + "/quiredesk", quiredesk));
+        QFile::setPermissions(quiredesk, QFile::permissions(OutputDir() + "/quiredesk"));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        env.insert(
+            "QUIRE_TEST_CAPTURE_SELECTION",
+            QString("%1,%2,%3,%4").arg(screen.x()).arg(screen.y()).arg(screen.width()).arg(screen.height()));
+        env.insert("QUIRE_TEST_CAPTURE_OUT", handed);
+        ASSERT_TRUE(waitWithEvents([&] { return paper.alone(); })) << "the page is not on the screen";
+    }
+    // The next picture handed on, taken out of the way for the one after it.
+    QImage nextPicture() {
+        if (!waitWithEvents([&] { return QFile::exists(handed); }, 20000))
+            return {};
+        QImage picture = QImage(handed).convertToFormat(QImage::Format_RGB32);
+        QFile::remove(handed);
+        return picture;
+    }
+    TestProgramFolder folder;
+    QString quiredesk = folder.file("quiredesk");
+    QString handed = sockets.filePath("handed.png");
+    ScreenPaper paper;
+};
+
+// F2 again while the word on the last capture still shows: the new picture is the screen without
+// that word.
+TEST_F(CaptureToFile, TheNoticeIsNotInTheNextCapture) {
+    QProcess* program = start(quiredesk, {});
+    ASSERT_TRUE(waitWithEvents([&] {
+        return !visibleWindows(program->processId()).isEmpty() && !paper.alone();
+    })) << "quiredesk shows no window";
+    waitWithEvents([] { return false; }, 500); // the window manager has placed it
+    ProgramOutput("xdotool", {"key", "F2"});
+    const QImage first = nextPicture();
+    ASSERT_FALSE(first.isNull()) << "F2 handed no picture on";
+    EXPECT_TRUE(first == paper.page) << "the first picture shows more than the page";
+
+    // The notice comes on the screen; F2 at once, well within its display time.
+    QImage withNotice;
+    ASSERT_TRUE(waitWithEvents(
+        [&] {
+            withNotice = screenNow();
+            return withNotice != paper.page;
+        },
+        2000))
+        << "no notice after the capture";
+    ProgramOutput("xdotool", {"key", "F2"});
+    const QRect notice = difference(withNotice, paper.page);
+    const QImage second = nextPicture();
+    ASSERT_FALSE(second.isNull()) << "the second F2 handed no picture on";
+    EXPECT_TRUE(second.copy(notice) == paper.page.copy(notice))
+        << "the notice at " << notice.x() << "," << notice.y() << " " << notice.width() << "x"
+        << notice.height() << " is in the picture";
+    EXPECT_TRUE(second == paper.page);
+}
+
+// quiredesk started by the capture command: its own windows never come into the picture, nor on
+// the screen before it; the main window then waits minimised.
+TEST_F(CaptureToFile, ACaptureAtTheStartShowsNoWindowOfOurs) {
+    const qint64 pid = start(quiredesk, {"--capture", "question"})->processId();
+    bool shownBefore = false;
+    ASSERT_TRUE(waitWithEvents([&] {
+        if (QFile::exists(handed))
+            return true;
+        shownBefore = shownBefore || !mainWindows(pid, true).isEmpty();
+        return false;
+    })) << "no picture handed on";
+    const QImage picture = nextPicture();
+    EXPECT_FALSE(shownBefore) << "the main window was on the screen before the picture was taken";
+    const QRect ours = difference(picture, paper.page);
+    EXPECT_TRUE(ours.isEmpty()) << "a window of ours at " << ours.x() << "," << ours.y() << " "
+                                << ours.width() << "x" << ours.height();
+    QStringList windows;
+    ASSERT_TRUE(PollUntil([&] { return !(windows = mainWindows(pid, false)).isEmpty(); }))
+        << "no main window after the capture";
+    EXPECT_TRUE(PollUntil([&] {
+        return ProgramOutput("xprop", {"-id", windows.first(), "_NET_WM_STATE"}).contains("HIDDEN");
+    })) << "the main window is not minimised";
+}
+
+// The UI probe's entry of the widget with this object name.
+QJsonObject probed(const QString& folder, const QString& name) {
+    QFile file(folder + "/quiredesk.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QJsonValue& widget :
+         QJsonDocument::fromJson(file.readAll()).object().value("widgets").toArray())
+        if (widget.toObject().value("name").toString() == name)
+            return widget.toObject();
+    return {};
+}
+
+// quiredesk --capture while a dialog of the running quiredesk is open: refused with an alert, as a
+// capture during a capture is, instead of cutting into the page the dialog works on.
+TEST_F(CommandLineX11, ACaptureAskedForDuringADialogIsRefused) {
+    TestProgramFolder folder;
+    const QString quiredesk = folder.file("quiredesk");
+    ASSERT_TRUE(QFile::copy(OutputDir() + "/quiredesk", quiredesk));
+    QFile::setPermissions(quiredesk, QFile::permissions(OutputDir() + "/quiredesk"));
+    QTemporaryDir probe;
+    env.insert("QUIRE_UI_PROBE", probe.path());
+    QProcess* running = start(quiredesk, {});
+
+    // "参数设置" opens the constants editor, a modal dialog.
+    QJsonObject tile;
+    ASSERT_TRUE(PollUntil([&] { return !(tile = probed(probe.path(), "tileItemConsts")).isEmpty(); }))
+        << "no tiles";
+    PollUntil([] { return false; }, 500); // placed by the window manager
+    tile = probed(probe.path(), "tileItemConsts");
+    const QPoint centre(tile.value("x").toInt() + tile.value("w").toInt() / 2,
+                        tile.value("y").toInt() + tile.value("h").toInt() / 2);
+    ProgramOutput("xdotool",
+                  {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    ASSERT_TRUE(PollUntil([&] { return !probed(probe.path(), "mmoParams").isEmpty(); })) << "no dialog";
+
+    QProcess* second = start(quiredesk, {"--capture", "question"});
+    ASSERT_TRUE(second->waitForFinished(15000));
+    const auto alert = [&] { return probed(probe.path(), "alertText").value("text").toString(); };
+    EXPECT_TRUE(PollUntil([&] { return alert() == "当前有对话框未关闭，请先关闭对话框再继续采集！"; }))
+        << "alert: " << alert().toStdString();
+    QFile file(probe.path() + "/quiredesk.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("frmCapture")) << "a capture window opened over the dialog";
+    EXPECT_FALSE(probed(probe.path(), "mmoParams").isEmpty()) << "the dialog is gone";
+    EXPECT_EQ(running->state(), QProcess::Running);
 }
 
 TEST_F(CommandLineX11, LumiscopeShowsTheFirstFileWithItsFolder) {
