@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 #include "core/ProgramCommandLine.h"
+#include "platform/imaging/PictureLimits.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral(QUIRE_VERSION));
+    PictureLimits::AllowJoinedPictures();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = RunQuireCtl(commandLine.parser().positionalArguments(), out, err);
