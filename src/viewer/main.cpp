@@ -1,6 +1,7 @@
 // lumiscope: the image viewer that quiredesk starts and sends pictures to. It reads no configuration
 // file; the desktop's "Open with" gives it files to show.
 #include "core/ProgramCommandLine.h"
+#include "data/ErrorDisplay.h"
 #include "platform/desktop/ViewerClient.h"
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
 #include "viewer/ViewerApplication.h"
@@ -8,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QStyleFactory>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     ProgramCommandLine commandLine(
@@ -36,7 +38,9 @@ int main(int argc, char** argv) {
     // Without the socket (another viewer holds it) this copy still works as a plain viewer.
     server.listen();
     window.showMaximized();
+    // Shown once the window is up, as any other picture: one that cannot be read is reported in
+    // the error box and the viewer goes on with its toolbar.
     if (!file.isEmpty())
-        window.ShowImage(file);
+        QTimer::singleShot(0, &window, Guarded([&window, file] { window.ShowImage(file); }));
     return app.exec();
 }
