@@ -8,18 +8,12 @@
 #include "recognition/OcrPicture.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 namespace {
 QImage g_picture;
-std::unique_ptr<QTemporaryDir> g_dir;
-
-QString bitmapFile() {
-    return g_dir->filePath(QStringLiteral("tmpOCRimgTiMu.bmp"));
-}
 
 void recognise(OcrEngine& engine, benchmark::State& state) {
-    const QString text = engine.RecognizeText(g_picture, bitmapFile(), OcrLanguage::Chinese, true);
+    const QString text = engine.RecognizeText(g_picture, OcrLanguage::Chinese, true);
     if (text != kChineseLines.join(QStringLiteral("\r\n")))
         state.SkipWithError("wrong text");
     benchmark::DoNotOptimize(text);
@@ -86,7 +80,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QUIRE_PPOCR_MODULE") && !qEnvironmentVariableIsEmpty("QUIRE_OUTPUT_DIR"))
         qputenv("QUIRE_PPOCR_MODULE", qgetenv("QUIRE_OUTPUT_DIR") + "/libquire_ppocr.so");
     QGuiApplication app(argc, argv);
-    g_dir = std::make_unique<QTemporaryDir>();
     // Two lines of Chinese at screen size, enlarged as the recognition page enlarges them.
     g_picture = OcrPicture::Enlarge(TextPicture(kChineseLines), 300);
     const int rc = RunComparisons(
@@ -97,6 +90,5 @@ int main(int argc, char** argv) {
     std::printf("ocr error rates: ours PP-OCR %.2f %%, Tesseract fallback %.2f %% (character error rate on "
                 "the %lld exam lines)\n",
                 g_rates[0], g_rates[1], qlonglong(ExamLines::AllSamples().size()));
-    g_dir.reset();
     return rc;
 }

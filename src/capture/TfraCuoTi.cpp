@@ -296,6 +296,7 @@ void TfraCuoTi::InitLayout() {
     m_page = 0;
     for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex})
         v->image().blank();
+    m_unreadable = {};
     setDescription(QStringLiteral("%1采集").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     cbbTiXing->setEditText(QString());
     cbbYuanYin->setEditText(QString());
@@ -436,16 +437,36 @@ void TfraCuoTi::LoadTiMu(const QString& iid) {
     setTxt_TiMu(record.Txt_TiMu);
     setTxt_DaAn(record.Txt_DaAn);
     setTxt_Annex(record.Txt_Annex);
-    ShowStoredPicture(imgTiMu, record.pic_TiMu.image());
-    ShowStoredPicture(imgDaAn, record.pic_DaAn.image());
-    ShowStoredPicture(imgAnnex, record.pic_Annex.image());
+    QStringList unreadable;
+    for (const auto& [view, stored] :
+         {std::pair{imgTiMu, &record.pic_TiMu}, std::pair{imgDaAn, &record.pic_DaAn},
+          std::pair{imgAnnex, &record.pic_Annex}})
+        if (!ShowStoredPicture(view, *stored))
+            unreadable << pictureCaption(view);
     markClean();
+    if (!unreadable.isEmpty())
+        ShowWarning(QStringLiteral("%1无法读取（图片太大或已损坏），这里显示为空白。\n"
+                                   "原来的图片仍在错题本中，保存本题时会保留它，不会被覆盖。")
+                        .arg(unreadable.join(QStringLiteral("、"))));
 }
 
-void TfraCuoTi::ShowStoredPicture(ImageView* view, const QImage& picture) {
-    if (picture.isNull())
-        return;
+bool TfraCuoTi::ShowStoredPicture(ImageView* view, const StoredPicture& stored) {
+    StoredPicture& kept = m_unreadable[std::size_t(imageViews().indexOf(view))];
+    kept = {};
+    if (stored.encoded().isEmpty())
+        return true;
+    const QImage& picture = stored.image();
+    if (picture.isNull()) {
+        // Saving must never put an empty picture in place of one that only could not be read here.
+        kept = stored;
+        return false;
+    }
     view->image().setImage(picture);
+    return true;
+}
+
+QString TfraCuoTi::pictureCaption(ImageView* view) const {
+    return pcCuoTiItems->tabText(pcCuoTiItems->indexOf(view->parentWidget()));
 }
 
 QImage TfraCuoTi::PlainBitmap(const QImage& flattened) {
@@ -459,6 +480,12 @@ StoredPicture TfraCuoTi::StoreImageField(ImageView* view) {
         m_ops.ClearEraser();
     }
     LayeredImage& img = view->image();
+    const StoredPicture& unreadable = m_unreadable[std::size_t(imageViews().indexOf(view))];
+    if (!unreadable.encoded().isEmpty()) {
+        if (!img.isEmpty())
+            m_refusedPictures << pictureCaption(view);
+        return unreadable;
+    }
     if (img.isEmpty())
         return {};
     ImgMergeAll(view);
@@ -479,12 +506,20 @@ void TfraCuoTi::Save(const QString& iMuLuID) {
     record.Txt_DaAn = Txt_DaAn();
     record.Txt_Annex = Txt_Annex();
     record.PaiBan = PaiBan();
+    m_refusedPictures.clear();
     record.pic_TiMu = StoreImageField(imgTiMu);
     record.pic_DaAn = StoreImageField(imgDaAn);
     record.pic_Annex = StoreImageField(imgAnnex);
     if (MainNotebook().save(record).value())
         setMuLuID(iMuLuID);
     markClean();
+    if (!m_refusedPictures.isEmpty()) {
+        // What the page shows there was not saved: it stays marked as changed.
+        m_cleanKey.clear();
+        refreshModified();
+        ShowWarning(QStringLiteral("%1没有保存：原来的图片无法读取，为了不丢失它，错题本中保留了原来的图片。")
+                        .arg(m_refusedPictures.join(QStringLiteral("、"))));
+    }
 }
 
 // ---------------------------------------------------------------- preview

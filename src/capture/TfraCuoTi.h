@@ -8,7 +8,9 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class ImageView;
@@ -142,7 +144,9 @@ private:
     void buildControls();
     void pcCuoTiItemsChange(int index);
     StoredPicture StoreImageField(ImageView* view);
-    void ShowStoredPicture(ImageView* view, const QImage& picture);
+    // Shows a stored picture on its page; false (the page left as it is) when the bytes do not decode.
+    bool ShowStoredPicture(ImageView* view, const StoredPicture& stored);
+    QString pictureCaption(ImageView* view) const; // "题目图片", "答案图片", "补充图片"
     void AppendPreviewPicture(ImageView* view, const QString& caption);
     void InitRichEdit(QTextEdit* edit);
     static QString plainText(const QTextEdit* edit);
@@ -157,6 +161,9 @@ private:
 
     ImageEditorOperations m_ops;
     QByteArray m_cleanKey;
+    // Per picture page: the stored picture when it could not be read (it is saved back as it was).
+    std::array<StoredPicture, 3> m_unreadable;
+    QStringList m_refusedPictures; // pages whose new picture a save did not write over such a one
     bool m_modified = false;
     class QTimer* m_modifiedCheck = nullptr;
     QString m_tiMuID;

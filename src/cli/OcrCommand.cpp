@@ -5,11 +5,10 @@
 #include "recognition/PpOcrEngine.h"
 
 #include <QImageReader>
-#include <QTemporaryDir>
 
 namespace {
 // The picture is taken as the recognition page takes a captured one: at a new view's resolution,
-// enlarged to 900 DPI, then written to a BMP that the engine reads.
+// enlarged to 900 DPI, then handed to the engine.
 int ocr(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString image;
     OcrLanguage language = OcrLanguage::Chinese;
@@ -69,16 +68,9 @@ int ocr(const QStringList& args, QTextStream& out, QTextStream& err) {
             << ".traineddata in " << engine.dataPath() << ")\n";
         return 1;
     }
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        err << "quirectl ocr: no temporary folder\n";
-        return 1;
-    }
     try {
         const QImage enlarged = OcrPicture::Enlarge(picture, ImageProcessing::DefaultDpi);
-        out << engine.RecognizeText(enlarged, scratch.filePath(QStringLiteral("tmpOCR.bmp")), language,
-                                    keepFormat)
-            << '\n';
+        out << engine.RecognizeText(enlarged, language, keepFormat) << '\n';
         err << "quirectl ocr: read by " << engine.lastEngine() << "\n";
     } catch (const OcrEngine::Refused&) {
         err << "quirectl ocr: 识别发生错误，请调整识别区域大小!\n";

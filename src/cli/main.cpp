@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 #include "core/ChineseFaces.h"
 #include "core/ProgramCommandLine.h"
+#include "platform/imaging/PictureLimits.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral(QUIRE_VERSION));
     ChineseFaces::install();
+    PictureLimits::AllowJoinedPictures();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = RunQuireCtl(commandLine.parser().positionalArguments(), out, err);

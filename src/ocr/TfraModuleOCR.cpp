@@ -1,6 +1,5 @@
 #include "ocr/TfraModuleOCR.h"
 
-#include "core/AppPath.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/LayeredImage.h"
 #include "recognition/OcrPicture.h"
@@ -179,9 +178,7 @@ void TfraModuleOCR::OCR(int tag, bool keepFormat) {
     loadEngine();
     QString text;
     try {
-        text = m_engine.RecognizeText(
-            picture, AppPath() + QStringLiteral("Custom/tmpOCR%1.bmp").arg(oImg->objectName()), language,
-            keepFormat);
+        text = m_engine.RecognizeText(picture, language, keepFormat);
     } catch (const OcrEngine::Refused&) {
         ShowError(QStringLiteral("识别发生错误，请调整识别区域大小!"));
         return;

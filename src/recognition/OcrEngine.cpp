@@ -6,7 +6,6 @@
 #include "recognition/OcrPicture.h"
 #include "recognition/OcrText.h"
 #include "recognition/PpOcrEngine.h"
-#include "recognition/TemporaryBitmap.h"
 #include "recognition/TesseractLibrary.h"
 
 #include <QDir>
@@ -248,10 +247,11 @@ OcrPage OcrEngine::RecognizeFile(const QString& file, OcrLanguage language) {
     return Recognize(picture, language);
 }
 
-QString OcrEngine::RecognizeText(const QImage& picture, const QString& bitmapFile, OcrLanguage language,
-                                 bool keepFormat) {
-    const TemporaryBitmap bitmap(bitmapFile, picture);
-    return ResultText(RecognizeFile(bitmap.fileName(), language), language, keepFormat);
+QString OcrEngine::RecognizeText(const QImage& picture, OcrLanguage language, bool keepFormat) {
+    if (picture.isNull())
+        throw Refused("empty picture");
+    // See-through parts read as paper, not as black.
+    return ResultText(Recognize(ImageProcessing::OnWhite(picture), language), language, keepFormat);
 }
 
 QString OcrEngine::ResultText(const OcrPage& page, OcrLanguage language, bool keepFormat) {

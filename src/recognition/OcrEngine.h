@@ -70,10 +70,10 @@ public:
     // Loads a bitmap file and recognises it. A file that cannot be read is tried once more; a second
     // failure throws AppError. The engine's refusal throws Refused.
     OcrPage RecognizeFile(const QString& file, OcrLanguage language);
-    // One recognition as the program runs it: the picture written to a temporary BMP file (deleted
-    // afterwards, however it ends), read back by the engine, and turned into the text to add.
-    QString RecognizeText(const QImage& picture, const QString& bitmapFile, OcrLanguage language,
-                          bool keepFormat);
+    // One recognition as the program runs it: the picture (at OcrPicture::RecognitionDpi) handed to
+    // the engine in memory, painted on white paper, and turned into the text to add. Each engine
+    // scales it to the size it reads best, so no picture is too large to be written and read back.
+    QString RecognizeText(const QImage& picture, OcrLanguage language, bool keepFormat);
     // The text a recognition adds to the text box: with keepFormat and Chinese, the words joined per
     // line; otherwise the page text without its trailing line ends.
     static QString ResultText(const OcrPage& page, OcrLanguage language, bool keepFormat);

@@ -7,6 +7,7 @@
 #include "platform/desktop/GlobalHotkeys.h"
 #include "platform/desktop/GlobalShortcutsPortal.h"
 #include "platform/desktop/ScreenshotPortal.h"
+#include "platform/imaging/PictureLimits.h"
 #include "shell/CaptureNotice.h"
 #include "shell/CaptureTestHook.h"
 #include "shell/OwnWindowsAway.h"
@@ -201,7 +202,7 @@ void CaptureCommands::CaptureExecute(int tag) {
         return;
     }
     const int pages = pageCount ? pageCount() : 0;
-    if (pages >= 30) {
+    if (pages >= PictureLimits::CapturePagesMost) {
         say(QStringLiteral("请将现有题目处理完毕后再继续采集！\r一次性采集过多，容易导致系统不稳定..."));
         return;
     }

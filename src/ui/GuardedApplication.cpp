@@ -1,5 +1,6 @@
 #include "ui/GuardedApplication.h"
 
+#include "platform/imaging/PictureLimits.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/UiProbe.h"
 
@@ -13,6 +14,7 @@ GuardedApplication::GuardedApplication(int& argc, char** argv, const QString& na
     : QApplication(argc, argv) {
     setApplicationName(name);
     setOrganizationName(QStringLiteral("Mindora"));
+    PictureLimits::AllowJoinedPictures();
     UiProbe::installFromEnvironment(this);
     // Test hook: a whole run, from start to a normal quit, with nobody at the keyboard.
     if (const int ms = qEnvironmentVariableIntValue(QuitAfterVariable); ms > 0)

@@ -3,12 +3,14 @@
 #include "core/ChineseFaces.h"
 #include "core/ProgramCommandLine.h"
 #include "platform/desktop/ViewerClient.h"
+#include "ui/ErrorDisplay.h"
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
 #include "viewer/ViewerApplication.h"
 #include "viewer/ViewerIpcServer.h"
 
 #include <QFileInfo>
 #include <QStyleFactory>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     ProgramCommandLine commandLine(
@@ -38,7 +40,9 @@ int main(int argc, char** argv) {
     // Without the socket (another viewer holds it) this copy still works as a plain viewer.
     server.listen();
     window.showMaximized();
+    // Shown once the window is up, as any other picture: one that cannot be read is reported in
+    // the error box and the viewer goes on with its toolbar.
     if (!file.isEmpty())
-        window.ShowImage(file);
+        QTimer::singleShot(0, &window, Guarded([&window, file] { window.ShowImage(file); }));
     return app.exec();
 }

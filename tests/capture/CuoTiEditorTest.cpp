@@ -1,17 +1,23 @@
 // The question editor frame over a real encrypted notebook: fresh state, saving and loading,
 // pictures, preview and pages.
 #include "capture/TfraCuoTi.h"
+#include "common/JoinedCaptures.h"
 #include "common/TestSupport.h"
 #include "core/CompactPng.h"
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/TIniOptions.h"
 #include "platform/imageview/ImageView.h"
+#include "platform/imaging/PictureBytes.h"
+#include "platform/imaging/PictureLimits.h"
 #include "ui/TdmMain.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QImageReader>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -230,6 +236,86 @@ TEST_F(EditorTest, LoadingAMissingQuestionLeavesTheFrameNew) {
     EXPECT_FALSE(f->Exist());
     EXPECT_EQ(f->TiMuID(), "gone");
     EXPECT_TRUE(f->imgTiMu->image().isEmpty());
+}
+
+TEST_F(EditorTest, FiveJoinedScreenCapturesLoadAndAreSavedBack) {
+    // What every program does at its start, before the first picture is read.
+    const int before = QImageReader::allocationLimit();
+    PictureLimits::AllowJoinedPictures();
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(JoinedCaptures(5).save(&buffer, "PNG", 100));
+    }
+    ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, Pic_TiMu) values (?,?,?,?)",
+            {"big", "D", "big", png});
+    auto f = newFrame();
+    f->LoadTiMu(QStringLiteral("big"));
+    EXPECT_EQ(f->imgTiMu->image().size(), QSize(3840, 10800));
+    f->Save(f->MuLuID());
+    const QImage stored = PictureBytes::decode(row("big")->field("Pic_TiMu").toByteArray());
+    QImageReader::setAllocationLimit(before);
+    EXPECT_EQ(stored.size(), QSize(3840, 10800));
+}
+
+// A picture the editor cannot read shows blank, and saving never puts that blank in its place.
+TEST_F(EditorTest, AStoredPictureThatCannotBeReadIsSaidSoAndNeverWrittenOver) {
+    QByteArray colourPng;
+    {
+        QBuffer buffer(&colourPng);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(opaque(examPicture(1000, 600)).save(&buffer, "PNG"));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int readerLimitMiB; // 0: as it is
+    } cases[] = {
+        {"larger than the readers take", colourPng, 1},
+        {"cut off", colourPng.left(colourPng.size() / 3), 0},
+        {"not a picture", QByteArray("just some bytes"), 0},
+    };
+    QByteArray answer;
+    {
+        QBuffer buffer(&answer);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(opaque(examPicture(200, 100)).save(&buffer, "PNG"));
+    }
+    const int before = QImageReader::allocationLimit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readerLimitMiB)
+            QImageReader::setAllocationLimit(c.readerLimitMiB);
+        const QString id = QString::fromLatin1(c.name);
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, Pic_TiMu, Pic_DaAn) values (?,?,?,?,?)",
+                {id, "D", id, c.bytes, answer});
+        auto f = newFrame();
+        QString told;
+        AnswerBox(QMessageBox::Ok, &told);
+        f->LoadTiMu(id);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("题目图片无法读取"))) << told.toStdString();
+        EXPECT_TRUE(f->imgTiMu->image().isEmpty());
+        EXPECT_EQ(f->imgDaAn->image().size(), QSize(200, 100));
+        EXPECT_FALSE(f->isModified());
+
+        f->setDescription(QStringLiteral("改过的说明"));
+        f->Save(f->MuLuID());
+        EXPECT_EQ(row(id)->field("Pic_TiMu").toByteArray(), c.bytes);
+        EXPECT_EQ(row(id)->field("Description").toString(), QStringLiteral("改过的说明"));
+        EXPECT_FALSE(row(id)->field("Pic_DaAn").isNull());
+
+        // A new picture on that page is not written over the stored one either; the page says so
+        // and stays unsaved.
+        f->imgTiMu->image().setImage(examPicture(300, 200));
+        told.clear();
+        AnswerBox(QMessageBox::Ok, &told);
+        f->Save(f->MuLuID());
+        EXPECT_TRUE(told.startsWith(QStringLiteral("题目图片没有保存"))) << told.toStdString();
+        EXPECT_EQ(row(id)->field("Pic_TiMu").toByteArray(), c.bytes);
+        EXPECT_TRUE(f->isModified());
+        QImageReader::setAllocationLimit(before);
+    }
 }
 
 TEST(EditorPreviewSize, PicturesWiderThanTheEditorLessMarginAreScaledDown) {

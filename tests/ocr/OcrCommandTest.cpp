@@ -2,6 +2,7 @@
 #include "TextPicture.h"
 #include "common/TestSupport.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,24 @@ TEST_F(QuireCtlOcr, EitherEngineCanBeChosenAndTesseractStandsIn) {
     const CtlRun r = quirectl({chinese, "--engine", "ppocr"}, {}, noModels.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("PP-OCR models cannot be loaded")) << r.err.toStdString();
+}
+
+// Two screen captures of a 4K screen joined: wider and taller than PP-OCR's detector takes in one
+// go, with text at the top, where its bands overlap, and at the bottom.
+TEST_F(QuireCtlOcr, AJoinOfTwoWideScreenCapturesIsReadWhole) {
+    QImage joined(3840, 4320, QImage::Format_RGB32);
+    joined.fill(Qt::white);
+    QPainter painter(&joined);
+    const QImage lines = TextPicture(kChineseLines);
+    for (QPoint at : {QPoint(100, 80), QPoint(2600, 2600), QPoint(1200, 4150)})
+        painter.drawImage(at, lines);
+    painter.end();
+    const QString file = dir.filePath("joined.png");
+    ASSERT_TRUE(joined.save(file));
+    const CtlRun r = quirectl({file, "--engine", "ppocr"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QString(r.out).remove('\r').split('\n', Qt::SkipEmptyParts),
+              kChineseLines + kChineseLines + kChineseLines);
 }
 
 TEST_F(QuireCtlOcr, ReportsWhatWentWrong) {

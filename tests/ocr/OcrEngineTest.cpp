@@ -2,7 +2,6 @@
 #include "recognition/OcrEngine.h"
 #include "TextPicture.h"
 #include "recognition/OcrPicture.h"
-#include "recognition/TemporaryBitmap.h"
 #include "ui/ErrorDisplay.h"
 
 #include <QFile>
@@ -113,14 +112,10 @@ TEST(OcrEngine, RefusesPicturesWithoutText) {
 
 TEST(OcrEngine, RecognisesABitmapFileAndRejectsAnUnreadableOne) {
     QTemporaryDir dir;
-    {
-        const TemporaryBitmap bitmap(dir.filePath("tmpOCRimgTiMu.bmp"),
-                                     asRecognised(TextPicture(kEnglishLines)));
-        ASSERT_TRUE(QFile::exists(bitmap.fileName()));
-        const OcrPage page = sharedEngine().RecognizeFile(bitmap.fileName(), OcrLanguage::English);
-        EXPECT_EQ(linesOf(OcrEngine::ResultText(page, OcrLanguage::English, false)), kEnglishLines);
-    }
-    EXPECT_FALSE(QFile::exists(dir.filePath("tmpOCRimgTiMu.bmp")));
+    const QString bitmap = dir.filePath("tmpOCRimgTiMu.bmp");
+    ASSERT_TRUE(asRecognised(TextPicture(kEnglishLines)).save(bitmap, "BMP"));
+    const OcrPage page = sharedEngine().RecognizeFile(bitmap, OcrLanguage::English);
+    EXPECT_EQ(linesOf(OcrEngine::ResultText(page, OcrLanguage::English, false)), kEnglishLines);
     QFile junk(dir.filePath("junk.bmp"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("BM not really");
@@ -128,25 +123,17 @@ TEST(OcrEngine, RecognisesABitmapFileAndRejectsAnUnreadableOne) {
     EXPECT_THROW(sharedEngine().RecognizeFile(junk.fileName(), OcrLanguage::English), AppError);
 }
 
-TEST(TemporaryBitmap, WritesOpaqueBmpAndAlwaysRemovesIt) {
-    QTemporaryDir dir;
-    const QString name = dir.filePath("tmpOCRimgDaAn.bmp");
-    QImage seeThrough(40, 20, QImage::Format_ARGB32_Premultiplied);
-    seeThrough.fill(Qt::transparent);
-    seeThrough.setPixel(3, 3, qRgb(0, 0, 0));
-    try {
-        const TemporaryBitmap bitmap(name, seeThrough);
-        const QImage back(name, "BMP");
-        ASSERT_FALSE(back.isNull());
-        EXPECT_FALSE(back.hasAlphaChannel());
-        EXPECT_EQ(back.pixel(10, 10), qRgb(255, 255, 255)); // see-through reads as paper
-        EXPECT_EQ(back.pixel(3, 3), qRgb(0, 0, 0));
-        throw std::runtime_error("recognition failed");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_FALSE(QFile::exists(name));
-    // A folder that does not exist: a clear error and nothing left behind.
-    EXPECT_THROW(TemporaryBitmap(dir.filePath("no/such/tmpOCR.bmp"), seeThrough), AppError);
+TEST(OcrEngine, RecognizeTextReadsSeeThroughPartsAsPaper) {
+    // Black text on a see-through picture: read as black on white, not black on black.
+    const QImage text = asRecognised(TextPicture(kEnglishLines));
+    QImage seeThrough(text.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x) {
+            const int ink = 255 - qGray(text.pixel(x, y));
+            seeThrough.setPixel(x, y, qRgba(0, 0, 0, ink));
+        }
+    EXPECT_EQ(linesOf(sharedEngine().RecognizeText(seeThrough, OcrLanguage::English, false)), kEnglishLines);
+    EXPECT_THROW(sharedEngine().RecognizeText(QImage(), OcrLanguage::English, false), OcrEngine::Refused);
 }
 
 TEST(OcrPicture, EnlargesThreeTimesAndFitsWidePictures) {

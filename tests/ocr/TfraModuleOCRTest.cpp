@@ -167,6 +167,19 @@ TEST_F(OcrModuleTest, RecognisesChineseThenOnlyTheSelectedLineBelowIt) {
     EXPECT_TRUE(tmpFiles(folder.path()).isEmpty());
 }
 
+// Over about 3.7 million pixels the enlarged picture once exceeded what an image reader takes back.
+TEST_F(OcrModuleTest, APictureOfFourMillionPixelsIsRecognisedToo) {
+    QImage page(2400, 1700, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, TextPicture(kChineseLines));
+    question.pictures[0] = page;
+    open();
+    ASSERT_EQ(module.imgTiMu->image().size(), QSize(7200, 5100));
+    EXPECT_EQ(recognise().text, QString());
+    EXPECT_EQ(plain(module.richEdtTiMu), kChineseLines.join(u'\n'));
+    EXPECT_TRUE(tmpFiles(folder.path()).isEmpty());
+}
+
 TEST_F(OcrModuleTest, EnglishOnTheAnswerTabAndClearingActOnThatTab) {
     question.pictures[0] = TextPicture(kChineseLines);
     question.pictures[1] = TextPicture(kEnglishLines);

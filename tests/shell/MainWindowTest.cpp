@@ -1,6 +1,7 @@
 // The main window as the pupil meets it: skin switch, details and Esc, the requests between modules,
 // the frame around its dialogs, alerts and the key filter in front of the focused control.
 #include "HotkeyLog.h"
+#include "ReadyDatabase.h"
 #include "capture/TfraCuoTi.h"
 #include "capture/TfraModuleInput.h"
 #include "capture/TfrmSysParams.h"
@@ -14,6 +15,7 @@
 #include "library/TfraNav.h"
 #include "ocr/TfraModuleOCR.h"
 #include "platform/imageview/ImageView.h"
+#include "platform/imaging/AnswerOptions.h"
 #include "shell/TfrmQuireMain.h"
 #include "shell/TileControl.h"
 #include "ui/ErrorDisplay.h"
@@ -448,6 +450,55 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
     QApplication::clipboard()->setImage(paper.copy(0, 0, 30, 30));
     QTest::keyClick(item->imgTiMu, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(item->imgTiMu->image().layerCount(), 2); // pasted as a movable layer
+    EXPECT_EQ(dialogs.opened(), QStringList());
+}
+
+// 漂白全部 bleaches every open page, so a page bleached and saved earlier is bleached again each time.
+TEST_F(MainWindowTest, BleachingAllAgainKeepsTheMinusSignsAndLeavesABleachedPageUnmodified) {
+    // The Song face of exam papers: at 14 px its minus signs are one pixel thin.
+    const QFont font = AnswerOptions::Font(QStringLiteral("Noto Serif CJK SC"), 14);
+    const QImage options = AnswerOptions::Picture(font);
+    const std::vector<int> drawn =
+        AnswerOptions::MinusRuns(ImageProcessing::LocalMeanThreshold(options, 30, 20), font);
+    ASSERT_EQ(drawn.size(), 4u);
+    for (const char* id : {"k1", "k2"})
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID) values (?,?,?)", {id, kStarterMuLuID, id});
+    TfraModuleInput& input = *window.fraModuleInput;
+    // A stored question page with the options on its picture; the key goes to the picture.
+    auto openWithOptions = [&](const char* id) {
+        window.BatchEdit({id});
+        TfraCuoTi* item = input.CurItem();
+        item->imgTiMu->image().setImage(options);
+        item->pcCuoTiItems->setCurrentWidget(item->tsImgTiMu);
+        item->imgTiMu->setFocus();
+        QApplication::processEvents();
+        return item;
+    };
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    TfraCuoTi* first = openWithOptions("k1");
+    QTest::keyClick(first->imgTiMu, Qt::Key_1);
+    const QImage bleached = first->imgTiMu->image().flattenedCopy();
+    EXPECT_EQ(AnswerOptions::MinusRuns(bleached, font), drawn);
+    QString told;
+    AnswerBox(QMessageBox::Ok, &told);
+    QTest::keyClick(first->imgTiMu, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(told, QStringLiteral("保存成功！"));
+    ASSERT_FALSE(first->isModified());
+
+    const UnexpectedDialogs dialogs;
+    TfraCuoTi* second = openWithOptions("k2");
+    ASSERT_NE(second, first);
+    QTest::keyClick(second->imgTiMu, Qt::Key_1);
+    EXPECT_EQ(AnswerOptions::MinusRuns(second->imgTiMu->image().flattenedCopy(), font), drawn);
+    // The first page was bleached again: the same pixels, nothing to save.
+    EXPECT_EQ(AnswerOptions::MinusRuns(first->imgTiMu->image().flattenedCopy(), font), drawn);
+    EXPECT_EQ(first->imgTiMu->image().flattenedCopy(), bleached);
+    EXPECT_FALSE(first->isModified());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input.pcInput->tabText(1) == QStringLiteral("题目2 *"); }));
+    EXPECT_EQ(input.pcInput->tabText(0), QStringLiteral("题目1"));
     EXPECT_EQ(dialogs.opened(), QStringList());
 }
 

@@ -12,7 +12,9 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -238,6 +240,51 @@ TEST_F(ImageViewerWindow, UnreadablePictureOverTheSocketLeavesTheViewerRunning) 
     EXPECT_EQ(shownColour(), QColor(Qt::blue));
     EXPECT_EQ(window.options().ConstCurImageFile, c);
     qputenv("TMPDIR", oldTmp);
+}
+
+// The command line and quiredesk's messages are tried with the real program (ViewerIpcX11Test).
+TEST_F(ImageViewerWindow, EveryOtherWayToAFileItCannotReadShowsTheMessageAndTheViewerGoesOn) {
+    const QString bad = WriteNotAPicture(folder.filePath("bb.png")); // listed between b and c
+    QString told;
+    const struct {
+        const char* name;
+        std::function<void()> reach;
+    } ways[] = {
+        {"the open dialog",
+         [&] {
+             WhenModalOpens([&](QWidget* modal) {
+                 auto* dialog = qobject_cast<QFileDialog*>(modal);
+                 ASSERT_TRUE(dialog);
+                 // Typed into the file name box, as a pupil picks any file.
+                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                 ASSERT_TRUE(name);
+                 name->setText(bad);
+                 static_cast<QDialog*>(dialog)->accept();
+                 AnswerBox(QMessageBox::Ok, &told);
+             });
+             window.action(ViewerAction::Open)->trigger();
+         }},
+        {"the next picture",
+         [&] {
+             send(b);
+             AnswerBox(QMessageBox::Ok, &told);
+             window.action(ViewerAction::NextPicture)->trigger();
+         }},
+        {"its thumbnail",
+         [&] {
+             send(a);
+             AnswerBox(QMessageBox::Ok, &told);
+             window.thumbnailView()->setCurrentIndex(window.thumbnailModel()->index(2));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        told.clear();
+        way.reach();
+        EXPECT_TRUE(told.contains(bad)) << qPrintable(told);
+        send(c);
+        EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    }
 }
 
 TEST_F(ImageViewerWindow, PriorAndNextStopAtTheEnds) {

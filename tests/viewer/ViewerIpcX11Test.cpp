@@ -3,11 +3,14 @@
 #include "platform/desktop/ViewerMessage.h"
 
 #include "ViewerFixtures.h"
+#include "common/JoinedCaptures.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,6 +214,99 @@ TEST_F(ViewerIpcX11, UnreadablePictureIsReportedAndTheViewerGoesOnWithTheNextOne
     QTest::qWait(300);
     ASSERT_EQ(viewerPid(), pid) << "the viewer ended";
     expectSameViewerShows(c, pid);
+}
+
+namespace {
+// A one-page PDF, which the viewer does not read.
+QString writePdf(const QString& path) {
+    QPdfWriter pdf(path);
+    QPainter painter(&pdf);
+    painter.drawText(QPointF(100, 100), QStringLiteral("一页扫描件"));
+    return path;
+}
+
+QString errorBoxWindow() {
+    return ProgramOutput(QStringLiteral("xdotool"), {"search", "--name", "^错误$"});
+}
+
+// lumiscope started by hand (or by "Open with") with one file on its command line.
+class ViewerWithFile {
+public:
+    explicit ViewerWithFile(const QString& file) {
+        m_process.start(OutputDir() + QStringLiteral("/lumiscope"), {file});
+        m_process.waitForStarted();
+    }
+    ~ViewerWithFile() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    ViewerWithFile(const ViewerWithFile&) = delete;
+    ViewerWithFile& operator=(const ViewerWithFile&) = delete;
+    bool running() const { return m_process.state() == QProcess::Running; }
+    pid_t pid() const { return pid_t(m_process.processId()); }
+    QString ended() const {
+        return QStringLiteral("the viewer ended with status %1").arg(m_process.exitCode());
+    }
+
+private:
+    QProcess m_process;
+};
+} // namespace
+
+TEST_F(ViewerIpcX11, AFileItCannotReadOnTheCommandLineIsReportedAndTheViewerGoesOn) {
+    endViewer();
+    QTemporaryDir files;
+    const QString good = WritePicture(files.filePath("good.png"), {30, 20}, Qt::red);
+    const struct {
+        const char* name;
+        QString file;
+    } cases[] = {
+        {"a text file named .png", WriteNotAPicture(files.filePath("bad.png"))},
+        {"a PDF", writePdf(files.filePath("scan.pdf"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewerWithFile viewer(c.file);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !errorBoxWindow().isEmpty() || !viewer.running(); }, 10000))
+            << "no error box";
+        ASSERT_TRUE(viewer.running()) << qPrintable(viewer.ended());
+        std::optional<ViewerState> state = queryState(client); // answered under the box
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->file, QString()); // nothing shown, nothing taken as the current file
+
+        ProgramOutput(QStringLiteral("xdotool"),
+                      {"windowactivate", "--sync", errorBoxWindow().section(u'\n', 0, 0), "key", "Return"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return errorBoxWindow().isEmpty(); }, 5000));
+        ASSERT_TRUE(viewer.running()) << qPrintable(viewer.ended());
+        expectSameViewerShows(good, viewer.pid());
+    }
+}
+
+// Five captures of a 4K screen joined below each other: over what Qt's readers take by default.
+TEST_F(ViewerIpcX11, AJoinOfFiveScreenCapturesOnTheCommandLineIsShown) {
+    endViewer();
+    QTemporaryDir files;
+    const QString joined = files.filePath("joined.png");
+    ASSERT_TRUE(JoinedCaptures(5).save(joined, "PNG", 100));
+    const ViewerWithFile viewer(joined);
+    // Asked only once this viewer answers on the socket: a query before would start another one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewerPid() == viewer.pid() || !viewer.running(); }, 10000));
+    ASSERT_TRUE(viewer.running()) << qPrintable(viewer.ended());
+    QString shown;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<ViewerState> state = queryState(client);
+            shown = state ? state->file : QString();
+            return !errorBoxWindow().isEmpty() || !shown.isEmpty();
+        },
+        20000));
+    EXPECT_TRUE(errorBoxWindow().isEmpty()) << "the picture was not read";
+    EXPECT_EQ(shown, joined);
+    const std::optional<ViewerState> state = queryState(client);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->areaShown);
 }
 
 TEST_F(ViewerIpcX11, StateQueryGetsNoAnswerFromAViewerStartedWithoutTheTestVariable) {

@@ -163,10 +163,14 @@ void ImageEditorOperations::PiaoBaiSingle(ImageView* view) {
     img.flatten();
     if (img.bitmap().isNull())
         return;
+    const BleachParams p = bleachParams();
+    const QImage bleached = ImageProcessing::Bleach(img.bitmap(), p.winSize, p.offset);
+    // A picture bleached before stays as it is: no step back to take, and nothing to save.
+    if (bleached.convertToFormat(img.bitmap().format()) == img.bitmap())
+        return;
     // One bleach is one step back, not one per processing pass.
     img.saveUndo();
-    const BleachParams p = bleachParams();
-    img.setBitmap(ImageProcessing::Bleach(img.bitmap(), p.winSize, p.offset));
+    img.setBitmap(bleached);
 }
 
 void ImageEditorOperations::PiaoBai() {

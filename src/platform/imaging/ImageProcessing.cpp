@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -176,28 +177,76 @@ QImage thresholdBits(const QImage& image, int winSize, int offset) {
     return plane;
 }
 
-// One speck pass in place on 0/1 bytes: a black pixel with at most two black pixels in its 3 x 3
-// neighbourhood (itself included, outside pixels white) turns white. The original of the rows
-// above and at y is kept aside, padded with white, since the row itself is overwritten.
-void speckPass(QImage& bits) {
+// Speck removal in place on 0/1 bytes: every 8-connected black component of one or two pixels turns
+// white, nothing else. A pixel is such a speck when its 3 x 3 neighbourhood (itself included) holds
+// only itself, or itself and one neighbour whose own neighbourhood holds just the two of them.
+// Strokes of any length keep every pixel: thin minus signs and fraction bars survive any number of
+// bleaches.
+void removeSpecks(QImage& bits) {
     const int w = bits.width();
     const int h = bits.height();
-    std::vector<uchar> prev(size_t(w) + 2, 0), cur(size_t(w) + 2, 0), vert(size_t(w) + 2, 0);
-    std::vector<uchar> white(size_t(w), 0);
+    // Black pixels around each pixel, itself included; the picture's outside counts as white.
+    QImage counts(w, h, QImage::Format_Grayscale8);
+    std::vector<uchar> vert(size_t(w) + 2, 0);
     for (int y = 0; y < h; ++y) {
-        uchar* row = bits.scanLine(y);
-        std::copy(row, row + w, cur.begin() + 1);
-        const uchar* next = y + 1 < h ? bits.constScanLine(y + 1) : white.data();
-        const uchar* p = prev.data() + 1;
-        const uchar* c = cur.data() + 1;
+        const uchar* above = y > 0 ? bits.constScanLine(y - 1) : nullptr;
+        const uchar* row = bits.constScanLine(y);
+        const uchar* below = y + 1 < h ? bits.constScanLine(y + 1) : nullptr;
         uchar* v = vert.data() + 1;
         for (int x = 0; x < w; ++x)
-            v[x] = uchar(p[x] + c[x] + next[x]);
-        const uchar* vv = vert.data();
+            v[x] = uchar(row[x] + (above ? above[x] : 0) + (below ? below[x] : 0));
+        uchar* c = counts.scanLine(y);
         for (int x = 0; x < w; ++x)
-            row[x] = uchar(c[x] & (vv[x] + vv[x + 1] + vv[x + 2] > 2));
-        prev.swap(cur);
+            c[x] = uchar(v[x - 1] + v[x] + v[x + 1]);
     }
+    // Decided on the picture as it came, so that clearing one pixel of a pair cannot save the other.
+    QImage kept = bits.copy();
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = bits.constScanLine(y);
+        const uchar* c = counts.constScanLine(y);
+        uchar* out = kept.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            if (!row[x] || c[x] > 2)
+                continue;
+            bool speck = c[x] == 1;
+            if (c[x] == 2) { // the pair is a speck when the partner sees no third pixel either
+                for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+                        if ((nx != x || ny != y) && bits.constScanLine(ny)[nx])
+                            speck = counts.constScanLine(ny)[nx] == 2;
+            }
+            if (speck)
+                out[x] = 0;
+        }
+    }
+    bits = std::move(kept);
+}
+
+// The picture as 0/1 bytes (1 = black) when every pixel's grey is pure black or pure white; nothing
+// as soon as one is not (a photograph or a capture stops at its first row).
+std::optional<QImage> blackWhiteBits(const QImage& image) {
+    QImage src = image;
+    const QImage::Format f = src.format();
+    if (f != QImage::Format_Grayscale8 && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
+        src = src.convertToFormat(QImage::Format_ARGB32);
+    const bool grey = src.format() == QImage::Format_Grayscale8;
+    const bool premultiplied = src.format() == QImage::Format_ARGB32_Premultiplied;
+    const int w = src.width();
+    QImage bits(w, src.height(), QImage::Format_Grayscale8);
+    for (int y = 0; y < src.height(); ++y) {
+        uchar* b = bits.scanLine(y);
+        if (grey)
+            std::copy(src.constScanLine(y), src.constScanLine(y) + w, b);
+        else
+            greyRow(reinterpret_cast<const QRgb*>(src.constScanLine(y)), b, w, premultiplied);
+        for (int x = 0; x < w; ++x) {
+            if (b[x] != 0 && b[x] != 255)
+                return std::nullopt;
+            b[x] = b[x] == 0;
+        }
+    }
+    return bits;
 }
 
 // 0/1 bytes (1 = black) into a black-and-white picture: 1 -> 0, 0 -> 255.
@@ -248,17 +297,20 @@ QImage RemoveSpecks(const QImage& blackWhite) {
         for (int x = 0; x < w; ++x)
             b[x] = b[x] < 128;
     }
-    speckPass(bits);
+    removeSpecks(bits);
     return bitsToImage(std::move(bits));
 }
 
 QImage Bleach(const QImage& image, int winSize, int offset) {
     if (image.isNull())
         return {};
-    QImage bits = thresholdBits(image, winSize, offset);
-    speckPass(bits);
-    speckPass(bits);
-    return bitsToImage(std::move(bits));
+    // A picture that is black and white already (bleached before) is taken as it is: thresholding it
+    // again would hollow out its larger black areas, and 漂白全部 bleaches earlier pages each time.
+    std::optional<QImage> bits = blackWhiteBits(image);
+    if (!bits)
+        bits = thresholdBits(image, winSize, offset);
+    removeSpecks(*bits);
+    return bitsToImage(std::move(*bits));
 }
 
 QImage Crop(const QImage& image, const QRect& rect) {

@@ -18,12 +18,13 @@ QImage ToGrey(const QImage& image);
 // the grey values inside; the pixel turns white when grey >= M - offset. Grayscale8 of 0 and 255.
 QImage LocalMeanThreshold(const QImage& image, int winSize, int offset);
 
-// One pass of speck removal on a black-and-white image (Grayscale8, 0 = black): a black pixel
-// whose 3 x 3 neighbourhood (itself included, outside pixels not counted) holds at most two black
-// pixels turns white.
+// Speck removal on a black-and-white image (Grayscale8, 0 = black; darker than mid grey counts as
+// black): every 8-connected black component of one or two pixels turns white, and nothing else.
+// Removing specks from its own result changes nothing.
 QImage RemoveSpecks(const QImage& blackWhite);
 
-// Threshold followed by two passes of speck removal: what the bleach tool does to a picture.
+// What the bleach tool does to a picture: the threshold, then speck removal. A picture that is black
+// and white already skips the threshold, so bleaching a bleached picture changes no pixel.
 QImage Bleach(const QImage& image, int winSize, int offset);
 
 // The part of the image inside rect (clipped to the image).

@@ -25,6 +25,12 @@ constexpr int kRecogniserHeight = 48;
 constexpr int kDetectorWidthStep = 256;
 constexpr int kDetectorHeightStep = 64;
 constexpr size_t kDetectorNets = 2;
+// OpenCV 4.6 runs the detector on inputs up to about 2048 × 1536 but crashes inside the net on
+// some larger ones (3840 × 640 and 2560 × 1536 among them). A larger picture is narrowed to this
+// width and read in bands of this height, overlapping by more than a text line at screen size.
+constexpr int kBandWidth = 2048;
+constexpr int kBandHeight = 1536;
+constexpr int kBandOverlap = 256;
 constexpr size_t kRecogniserNets = 3;
 
 cv::Mat toBgr(const QImage& picture) {
@@ -122,6 +128,7 @@ struct PpOcrModels::Models {
 
     cv::Mat detect(const cv::Mat& bgr);
     std::vector<TextBox> boxes(const cv::Mat& bgr);
+    std::vector<TextBox> boxesInOneGo(const cv::Mat& bgr);
     QString read(const cv::Mat& bgr, const TextBox& box);
     cv::dnn::Net& recogniser(int width);
 };
@@ -208,6 +215,39 @@ cv::Mat PpOcrModels::Models::detect(const cv::Mat& bgr) {
 }
 
 std::vector<TextBox> PpOcrModels::Models::boxes(const cv::Mat& bgr) {
+    if (bgr.cols <= kBandWidth && bgr.rows <= kBandHeight)
+        return boxesInOneGo(bgr);
+    const double scale = std::min(1.0, double(kBandWidth) / bgr.cols);
+    cv::Mat narrowed = bgr;
+    if (scale < 1.0)
+        cv::resize(bgr, narrowed, cv::Size(kBandWidth, std::max(1, int(std::lround(bgr.rows * scale)))), 0, 0,
+                   cv::INTER_AREA);
+    std::vector<TextBox> result;
+    const int step = kBandHeight - kBandOverlap;
+    for (int top = 0;; top += step) {
+        const int height = std::min(kBandHeight, narrowed.rows - top);
+        const bool last = top + height >= narrowed.rows;
+        // A line in the overlap belongs to the band that holds its centre away from the band's edge.
+        const float from = float(top + (top > 0 ? kBandOverlap / 2 : 0));
+        const float to = last ? float(narrowed.rows) : float(top + height - kBandOverlap / 2);
+        for (TextBox box : boxesInOneGo(narrowed(cv::Rect(0, top, narrowed.cols, height)))) {
+            const float centre = box.centreY + float(top);
+            if (centre < from || centre >= to)
+                continue;
+            for (cv::Point2f& p : box.corners)
+                p = cv::Point2f(p.x / float(scale), (p.y + float(top)) / float(scale));
+            box.centreY = centre / float(scale);
+            box.height /= float(scale);
+            box.left /= float(scale);
+            result.push_back(box);
+        }
+        if (last)
+            break;
+    }
+    return result;
+}
+
+std::vector<TextBox> PpOcrModels::Models::boxesInOneGo(const cv::Mat& bgr) {
     const cv::Mat map = detect(bgr);
     const cv::Mat text = map > kMapThreshold;
     std::vector<std::vector<cv::Point>> contours;

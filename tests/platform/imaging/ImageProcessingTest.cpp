@@ -1,5 +1,7 @@
 #include "platform/imaging/ImageProcessing.h"
+#include "AnswerOptions.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <random>
@@ -106,16 +108,75 @@ TEST(ImageProcessing, SpecksVanishWhileASmallSquareStays) {
             EXPECT_EQ(out.constScanLine(y)[x], 0);
 }
 
-TEST(ImageProcessing, EachSpeckPassShortensAThinStrokeByOnePixel) {
-    QImage bw(20, 5, QImage::Format_Grayscale8);
-    bw.fill(255);
-    for (int x = 5; x < 15; ++x)
-        bw.scanLine(2)[x] = 0;
-    const QImage once = RemoveSpecks(bw);
-    EXPECT_EQ(countBlack(once), 8);
-    EXPECT_EQ(once.constScanLine(2)[5], 255);
-    EXPECT_EQ(once.constScanLine(2)[14], 255);
-    EXPECT_EQ(countBlack(RemoveSpecks(once)), 6);
+TEST(ImageProcessing, SpeckRemovalTakesExactlyTheComponentsOfOneOrTwoPixels) {
+    struct Case {
+        const char* name;
+        QList<QPoint> black;
+        bool removed;
+    };
+    QList<QPoint> square, stroke, column;
+    for (int i = 0; i < 9; ++i)
+        square << QPoint(i % 3, i / 3);
+    for (int x = 0; x < 5; ++x)
+        stroke << QPoint(x, 0);
+    for (int y = 0; y < 3; ++y)
+        column << QPoint(0, y);
+    const Case cases[] = {
+        {"lone pixel", {{0, 0}}, true},
+        {"pair side by side", {{0, 0}, {1, 0}}, true},
+        {"pair one above the other", {{0, 0}, {0, 1}}, true},
+        {"diagonal pair", {{0, 0}, {1, 1}}, true},
+        {"three in a row", column, false},
+        {"three in an L", {{0, 0}, {1, 0}, {1, 1}}, false},
+        {"three on a diagonal", {{0, 0}, {1, 1}, {2, 2}}, false},
+        {"1 x 5 stroke", stroke, false},
+        {"3 x 3 square", square, false},
+    };
+    // Each shape alone, away from the edge and touching the corner (outside counts as white).
+    for (const Case& c : cases) {
+        for (QPoint at : {QPoint(6, 6), QPoint(0, 0)}) {
+            SCOPED_TRACE(std::string(c.name) + (at.isNull() ? " at the corner" : ""));
+            QImage bw(20, 16, QImage::Format_Grayscale8);
+            bw.fill(255);
+            for (QPoint p : c.black)
+                bw.scanLine(at.y() + p.y())[at.x() + p.x()] = 0;
+            const QImage out = RemoveSpecks(bw);
+            EXPECT_EQ(countBlack(out), c.removed ? 0 : int(c.black.size()));
+            EXPECT_EQ(RemoveSpecks(out), out);
+        }
+    }
+    // Side by side: a speck beside a stroke goes, the stroke stays whole.
+    QImage both(20, 5, QImage::Format_Grayscale8);
+    both.fill(255);
+    for (int x = 2; x < 9; ++x)
+        both.scanLine(2)[x] = 0;
+    both.scanLine(2)[12] = 0;
+    both.scanLine(3)[13] = 0;
+    const QImage out = RemoveSpecks(both);
+    EXPECT_EQ(countBlack(out), 7);
+    EXPECT_EQ(out.constScanLine(2)[2], 0);
+    EXPECT_EQ(out.constScanLine(2)[8], 0);
+}
+
+TEST(ImageProcessing, MinusSignsOfAnswerOptionsSurviveRepeatedBleaching) {
+    for (const char* family : {"Noto Sans CJK SC", "Noto Serif CJK SC"}) {
+        for (int pixelSize : {14, 16, 20}) {
+            SCOPED_TRACE(std::string(family) + " " + std::to_string(pixelSize) + " px");
+            const QFont font = AnswerOptions::Font(QString::fromLatin1(family), pixelSize);
+            ASSERT_EQ(QFontInfo(font).family(), QString::fromLatin1(family)) << "fonts-noto-cjk missing";
+            const QImage page = AnswerOptions::Picture(font);
+            // The strokes as drawn: the threshold alone, before any speck removal.
+            const std::vector<int> drawn = AnswerOptions::MinusRuns(LocalMeanThreshold(page, 30, 20), font);
+            ASSERT_EQ(drawn.size(), 4u);
+            const QImage once = Bleach(page, 30, 20);
+            const QImage twice = Bleach(once, 30, 20);
+            EXPECT_EQ(AnswerOptions::MinusRuns(once, font), drawn);
+            EXPECT_EQ(AnswerOptions::MinusRuns(twice, font), drawn);
+            EXPECT_EQ(twice, once); // a bleached picture bleaches to itself
+            for (int run : drawn)
+                EXPECT_GE(run, 3);
+        }
+    }
 }
 
 TEST(ImageProcessing, CropClipsToTheImage) {
