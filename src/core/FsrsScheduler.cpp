@@ -27,8 +27,10 @@ FsrsScheduler::FsrsScheduler(const Parameters& parameters)
       m_intervalModifier(round8((std::pow(parameters.requestRetention, 1.0 / m_decay) - 1.0) / m_factor)) {}
 
 int FsrsScheduler::elapsedDays(const QDateTime& from, const QDateTime& to) {
-    const QDate a = from.toUTC().date();
-    const QDate b = to.toUTC().date();
+    // The pupil's calendar, as the due lists count it: a review before 08:00 in China is a day after
+    // last evening's, though both fall on one UTC day.
+    const QDate a = from.toLocalTime().date();
+    const QDate b = to.toLocalTime().date();
     return int(std::max<qint64>(0, a.daysTo(b)));
 }
 

@@ -43,8 +43,8 @@ public:
     // The interval each grade would give (the buttons show it), indexed by grade - 1.
     std::array<int, 4> intervals(const ReviewCard& card, const QDateTime& now) const;
 
-    // Days between two reviews: calendar days in UTC, so a review just after midnight UTC counts a
-    // day since one just before it.
+    // Days between two reviews: local calendar days, the days of the due lists, so a review just
+    // after midnight counts a day since one just before it.
     static int elapsedDays(const QDateTime& from, const QDateTime& to);
     // Probability of recall after `days` with the given stability.
     double retrievability(double days, double stability) const;

@@ -190,7 +190,8 @@ TEST_F(BackupTilesTest, AfterABackupTheNotebookIsCompactedWhenThePupilSaysYes) {
     EXPECT_EQ(answers.message, QStringLiteral("备份完成！"));
     ASSERT_EQ(answers.afterBackup.size(), 2);
     EXPECT_EQ(answers.afterBackup[0], BackupTiles::CompactionQuestion);
-    EXPECT_TRUE(answers.afterBackup[1].startsWith(QStringLiteral("压缩完成：2 张图片，")))
+    EXPECT_TRUE(answers.afterBackup[1].startsWith(
+        QStringLiteral("压缩完成：2 道题目完好，2 张图片改存为更小的格式；")))
         << answers.afterBackup[1].toStdString();
     expectBack();
     for (const char* id : {"T1", "T2"}) {
