@@ -20,6 +20,20 @@ double clampDifficulty(double d) {
 }
 } // namespace
 
+QString ReviewGradeName(ReviewGrade grade) {
+    switch (grade) {
+    case ReviewGrade::Again:
+        return QStringLiteral("重来");
+    case ReviewGrade::Hard:
+        return QStringLiteral("困难");
+    case ReviewGrade::Good:
+        return QStringLiteral("良好");
+    case ReviewGrade::Easy:
+        return QStringLiteral("简单");
+    }
+    return {};
+}
+
 FsrsScheduler::FsrsScheduler() : FsrsScheduler(Parameters()) {}
 
 FsrsScheduler::FsrsScheduler(const Parameters& parameters)

@@ -5,6 +5,8 @@
 
 // The grades of a review, as the pupil gives them: 1 重来, 2 困难, 3 良好, 4 简单.
 enum class ReviewGrade { Again = 1, Hard = 2, Good = 3, Easy = 4 };
+// "重来", "困难", "良好", "简单".
+QString ReviewGradeName(ReviewGrade grade);
 
 // Where a question stands in its reviews. Every grading schedules whole days, so a graded question
 // is always in Review; the other values keep the numbers other FSRS programs store.
