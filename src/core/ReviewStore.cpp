@@ -298,11 +298,13 @@ qint64 dayFrom(const QDate& first, const QVariant& stored) {
 }
 } // namespace
 
-QList<std::array<int, 4>> ReviewStore::gradesPerDay(const QDateTime& now, int days, const QSet<QString>* scope) {
+QList<std::array<int, 4>> ReviewStore::gradesPerDay(const QDateTime& now, int days,
+                                                    const QSet<QString>* scope) {
     ensureTables();
     const QDate first = now.toLocalTime().date().addDays(1 - days);
     QList<std::array<int, 4>> counts(days, std::array<int, 4>{});
-    Statement q(m_con, QStringLiteral("select TiMuID, ReviewTime, Grade from FuXiJiLu where ReviewTime >= ?"));
+    Statement q(m_con,
+                QStringLiteral("select TiMuID, ReviewTime, Grade from FuXiJiLu where ReviewTime >= ?"));
     q.bindAll({timeText(QDateTime(first, QTime(0, 0)))});
     while (q.step()) {
         const qint64 day = dayFrom(first, q.value(1));

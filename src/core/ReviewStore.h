@@ -61,7 +61,8 @@ public:
     // on each of the `days` days up to and including today (oldest day first) by grade (重来,
     // 困难, 良好, 简单), questions falling due on each of the next `days` days from today (what is
     // overdue counts today), and the share of 重来 among all gradings (0 without any).
-    QList<std::array<int, 4>> gradesPerDay(const QDateTime& now, int days, const QSet<QString>* scope = nullptr);
+    QList<std::array<int, 4>> gradesPerDay(const QDateTime& now, int days,
+                                           const QSet<QString>* scope = nullptr);
     QList<int> dueForecast(const QDateTime& now, int days, const QSet<QString>* scope = nullptr);
     double againShare(const QSet<QString>* scope = nullptr);
 

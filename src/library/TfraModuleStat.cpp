@@ -7,7 +7,6 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QStackedBarSeries>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -16,6 +15,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
+#include <QStackedBarSeries>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -175,8 +175,8 @@ QChart* TfraModuleStat::reviewChart() {
             count += day[g];
         m_categories.append({ReviewGradeName(ReviewGrade(g + 1)), count});
     }
-    const QString what = listed ? QStringLiteral("错题库列出的 %1 题").arg(listed->size())
-                                : QStringLiteral("全部题目");
+    const QString what =
+        listed ? QStringLiteral("错题库列出的 %1 题").arg(listed->size()) : QStringLiteral("全部题目");
     if (m_pie) {
         QChart* chart = pieChart();
         chart->setTitle(m_title + QStringLiteral("<br>%1：过去 %2 天的评分").arg(what).arg(days));
@@ -230,7 +230,8 @@ QChart* TfraModuleStat::reviewChart() {
     values->setTickInterval(std::max(1, (most + 9) / 10));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
-    chart->setTitle(m_title + QStringLiteral("<br>%1：过去 %2 天的评分，未来 %2 天的到期").arg(what).arg(days));
+    chart->setTitle(m_title +
+                    QStringLiteral("<br>%1：过去 %2 天的评分，未来 %2 天的到期").arg(what).arg(days));
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }

@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 #include <QSet>
-#include <optional>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QChart;

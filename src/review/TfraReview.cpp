@@ -124,7 +124,9 @@ void TfraReview::Start(const QStringList& tiMuIDs) {
 }
 
 QString TfraReview::EarlyNote(int questions, int early) {
-    return QStringLiteral("提前复习：勾选的 %1 题都复习一遍，其中 %2 题还没有到期。").arg(questions).arg(early);
+    return QStringLiteral("提前复习：勾选的 %1 题都复习一遍，其中 %2 题还没有到期。")
+        .arg(questions)
+        .arg(early);
 }
 
 void TfraReview::begin(std::unique_ptr<ReviewSession> session, bool early) {
@@ -191,10 +193,11 @@ void TfraReview::showCurrent() {
         lblProgress->setText(QStringLiteral("今日 ") + place);
     } else {
         const QDate dueDay = session.earlyDueDay(clock());
-        lblProgress->setText(QStringLiteral("提前复习 ") + place +
-                             (dueDay.isValid() ? QStringLiteral("（本题 %1 到期）")
-                                                     .arg(dueDay.toString(QStringLiteral("yyyy-MM-dd")))
-                                               : QString()));
+        lblProgress->setText(
+            QStringLiteral("提前复习 ") + place +
+            (dueDay.isValid()
+                 ? QStringLiteral("（本题 %1 到期）").arg(dueDay.toString(QStringLiteral("yyyy-MM-dd")))
+                 : QString()));
     }
     const ReviewSession::Question& question = session.current();
     m_shown = {
@@ -207,8 +210,9 @@ void TfraReview::showCurrent() {
     btnShowAnswer->show();
     const std::array<QString, 4> intervals = session.intervalTexts(clock());
     for (int g = 0; g < 4; ++g) {
-        btnGrades[g]->setText(
-            QStringLiteral("%1 · %2（%3）").arg(ReviewGradeName(ReviewGrade(g + 1)), intervals[g]).arg(g + 1));
+        btnGrades[g]->setText(QStringLiteral("%1 · %2（%3）")
+                                  .arg(ReviewGradeName(ReviewGrade(g + 1)), intervals[g])
+                                  .arg(g + 1));
         btnGrades[g]->setEnabled(false);
     }
 }

@@ -84,6 +84,6 @@ private:
     void showSummary();
 
     std::unique_ptr<ReviewSession> m_session;
-    bool m_early = false; // the session reviews questions before their day
+    bool m_early = false;         // the session reviews questions before their day
     std::array<Block, 2> m_shown; // question, answer
 };

@@ -515,8 +515,9 @@ void TfrmQuireMain::refreshReviewTile() {
         return;
     const QDateTime now = fraReview->clock();
     // The day's counts change at midnight, with nothing done.
-    m_dayTimer.start(int(std::min<qint64>(now.msecsTo(QDateTime(now.toLocalTime().date().addDays(1), QTime(0, 0))) + 1000,
-                                          std::numeric_limits<int>::max())));
+    m_dayTimer.start(
+        int(std::min<qint64>(now.msecsTo(QDateTime(now.toLocalTime().date().addDays(1), QTime(0, 0))) + 1000,
+                             std::numeric_limits<int>::max())));
     try {
         const ReviewStore::DayCounts counts =
             ReviewStore(dmMain->conMain).dayCounts(now, IniOptions().ParamReviewNewPerDay);

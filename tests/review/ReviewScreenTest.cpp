@@ -358,13 +358,15 @@ TEST_F(ReviewScreenTest, TickedQuestionsAreAllReviewedEvenBeforeTheirDayAndTheSc
     EXPECT_EQ(review().lblProgress->text(), "提前复习 2 / 2");
     key(Qt::Key_Space);
     key(Qt::Key_3);
-    EXPECT_TRUE(review().lblSummary->text().startsWith("本次复习 2 题")) << review().lblSummary->text().toStdString();
+    EXPECT_TRUE(review().lblSummary->text().startsWith("本次复习 2 题"))
+        << review().lblSummary->text().toStdString();
 
     // A day's session from the tile is no early review.
     key(Qt::Key_Escape);
     window.tileCtrlMain->tile("tileItemReview")->click();
     EXPECT_FALSE(review().lblEarly->isVisible());
-    EXPECT_TRUE(review().lblProgress->text().startsWith("今日 ")) << review().lblProgress->text().toStdString();
+    EXPECT_TRUE(review().lblProgress->text().startsWith("今日 "))
+        << review().lblProgress->text().toStdString();
 }
 
 // The tile says what the day's review takes, due and new, and counts again after a reset and at
@@ -401,7 +403,8 @@ TEST_F(ReviewScreenTest, TheReviewTileCountsDueAndNewQuestionsAfterAResetAndAtMi
 
 TEST_F(ReviewScreenTest, TheDuePageCountsTheDaysNewQuestionsToo) {
     for (const char* id : {"n3", "n4", "n5", "n6", "n7", "n8"})
-        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values (?, '-1', ?, '新题')", {id, id});
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values (?, '-1', ?, '新题')",
+                {id, id});
     IniOptions().ParamReviewNewPerDay = 7;
     window.tileCtrlMain->tile("tileItemList")->click();
     TfraModuleList& library = *window.fraModuleList;

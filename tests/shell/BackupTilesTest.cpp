@@ -247,8 +247,10 @@ TEST_F(BackupTilesTest, AfterAMergeTheReviewTileCountsTheNewQuestions) {
 
 // A merge that stops half-way tells the pupil, and the notebook is as it was.
 TEST_F(BackupTilesTest, AMergeThatStopsTellsThePupilAndChangesNothing) {
-    dm.conMain.exec("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values ('TA0', '-1', 'TA0', '家里的题')");
-    const QString before = dm.conMain.scalar("select group_concat(TiMuID || NeiRong_TiMu) from TiMu").toString();
+    dm.conMain.exec(
+        "insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values ('TA0', '-1', 'TA0', '家里的题')");
+    const QString before =
+        dm.conMain.scalar("select group_concat(TiMuID || NeiRong_TiMu) from TiMu").toString();
     answers.fileThenMessage(RepeatedQuestionArchive(out.path()));
     EXPECT_NO_THROW(click("tileItemHeBing"));
     EXPECT_TRUE(answers.message.startsWith(DataImport::StoppedMessage)) << qPrintable(answers.message);
