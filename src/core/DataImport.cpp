@@ -29,7 +29,8 @@ const QString DataImport::StoppedMessage =
     QStringLiteral("数据合并中途停止，已全部撤销：笔记本里的题目和复习进度都和合并前一样。");
 
 QString DataImport::StoppedText(const std::exception& cause) {
-    QString why = QString::fromUtf8(cause.what());
+    // The database's own words without the statement it was running: that is not for the pupil.
+    QString why = QString::fromUtf8(cause.what()).section(u'\n', 0, 0);
     if (const auto* db = dynamic_cast<const DbError*>(&cause)) {
         if ((db->code() & 0xff) == SQLITE_FULL)
             why = QStringLiteral("磁盘空间不够（%1）").arg(why);

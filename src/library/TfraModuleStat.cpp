@@ -8,6 +8,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QButtonGroup>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
@@ -177,27 +178,28 @@ QChart* TfraModuleStat::reviewChart() {
     }
     const QString what =
         listed ? QStringLiteral("错题库列出的 %1 题").arg(listed->size()) : QStringLiteral("全部题目");
+    // Anki's colours: the grades from red to blue, what falls due in grey.
+    const QColor colours[] = {QColor(0xd3, 0x2f, 0x2f), QColor(0xf5, 0x7c, 0x00), QColor(0x38, 0x8e, 0x3c),
+                              QColor(0x19, 0x76, 0xd2), QColor(0x9e, 0x9e, 0x9e)};
     if (m_pie) {
         QChart* chart = pieChart();
+        if (auto* pie = qobject_cast<QPieSeries*>(chart->series().value(0)))
+            for (int g = 0; g < int(pie->count()); ++g)
+                pie->slices()[g]->setColor(colours[g]);
         chart->setTitle(m_title + QStringLiteral("<br>%1：过去 %2 天的评分").arg(what).arg(days));
         return chart;
     }
 
-    // As Anki draws it: one column per day with its dated caption, the past days' gradings stacked
-    // by grade, then the questions falling due; today carries both.
+    // As Anki draws it: one column per day over a dated axis, the past days' gradings stacked by
+    // grade, then the questions falling due; today carries both.
     const QDate today = now.toLocalTime().date();
     auto* series = new QStackedBarSeries;
-    const QColor colours[] = {QColor(0xd3, 0x2f, 0x2f), QColor(0xf5, 0x7c, 0x00), QColor(0x38, 0x8e, 0x3c),
-                              QColor(0x19, 0x76, 0xd2), QColor(0x9e, 0x9e, 0x9e)};
     QList<QBarSet*> sets;
     for (int g = 0; g < 4; ++g)
         sets << new QBarSet(ReviewGradeName(ReviewGrade(g + 1)));
     sets << new QBarSet(QStringLiteral("到期"));
-    QStringList labels;
     int most = 0;
     for (int i = 1 - days; i < days; ++i) {
-        const QDate day = today.addDays(i);
-        labels << (i == 0 ? QStringLiteral("今天") : day.toString(QStringLiteral("M/d")));
         const std::array<int, 4> grades = i <= 0 ? graded[i + days - 1] : std::array<int, 4>{};
         const int coming = i >= 0 ? due[i] : 0;
         for (int g = 0; g < 4; ++g)
@@ -205,6 +207,7 @@ QChart* TfraModuleStat::reviewChart() {
         *sets[4] << coming;
         most = std::max(most, grades[0] + grades[1] + grades[2] + grades[3] + coming);
     }
+    series->setBarWidth(0.8);
     for (int k = 0; k < int(sets.size()); ++k) {
         sets[k]->setColor(colours[k]);
         sets[k]->setBorderColor(colours[k]);
@@ -212,15 +215,17 @@ QChart* TfraModuleStat::reviewChart() {
     }
     auto* chart = new QChart;
     chart->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    categories->append(labels);
-    // Every day named, standing upright under its column.
-    categories->setLabelsAngle(-90);
-    QFont small = categories->labelsFont();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 2));
-    categories->setLabelsFont(small);
-    chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
+    // Columns stand at 0, 1, 2…: a date under every seventh day from today on either side, as
+    // sixty dates do not fit under sixty narrow columns.
+    auto* dates = new QCategoryAxis;
+    dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int i = 1 - days; i < days; ++i)
+        if (i % 7 == 0)
+            dates->append(i == 0 ? QStringLiteral("今天") : today.addDays(i).toString(QStringLiteral("M/d")),
+                          i + days - 1);
+    dates->setRange(-0.5, 2 * days - 1.5);
+    chart->addAxis(dates, Qt::AlignBottom);
+    series->attachAxis(dates);
     auto* values = new QValueAxis;
     // Whole questions only: at most ten steps of a whole number.
     values->setRange(0, std::max(1, most));

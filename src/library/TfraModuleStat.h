@@ -51,7 +51,7 @@ private:
     QChart* columnChart() const;
     QChart* pieChart() const;
     // The reviews of the questions the library lists (the whole notebook when it lists nothing):
-    // as columns, one per day with its date, the gradings of the last 30 days stacked by grade and
+    // as columns, one per day over a dated axis, the gradings of the last 30 days stacked by grade and
     // the questions falling due over the next 30 (today has both); as a pie, the grades of the
     // last 30 days. The share of 重来 in the title.
     QChart* reviewChart();

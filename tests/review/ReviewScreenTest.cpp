@@ -18,11 +18,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLabel>
 #include <QMessageBox>
@@ -266,15 +266,18 @@ TEST_F(ReviewScreenTest, TheStatisticsShowTheLastAndTheNextThirtyDaysAndTheShare
     for (int day = 1 - 30; day < 0; ++day)
         EXPECT_EQ(coming->at(kToday + day), 0) << day;
     EXPECT_EQ(stat.seriesTitle(), "复习记录与到期预告（重来占比：33.3%）");
-    // Every column names its day.
-    auto* days = qobject_cast<QBarCategoryAxis*>(stat.chart()->axes(Qt::Horizontal).value(0));
+    // The axis is dated: every seventh day from today on either side, each over its column.
+    auto* days = qobject_cast<QCategoryAxis*>(stat.chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(days, nullptr);
     EXPECT_TRUE(days->isVisible());
     EXPECT_TRUE(days->labelsVisible());
-    ASSERT_EQ(days->count(), 59);
-    EXPECT_EQ(days->at(kToday), "今天");
-    EXPECT_EQ(days->at(kToday - 4), now.date().addDays(-4).toString("M/d"));
-    EXPECT_EQ(days->at(kToday + 29), now.date().addDays(29).toString("M/d"));
+    QStringList expectedDays;
+    for (int day = -28; day <= 28; day += 7)
+        expectedDays << (day == 0 ? QStringLiteral("今天") : now.date().addDays(day).toString("M/d"));
+    EXPECT_EQ(days->categoriesLabels(), expectedDays);
+    EXPECT_EQ(days->endValue("今天"), kToday);
+    EXPECT_EQ(days->endValue(now.date().addDays(-28).toString("M/d")), kToday - 28);
+    EXPECT_EQ(days->endValue(now.date().addDays(28).toString("M/d")), kToday + 28);
 }
 
 // The chart counts the questions the library lists, and its pie shows the grades instead of

@@ -591,6 +591,8 @@ TEST(Merge, AMergeThatStopsHalfWayIsUndoneWholeAndSaysSo) {
             EXPECT_TRUE(run.error.startsWith(DataImport::StoppedMessage)) << run.error.toStdString();
             EXPECT_TRUE(run.error.contains(stop == Stop::RepeatedId ? "编号重复" : "磁盘空间不够"))
                 << run.error.toStdString();
+            EXPECT_FALSE(run.error.contains("insert into"))
+                << run.error.toStdString(); // no SQL for the pupil
             EXPECT_EQ(home.content(), before);
             EXPECT_EQ(reviewRows(home), reviewsBefore);
             // The notebook goes on working: the next grading is stored beside the kept ones.
