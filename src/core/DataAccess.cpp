@@ -113,7 +113,12 @@ int BatchMove(Query& source, Query& destination, BatchMoveMode mode) {
             ++moved;
         }
     } catch (...) {
-        con.exec(QStringLiteral("release batchmove"));
+        try {
+            con.exec(QStringLiteral("release batchmove"));
+        } catch (...) {
+            // A full disk can end the whole transaction, the savepoint with it: the error that
+            // stopped the move is the one to tell.
+        }
         if (destination.active())
             destination.refresh();
         throw;

@@ -7,9 +7,14 @@
 #include "core/TIniOptions.h"
 #include "core/ZipFileWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
 #include <sqlcipher/sqlite3.h>
+#include <vector>
 
 namespace {
 // The folder of a snapshot on its way into an archive: beside the notebook (where there is room for
@@ -35,9 +40,13 @@ QString DataBackup::DefaultBackupName(const QDate& day) {
     return QStringLiteral("思笺V4备份_") + day.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString DataBackup::SafetyCopyName(const QString& appPath, const QDate& day) {
-    return appPath + QStringLiteral("backup/V4数据备份") + day.toString(QStringLiteral("yyyyMMdd")) +
-           QStringLiteral(".zip");
+namespace {
+const QString SafetyCopyPrefix = QStringLiteral("V4数据备份");
+} // namespace
+
+QString DataBackup::SafetyCopyName(const QString& appPath, const QDateTime& at) {
+    return appPath + QStringLiteral("backup/") + SafetyCopyPrefix +
+           at.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".zip");
 }
 
 void DataBackup::SnapshotDatabase(Connection& source, const QString& target) {
@@ -117,10 +126,73 @@ bool DataBackup::ZipOneFile(const QString& fileName, const QString& archiveName)
     return true;
 }
 
-QString DataBackup::MakeSafetyCopy(Connection& con, const QString& appPath, const QDate& day) {
-    const QString name = SafetyCopyName(appPath, day);
+namespace {
+// The name taken for the new copy: created empty here, so that no other copy can take it, and
+// replaced by the archive. "-2", "-3"… after a name already there.
+QString reserveName(const QString& wanted) {
+    const QString stem = wanted.chopped(4); // without ".zip"
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? wanted : QStringLiteral("%1-%2.zip").arg(stem).arg(n);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!file.exists() || n >= 1000)
+            throw ArchiveError(QStringLiteral("无法写入安全备份 %1：%2").arg(name, file.errorString()));
+    }
+}
+
+// A safety copy's name and when it was made: "V4数据备份yyyyMMdd.zip" (one a day, as earlier
+// versions named them), "V4数据备份yyyyMMdd-HHmmss.zip", either with "-N" after a name that was
+// taken.
+struct SafetyCopyFile {
+    QString name;
+    QDateTime made;
+    int number = 1;
+};
+
+std::optional<SafetyCopyFile> safetyCopyFile(const QString& name) {
+    static const QRegularExpression pattern(u'^' + SafetyCopyPrefix +
+                                            QStringLiteral(R"((\d{8})(?:-(\d{6}))?(?:-(\d+))?\.zip$)"));
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+    const QTime time =
+        m.captured(2).isEmpty() ? QTime(0, 0) : QTime::fromString(m.captured(2), QStringLiteral("HHmmss"));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return SafetyCopyFile{name, QDateTime(day, time), m.captured(3).isEmpty() ? 1 : m.captured(3).toInt()};
+}
+} // namespace
+
+QString DataBackup::MakeSafetyCopy(Connection& con, const QString& appPath, const QDateTime& now) {
     const SnapshotFolder folder(appPath);
     SnapshotDatabase(con, folder.file());
-    ZipOneFile(folder.file(), name);
+    const QString name = reserveName(SafetyCopyName(appPath, now));
+    try {
+        ZipOneFile(folder.file(), name);
+    } catch (...) {
+        QFile::remove(name); // the empty file that held the name
+        throw;
+    }
+    PruneSafetyCopies(appPath, now);
     return name;
+}
+
+QStringList DataBackup::PruneSafetyCopies(const QString& appPath, const QDateTime& now) {
+    const QDir dir(appPath + QStringLiteral("backup"));
+    std::vector<SafetyCopyFile> copies;
+    for (const QString& name : dir.entryList({SafetyCopyPrefix + QStringLiteral("*.zip")}, QDir::Files))
+        if (const auto copy = safetyCopyFile(name))
+            copies.push_back(*copy);
+    // Newest first.
+    std::sort(copies.begin(), copies.end(), [](const SafetyCopyFile& a, const SafetyCopyFile& b) {
+        return a.made != b.made ? a.made > b.made : a.number > b.number;
+    });
+    const QDateTime firstKeptDay(now.toLocalTime().date().addDays(1 - KeptDays), QTime(0, 0));
+    QStringList removed;
+    for (size_t i = KeptCopies; i < copies.size(); ++i)
+        if (copies[i].made < firstKeptDay && QFile::remove(dir.filePath(copies[i].name)))
+            removed << copies[i].name;
+    return removed;
 }

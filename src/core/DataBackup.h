@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class Connection;
 class TIniOptions;
@@ -12,8 +14,13 @@ class DataBackup {
 public:
     // "思笺V4备份_yyyyMMdd", the name offered by the save dialog (without extension).
     static QString DefaultBackupName(const QDate& day);
-    // appPath + "backup/V4数据备份yyyyMMdd.zip".
-    static QString SafetyCopyName(const QString& appPath, const QDate& day);
+    // appPath + "backup/V4数据备份yyyyMMdd-HHmmss.zip" of the local time given.
+    static QString SafetyCopyName(const QString& appPath, const QDateTime& at);
+    // Which safety copies stay: the newest KeptCopies, and every one of the last KeptDays days
+    // (counted back from the day of `now`). Older ones are removed after each new copy; files of
+    // other names in "backup/" are never touched.
+    static constexpr int KeptCopies = 10;
+    static constexpr int KeptDays = 30;
 
     // A consistent copy of the connection's database (connected first, which rolls back what a
     // killed program left half-done) into the new file target, keyed alike and checked before it is
@@ -31,8 +38,11 @@ public:
     static bool BackupToZip(const QString& appPath, const QString& archiveName);
     // A new archive holding only the file, under its own name. Throws ArchiveError.
     static bool ZipOneFile(const QString& fileName, const QString& archiveName);
-    // The day's safety copy of the notebook open on con, taken before an operation that rewrites it
-    // (a merge, a compaction); returns its name. A later copy of the same day replaces it. Throws
-    // ArchiveError (a missing "backup/" folder, a damaged notebook) and leaves the old copy then.
-    static QString MakeSafetyCopy(Connection& con, const QString& appPath, const QDate& day);
+    // A safety copy of the notebook open on con, taken before an operation that rewrites it (a
+    // merge, a compaction); returns its name. It never replaces a file: a name already taken gets
+    // "-2", "-3"… Then the copies beyond the rule above are removed. Throws ArchiveError (a missing
+    // "backup/" folder, a damaged notebook) and leaves every earlier copy then.
+    static QString MakeSafetyCopy(Connection& con, const QString& appPath, const QDateTime& now);
+    // Removes the safety copies in appPath's "backup/" that the rule lets go; returns their names.
+    static QStringList PruneSafetyCopies(const QString& appPath, const QDateTime& now);
 };

@@ -18,12 +18,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <sqlcipher/sqlite3.h>
 
 const QString DataImport::NotOpenedMessage = QStringLiteral("初始化导入数据连接错误！");
 const QString DataImport::NotCompletedMessage = QStringLiteral("数据没有补充完整，不进行导入！");
 const QString DataImport::NeedsCompletionMessage = QStringLiteral(
     "这是上一版本（V3）的备份：它的分类需要先补充年级、学期、学科，请在程序的“数据合并”中导入。");
 const QString DataImport::SuccessMessage = QStringLiteral("导入成功！");
+const QString DataImport::StoppedMessage =
+    QStringLiteral("数据合并中途停止，已全部撤销：笔记本里的题目和复习进度都和合并前一样。");
+
+QString DataImport::StoppedText(const std::exception& cause) {
+    // The database's own words without the statement it was running: that is not for the pupil.
+    QString why = QString::fromUtf8(cause.what()).section(u'\n', 0, 0);
+    if (const auto* db = dynamic_cast<const DbError*>(&cause)) {
+        if ((db->code() & 0xff) == SQLITE_FULL)
+            why = QStringLiteral("磁盘空间不够（%1）").arg(why);
+        else if (db->isKeyViolation())
+            why = QStringLiteral("备份里有编号重复的数据（%1）").arg(why);
+    }
+    return StoppedMessage + QStringLiteral("\n原因：") + why;
+}
 
 namespace {
 const QString ImportFolder = QStringLiteral("Import/");
@@ -152,7 +167,12 @@ DataImport::Result DataImport::ImportData(const QString& archiveName) {
         if (!completeV3(m_import))
             return Result::NotCompleted;
     }
-    MergeTables();
+    try {
+        MergeTables();
+    } catch (const std::exception& e) {
+        // The merge's transaction is undone by now: say so, with what stopped it.
+        throw AppError(StoppedText(e));
+    }
     return Result::Merged;
 }
 
@@ -188,10 +208,10 @@ DataImport::Result DataImport::PrepareImport(const BackupArchiveReader& archive,
     if (!OpenDatabase(m_import, base + QStringLiteral(".db")))
         return Result::NotOpened;
     checkImportedSchema(m_import, archiveName);
-    // The day's safety copy, before anything of the running notebook changes, taken through the
+    // A safety copy of its own, before anything of the running notebook changes, taken through the
     // open notebook (so what a killed program left half-done is rolled back first). A refused
     // archive leaves no trace outside "Import/".
-    m_safetyCopy = DataBackup::MakeSafetyCopy(m_main, m_appPath, today);
+    m_safetyCopy = DataBackup::MakeSafetyCopy(m_main, m_appPath, now);
     // The lists are merged once the imported database has proven readable.
     if (hasConfig)
         ApplyConstLists(lists);
@@ -267,6 +287,12 @@ void mergeStructure(Connection& conImport, Connection& conMain, const std::funct
 } // namespace
 
 void DataImport::MergeRowByRow() {
+    m_main.ensureConnected();
+    // Attached before the transaction begins: SQLite attaches no file inside one.
+    const AttachedDatabase attached(m_main, m_import.database(), m_import.key());
+    // The merge is whole or not at all: a stop half-way (a repeated ID, a full disk) undoes it, and
+    // with it the replacing of questions that took their review schedules away.
+    Transaction transaction(m_main, Transaction::Unfinished::Rollback);
     ReviewStore review(m_main);
     review.keepAside();
     phase(QStringLiteral("开始导入分类结构数据..."), 3);
@@ -283,15 +309,15 @@ void DataImport::MergeRowByRow() {
         BatchMove(*source, *destination, BatchMoveMode::Append);
         step();
     }
-    const AttachedDatabase attached(m_main, m_import.database(), m_import.key());
     review.mergeFrom(QStringLiteral("imp"));
+    transaction.commit();
 }
 
 void DataImport::MergeAttached() {
     m_main.ensureConnected();
     const AttachedDatabase attached(m_main, m_import.database(), m_import.key());
-    // One transaction around the merge that keeps the rows written before a failing statement.
-    Transaction transaction(m_main, Transaction::Unfinished::Keep);
+    // The merge is whole or not at all (see MergeRowByRow).
+    Transaction transaction(m_main, Transaction::Unfinished::Rollback);
     // Replacing a question deletes it first: its review schedule is kept aside and comes back.
     ReviewStore review(m_main);
     review.keepAside();

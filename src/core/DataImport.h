@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -41,12 +43,13 @@ public:
     // The completion step of a previous-version archive, run on conImport after the three columns
     // were added; true when the user completed and confirmed the categories.
     std::function<bool(Connection& conImport)> completeV3;
-    QDate today = QDate::currentDate();
+    // When the merge runs: the safety copy is named after it.
+    QDateTime now = QDateTime::currentDateTime();
     Strategy strategy = Strategy::Attached;
 
     // The whole merge of the chosen archive. Throws ArchiveError for an archive that cannot be read
-    // or is refused, and the database layer's errors from the merge itself (rows moved before the
-    // error stay merged).
+    // or is refused, and AppError (StoppedText) when the merge of the rows stops: nothing of the
+    // notebook has changed then (the constant lists stay merged).
     Result ImportData(const QString& archiveName);
 
     // The five constant lists of a configuration file appended to the running configuration.
@@ -66,6 +69,9 @@ public:
     static const QString NotCompletedMessage;
     static const QString NeedsCompletionMessage;
     static const QString SuccessMessage;
+    // A merge that stopped half-way: StoppedMessage and the reason.
+    static const QString StoppedMessage;
+    static QString StoppedText(const std::exception& cause);
 
 private:
     Result PrepareImport(const BackupArchiveReader& archive, const QString& archiveName);

@@ -20,6 +20,20 @@ double clampDifficulty(double d) {
 }
 } // namespace
 
+QString ReviewGradeName(ReviewGrade grade) {
+    switch (grade) {
+    case ReviewGrade::Again:
+        return QStringLiteral("重来");
+    case ReviewGrade::Hard:
+        return QStringLiteral("困难");
+    case ReviewGrade::Good:
+        return QStringLiteral("良好");
+    case ReviewGrade::Easy:
+        return QStringLiteral("简单");
+    }
+    return {};
+}
+
 FsrsScheduler::FsrsScheduler() : FsrsScheduler(Parameters()) {}
 
 FsrsScheduler::FsrsScheduler(const Parameters& parameters)
@@ -27,8 +41,10 @@ FsrsScheduler::FsrsScheduler(const Parameters& parameters)
       m_intervalModifier(round8((std::pow(parameters.requestRetention, 1.0 / m_decay) - 1.0) / m_factor)) {}
 
 int FsrsScheduler::elapsedDays(const QDateTime& from, const QDateTime& to) {
-    const QDate a = from.toUTC().date();
-    const QDate b = to.toUTC().date();
+    // The pupil's calendar, as the due lists count it: a review before 08:00 in China is a day after
+    // last evening's, though both fall on one UTC day.
+    const QDate a = from.toLocalTime().date();
+    const QDate b = to.toLocalTime().date();
     return int(std::max<qint64>(0, a.daysTo(b)));
 }
 

@@ -5,6 +5,8 @@
 
 // The grades of a review, as the pupil gives them: 1 重来, 2 困难, 3 良好, 4 简单.
 enum class ReviewGrade { Again = 1, Hard = 2, Good = 3, Easy = 4 };
+// "重来", "困难", "良好", "简单".
+QString ReviewGradeName(ReviewGrade grade);
 
 // Where a question stands in its reviews. Every grading schedules whole days, so a graded question
 // is always in Review; the other values keep the numbers other FSRS programs store.
@@ -43,8 +45,8 @@ public:
     // The interval each grade would give (the buttons show it), indexed by grade - 1.
     std::array<int, 4> intervals(const ReviewCard& card, const QDateTime& now) const;
 
-    // Days between two reviews: calendar days in UTC, so a review just after midnight UTC counts a
-    // day since one just before it.
+    // Days between two reviews: local calendar days, the days of the due lists, so a review just
+    // after midnight counts a day since one just before it.
     static int elapsedDays(const QDateTime& from, const QDateTime& to);
     // Probability of recall after `days` with the given stability.
     double retrievability(double days, double stability) const;

@@ -54,7 +54,7 @@ NotebookCompaction::Result NotebookCompaction::Compact() {
     const QString database = m_appPath + Consts::DatabaseFile;
     Result result;
     result.bytesBefore = QFileInfo(database).size();
-    m_safetyCopy = DataBackup::MakeSafetyCopy(m_con, m_appPath, today);
+    m_safetyCopy = DataBackup::MakeSafetyCopy(m_con, m_appPath, now);
 
     std::vector<qint64> rows;
     {
@@ -80,6 +80,7 @@ NotebookCompaction::Result NotebookCompaction::Compact() {
     if (result.pictures > 0 || m_con.scalar(QStringLiteral("pragma freelist_count")).toLongLong() > 0)
         m_con.exec(QStringLiteral("vacuum"));
     result.bytesAfter = QFileInfo(database).size();
+    result.questions = m_con.scalar(QStringLiteral("select count(*) from TiMu")).toInt();
     return result;
 }
 
@@ -103,9 +104,17 @@ qint64 NotebookCompaction::CompactRow(qint64 rowId, int& replaced) {
     return bytesRead;
 }
 
+QString NotebookCompaction::SizeText(qint64 bytes) {
+    constexpr qint64 MB = 1024 * 1024;
+    // A small notebook in MB reads "0.0 MB", as if it were empty.
+    if (bytes < MB)
+        return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+    return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / double(MB), 'f', 1));
+}
+
 QString NotebookCompaction::Summary(const Result& result) {
-    const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); };
-    return QStringLiteral("压缩完成：%1 张图片，%2 MB → %3 MB")
+    return QStringLiteral("压缩完成：%1 道题目完好，%2 张图片改存为更小的格式；数据库 %3 → %4")
+        .arg(result.questions)
         .arg(result.pictures)
-        .arg(mb(result.bytesBefore), mb(result.bytesAfter));
+        .arg(SizeText(result.bytesBefore), SizeText(result.bytesAfter));
 }

@@ -3,18 +3,20 @@
 #include "core/DataImport.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 class Connection;
 
 // "整理数据库": every stored picture of the notebook re-encoded in its smallest exact PNG form, then
-// the freed pages given back to the file system. Runs without a display. The day's safety copy is
+// the freed pages given back to the file system. Runs without a display. A safety copy is
 // taken first; pictures are replaced in small transactions, each only after its new bytes were
 // decoded and found pixel for pixel the same, so a kill at any moment leaves a working notebook.
 class NotebookCompaction {
 public:
     struct Result {
-        int pictures = 0; // pictures replaced by a smaller form
+        int pictures = 0;  // pictures replaced by a smaller form
+        int questions = 0; // questions of the notebook afterwards, every one kept
         qint64 bytesBefore = 0;
         qint64 bytesAfter = 0;
     };
@@ -24,14 +26,16 @@ public:
 
     // phase once with the number of questions, step after each question.
     DataImport::Progress progress;
-    QDate today = QDate::currentDate();
+    QDateTime now = QDateTime::currentDateTime(); // names the safety copy
 
     // Throws ArchiveError when the safety copy cannot be written (nothing has changed then) and
     // the database layer's errors (pictures replaced before the error stay replaced).
     Result Compact();
 
-    // "压缩完成：N 张图片，X MB → Y MB".
+    // "压缩完成：7 道题目完好，N 张图片改存为更小的格式；数据库 X → Y", the sizes in KB below 1 MB.
     static QString Summary(const Result& result);
+    // "96 KB", "1.4 MB".
+    static QString SizeText(qint64 bytes);
     static const QString PhaseHint;
 
     QString safetyCopy() const { return m_safetyCopy; }

@@ -82,6 +82,26 @@ ReviewSession::Question ReviewSession::load(const QString& tiMuID) const {
     return q;
 }
 
+namespace {
+QDate earlyDay(const ReviewCard& card, const QDateTime& now) {
+    if (card.state == ReviewState::New || !card.due.isValid() || card.due <= ReviewStore::endOfDay(now))
+        return {};
+    return card.due.toLocalTime().date();
+}
+} // namespace
+
+QDate ReviewSession::earlyDueDay(const QDateTime& now) const {
+    return finished() ? QDate() : earlyDay(ReviewStore(m_con).card(currentID()), now);
+}
+
+int ReviewSession::earlyCount(const QDateTime& now) {
+    ReviewStore store(m_con);
+    int early = 0;
+    for (const QString& id : queue())
+        early += earlyDay(store.card(id), now).isValid();
+    return early;
+}
+
 void ReviewSession::showAnswer() {
     if (!finished())
         m_answerShown = true;

@@ -36,7 +36,8 @@ public:
     // reaches them: finding them passes every scheduled ID below them, which need not delay the
     // first question.
     void open(const QDateTime& now, int newPerDay, const QSet<QString>& scope = {});
-    // A session over the given questions, in their order.
+    // A session over the given questions, in their order, due or not: those not due yet are
+    // reviewed early (the scheduler counts the days since their last review as they are).
     void start(const QStringList& tiMuIDs);
 
     // Every question of the session, in order (looks up the new ones if not done yet).
@@ -49,6 +50,12 @@ public:
     QString currentID() const;
     // The current question as loaded on arriving at it (an ID without a row gives empty texts).
     const Question& current() const { return m_current; }
+
+    // The day the current question comes due, when that is after the day of `now`: it is reviewed
+    // early. Invalid for a question due by then, one never reviewed, and once finished.
+    QDate earlyDueDay(const QDateTime& now) const;
+    // How many questions of the session would be reviewed early at `now`.
+    int earlyCount(const QDateTime& now);
 
     // The answer comes before the grades.
     void showAnswer();

@@ -279,45 +279,73 @@ int ReviewStore::newSessionCount(const QDateTime& now, int newPerDay) {
         .toInt();
 }
 
+ReviewStore::DayCounts ReviewStore::dayCounts(const QDateTime& now, int newPerDay) {
+    return {dueCount(now), newSessionCount(now, newPerDay)};
+}
+
+QString ReviewStore::DayCounts::text() const {
+    return QStringLiteral("到期 %1 · 新 %2").arg(due).arg(fresh);
+}
+
 namespace {
-// How many of the times fall on each of the days from `first` on (local days); with `earlierOnFirst`
-// a time before the first day counts on it.
-QList<int> perDay(Statement& times, const QDate& first, int days, bool earlierOnFirst) {
+bool inScope(const QSet<QString>* scope, const QString& id) {
+    return !scope || scope->contains(id);
+}
+
+// The local day of a stored time, counted from `first`.
+qint64 dayFrom(const QDate& first, const QVariant& stored) {
+    return first.daysTo(QDateTime::fromString(stored.toString(), Qt::ISODate).toLocalTime().date());
+}
+} // namespace
+
+QList<std::array<int, 4>> ReviewStore::gradesPerDay(const QDateTime& now, int days,
+                                                    const QSet<QString>* scope) {
+    ensureTables();
+    const QDate first = now.toLocalTime().date().addDays(1 - days);
+    QList<std::array<int, 4>> counts(days, std::array<int, 4>{});
+    Statement q(m_con,
+                QStringLiteral("select TiMuID, ReviewTime, Grade from FuXiJiLu where ReviewTime >= ?"));
+    q.bindAll({timeText(QDateTime(first, QTime(0, 0)))});
+    while (q.step()) {
+        const qint64 day = dayFrom(first, q.value(1));
+        const int grade = q.value(2).toInt();
+        if (day >= 0 && day < days && grade >= 1 && grade <= 4 && inScope(scope, q.text(0)))
+            ++counts[int(day)][grade - 1];
+    }
+    return counts;
+}
+
+QList<int> ReviewStore::dueForecast(const QDateTime& now, int days, const QSet<QString>* scope) {
+    ensureTables();
+    const QDate today = now.toLocalTime().date();
     QList<int> counts(days, 0);
-    while (times.step()) {
-        qint64 day =
-            first.daysTo(QDateTime::fromString(times.value(0).toString(), Qt::ISODate).toLocalTime().date());
-        if (earlierOnFirst)
-            day = std::max<qint64>(day, 0);
-        if (day >= 0 && day < days)
+    Statement q(m_con, QStringLiteral("select TiMuID, Due from FuXi where Due <= ?"));
+    q.bindAll({timeText(endOfDay(QDateTime(today.addDays(days - 1), QTime(12, 0))))});
+    while (q.step()) {
+        // What is overdue counts today.
+        const qint64 day = std::max<qint64>(0, dayFrom(today, q.value(1)));
+        if (day < days && inScope(scope, q.text(0)))
             ++counts[int(day)];
     }
     return counts;
 }
-} // namespace
 
-QList<int> ReviewStore::reviewsPerDay(const QDateTime& now, int days) {
+double ReviewStore::againShare(const QSet<QString>* scope) {
     ensureTables();
-    const QDate first = now.toLocalTime().date().addDays(1 - days);
-    Statement q(m_con, QStringLiteral("select ReviewTime from FuXiJiLu where ReviewTime >= ?"));
-    q.bindAll({timeText(QDateTime(first, QTime(0, 0)))});
-    return perDay(q, first, days, false);
-}
-
-QList<int> ReviewStore::dueForecast(const QDateTime& now, int days) {
-    ensureTables();
-    const QDate today = now.toLocalTime().date();
-    Statement q(m_con, QStringLiteral("select Due from FuXi where Due <= ?"));
-    q.bindAll({timeText(endOfDay(QDateTime(today.addDays(days - 1), QTime(12, 0))))});
-    return perDay(q, today, days, true);
-}
-
-double ReviewStore::againShare() {
-    ensureTables();
-    Statement q(m_con, QStringLiteral("select count(*), sum(Grade = 1) from FuXiJiLu"));
-    q.step();
-    const qint64 all = q.value(0).toLongLong();
-    return all > 0 ? double(q.value(1).toLongLong()) / double(all) : 0.0;
+    if (!scope) {
+        Statement q(m_con, QStringLiteral("select count(*), sum(Grade = 1) from FuXiJiLu"));
+        q.step();
+        const qint64 all = q.value(0).toLongLong();
+        return all > 0 ? double(q.value(1).toLongLong()) / double(all) : 0.0;
+    }
+    qint64 all = 0, again = 0;
+    Statement q(m_con, QStringLiteral("select TiMuID, Grade from FuXiJiLu"));
+    while (q.step())
+        if (scope->contains(q.text(0))) {
+            ++all;
+            again += q.value(1).toInt() == 1;
+        }
+    return all > 0 ? double(again) / double(all) : 0.0;
 }
 
 QHash<QString, QString> ReviewStore::dueDays() {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QStringList>
+#include <array>
 
 class Connection;
 
@@ -47,12 +48,23 @@ public:
     // Due day ("yyyy-MM-dd", local) of every scheduled question.
     QHash<QString, QString> dueDays();
 
-    // For the statistics: gradings on each of the `days` days up to and including today (oldest day
-    // first), questions falling due on each of the next `days` days from today (what is overdue
-    // counts today), and the share of 重来 among all gradings (0 without any).
-    QList<int> reviewsPerDay(const QDateTime& now, int days);
-    QList<int> dueForecast(const QDateTime& now, int days);
-    double againShare();
+    // What the review tile and the 到期 page say: the questions due by the end of the day and the
+    // never reviewed ones the day's session takes (newSessionCount).
+    struct DayCounts {
+        int due = 0;
+        int fresh = 0;
+        QString text() const; // "到期 3 · 新 7"
+    };
+    DayCounts dayCounts(const QDateTime& now, int newPerDay);
+
+    // For the statistics, over the questions of the scope (nullptr: the whole notebook): gradings
+    // on each of the `days` days up to and including today (oldest day first) by grade (重来,
+    // 困难, 良好, 简单), questions falling due on each of the next `days` days from today (what is
+    // overdue counts today), and the share of 重来 among all gradings (0 without any).
+    QList<std::array<int, 4>> gradesPerDay(const QDateTime& now, int days,
+                                           const QSet<QString>* scope = nullptr);
+    QList<int> dueForecast(const QDateTime& now, int days, const QSet<QString>* scope = nullptr);
+    double againShare(const QSet<QString>* scope = nullptr);
 
     // A merge of another notebook, attached on this connection as `schema`: around the replacing of
     // questions, which deletes them (and so, through the trigger, their schedule), keepAside saves

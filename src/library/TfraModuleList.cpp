@@ -74,7 +74,7 @@ TfraModuleList::TfraModuleList(QWidget* parent) : TfraModuleBase(parent) {
                 if (scope.isEmpty())
                     ShowWarning(QStringLiteral("列表中没有可复习的题目！"));
                 else
-                    OnReview(scope);
+                    OnReview(scope, !ticked.isEmpty());
             }));
     connect(actList_Stat, &QAction::triggered, this, Guarded([this] {
                 postPendingEdit();

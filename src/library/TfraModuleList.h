@@ -45,8 +45,9 @@ public:
     // options (TExportOptions bits, bit n for block n).
     std::function<void(const QStringList& items, quint16 options)> OnExportData;
     std::function<void()> OnStat;
-    // A review session over these questions.
-    std::function<void(const QStringList& ids)> OnReview;
+    // A review session over these questions: the ticked ones all (ticked true), due or not; else
+    // the listed ones that are due today and the day's new ones among them.
+    std::function<void(const QStringList& ids, bool ticked)> OnReview;
     // Raised by the question list's "编辑当前题目" (forwarded from fraList).
     std::function<void(const QString& tiMuID)> OnEditCurTiMu;
     // The export action "输出题目（打印或到Word）（Ctrl+E）": filled in by the export work, which

@@ -8,6 +8,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QButtonGroup>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
@@ -15,10 +16,12 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
+#include <QStackedBarSeries>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 TfraModuleStat::TfraModuleStat(QWidget* parent) : TfraModuleBase(parent) {
@@ -143,44 +146,86 @@ QChart* TfraModuleStat::columnChart() const {
     return chart;
 }
 
+std::optional<QSet<QString>> TfraModuleStat::listedIDs() const {
+    const Query& list = dmMain->qryStat;
+    if (!list.active())
+        return std::nullopt;
+    QSet<QString> ids;
+    const int column = list.fieldIndex(QStringLiteral("TiMuID"));
+    for (int row = 0; column >= 0 && row < list.recordCount(); ++row)
+        ids.insert(list.value(row, column).toString());
+    return ids;
+}
+
 QChart* TfraModuleStat::reviewChart() {
-    constexpr int days = 30;
+    constexpr int days = ReviewDays;
     ReviewStore store(dmMain->conMain);
     const QDateTime now = clock();
-    const QList<int> done = store.reviewsPerDay(now, days);
-    const QList<int> due = store.dueForecast(now, days);
-    m_pie = false;
-    m_categories.clear();
+    const std::optional<QSet<QString>> listed = listedIDs();
+    const QSet<QString>* scope = listed ? &*listed : nullptr;
+    const QList<std::array<int, 4>> graded = store.gradesPerDay(now, days, scope);
+    const QList<int> due = store.dueForecast(now, days, scope);
+    m_pie = barItemChartType->checkedId() == 1;
     m_title = QStringLiteral("复习记录与到期预告（重来占比：%1%）")
-                  .arg(QString::number(store.againShare() * 100.0, 'f', 1));
-
-    auto* chart = new QChart;
-    auto* reviewed = new QBarSet(QStringLiteral("每日复习题数"));
-    auto* coming = new QBarSet(QStringLiteral("每日到期题数"));
-    QStringList labels;
-    const QDate today = now.toLocalTime().date();
-    int most = 0;
-    for (int i = 0; i < 2 * days; ++i) {
-        const bool past = i < days;
-        const int value = past ? done[i] : due[i - days];
-        // The last 30 days up to today, then today and the next 29.
-        const QDate day = past ? today.addDays(i - days + 1) : today.addDays(i - days);
-        // The axis wants distinct captions: today's second column carries a space.
-        labels << day.toString(QStringLiteral("M/d")) + (past ? QString() : QStringLiteral(" "));
-        *reviewed << (past ? value : 0);
-        *coming << (past ? 0 : value);
-        most = std::max(most, value);
+                  .arg(QString::number(store.againShare(scope) * 100.0, 'f', 1));
+    // The grades of the span, for the pie and the tool tips.
+    m_categories.clear();
+    for (int g = 0; g < 4; ++g) {
+        int count = 0;
+        for (const std::array<int, 4>& day : graded)
+            count += day[g];
+        m_categories.append({ReviewGradeName(ReviewGrade(g + 1)), count});
     }
-    auto* series = new QBarSeries;
-    series->append(reviewed);
-    series->append(coming);
+    const QString what =
+        listed ? QStringLiteral("错题库列出的 %1 题").arg(listed->size()) : QStringLiteral("全部题目");
+    // Anki's colours: the grades from red to blue, what falls due in grey.
+    const QColor colours[] = {QColor(0xd3, 0x2f, 0x2f), QColor(0xf5, 0x7c, 0x00), QColor(0x38, 0x8e, 0x3c),
+                              QColor(0x19, 0x76, 0xd2), QColor(0x9e, 0x9e, 0x9e)};
+    if (m_pie) {
+        QChart* chart = pieChart();
+        if (auto* pie = qobject_cast<QPieSeries*>(chart->series().value(0)))
+            for (int g = 0; g < int(pie->count()); ++g)
+                pie->slices()[g]->setColor(colours[g]);
+        chart->setTitle(m_title + QStringLiteral("<br>%1：过去 %2 天的评分").arg(what).arg(days));
+        return chart;
+    }
+
+    // As Anki draws it: one column per day over a dated axis, the past days' gradings stacked by
+    // grade, then the questions falling due; today carries both.
+    const QDate today = now.toLocalTime().date();
+    auto* series = new QStackedBarSeries;
+    QList<QBarSet*> sets;
+    for (int g = 0; g < 4; ++g)
+        sets << new QBarSet(ReviewGradeName(ReviewGrade(g + 1)));
+    sets << new QBarSet(QStringLiteral("到期"));
+    int most = 0;
+    for (int i = 1 - days; i < days; ++i) {
+        const std::array<int, 4> grades = i <= 0 ? graded[i + days - 1] : std::array<int, 4>{};
+        const int coming = i >= 0 ? due[i] : 0;
+        for (int g = 0; g < 4; ++g)
+            *sets[g] << grades[g];
+        *sets[4] << coming;
+        most = std::max(most, grades[0] + grades[1] + grades[2] + grades[3] + coming);
+    }
+    series->setBarWidth(0.8);
+    for (int k = 0; k < int(sets.size()); ++k) {
+        sets[k]->setColor(colours[k]);
+        sets[k]->setBorderColor(colours[k]);
+        series->append(sets[k]);
+    }
+    auto* chart = new QChart;
     chart->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    categories->append(labels);
-    // Sixty captions do not fit under the columns: the title names the two spans instead.
-    categories->setLabelsVisible(false);
-    chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
+    // Columns stand at 0, 1, 2…: a date under every seventh day from today on either side, as
+    // sixty dates do not fit under sixty narrow columns.
+    auto* dates = new QCategoryAxis;
+    dates->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int i = 1 - days; i < days; ++i)
+        if (i % 7 == 0)
+            dates->append(i == 0 ? QStringLiteral("今天") : today.addDays(i).toString(QStringLiteral("M/d")),
+                          i + days - 1);
+    dates->setRange(-0.5, 2 * days - 1.5);
+    chart->addAxis(dates, Qt::AlignBottom);
+    series->attachAxis(dates);
     auto* values = new QValueAxis;
     // Whole questions only: at most ten steps of a whole number.
     values->setRange(0, std::max(1, most));
@@ -190,11 +235,8 @@ QChart* TfraModuleStat::reviewChart() {
     values->setTickInterval(std::max(1, (most + 9) / 10));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
-    chart->setTitle(m_title + QStringLiteral("<br>过去 30 天（%1–%2）｜未来 30 天（%3–%4）")
-                                  .arg(today.addDays(1 - days).toString(QStringLiteral("M/d")),
-                                       today.toString(QStringLiteral("M/d")),
-                                       today.toString(QStringLiteral("M/d")),
-                                       today.addDays(days - 1).toString(QStringLiteral("M/d"))));
+    chart->setTitle(m_title +
+                    QStringLiteral("<br>%1：过去 %2 天的评分，未来 %2 天的到期").arg(what).arg(days));
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }

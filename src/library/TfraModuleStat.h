@@ -4,7 +4,9 @@
 #include "core/StatCounts.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QChart;
@@ -41,15 +43,20 @@ public:
 
     void barItemOptionsPropertiesEditValueChanged();
     static constexpr int ReviewOption = 4;
+    static constexpr int ReviewDays = 30; // the review chart's span on either side of today
 
 private:
     QButtonGroup* addRadioGroup(const QString& name, const QString& caption, const QStringList& items,
                                 int columns);
     QChart* columnChart() const;
     QChart* pieChart() const;
-    // The whole notebook's reviews: gradings per day over the last 30 days beside the questions
-    // falling due over the next 30, and the share of 重来 in the title.
+    // The reviews of the questions the library lists (the whole notebook when it lists nothing):
+    // as columns, one per day over a dated axis, the gradings of the last 30 days stacked by grade and
+    // the questions falling due over the next 30 (today has both); as a pie, the grades of the
+    // last 30 days. The share of 重来 in the title.
     QChart* reviewChart();
+    // The IDs the statistics' copy of the list holds; none when it is not open.
+    std::optional<QSet<QString>> listedIDs() const;
 
     QString m_groupField;
     QList<StatCategory> m_categories;

@@ -412,10 +412,14 @@ void TfraNav::buildDuePage() {
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto* note = new QLabel(QStringLiteral("列出今天到期、需要复习的题目。"), tsDue);
+    auto* note = new QLabel(
+        QStringLiteral("列出今天到期、需要复习的题目；新题目不在列表中，复习时按每天的新题数加入。"), tsDue);
     note->setWordWrap(true);
+    lblDueCounts = new QLabel(tsDue);
+    lblDueCounts->setObjectName(QStringLiteral("lblDueCounts"));
     auto* layout = new QVBoxLayout(tsDue);
     layout->addWidget(title);
+    layout->addWidget(lblDueCounts);
     layout->addWidget(note);
     layout->addStretch(1);
 }
@@ -611,6 +615,11 @@ void TfraNav::GetTiMuData() {
         m_list.PreviewTiMu();
     };
     try {
+        if (CurrentMode() == NavMode::Due)
+            lblDueCounts->setText(
+                ReviewStore(m_module.connection())
+                    .dayCounts(QDateTime::currentDateTime(), IniOptions().ParamReviewNewPerDay)
+                    .text());
         const SqlStatement statement = NavQuery::TiMuList(CurrentSelection());
         // Column filters belong to the rows they were chosen on, not to another selection's.
         if (statement.sql != m_module.sql() || statement.params != m_module.params())

@@ -65,6 +65,8 @@ public:
     QWidget* tsBianHao;
     QWidget* tsCustomFind;
     QWidget* tsDue; // 今日到期
+    // 到期: what the day's review takes, "到期 3 · 新 7" (counted whenever the page lists).
+    QLabel* lblDueCounts;
     // 目录
     QComboBox* lookupFenLei;
     QCheckBox* chkAllFenLei;

@@ -22,15 +22,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-const char* const kGradeNames[] = {"重来", "困难", "良好", "简单"};
-} // namespace
-
 TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fraReview"));
     setFocusPolicy(Qt::StrongFocus);
     pages = new QStackedWidget(this);
     auto* session = new QWidget(pages);
+    lblEarly = new QLabel(session);
+    lblEarly->setObjectName(QStringLiteral("lblEarly"));
+    lblEarly->setAlignment(Qt::AlignCenter);
+    lblEarly->setWordWrap(true);
+    lblEarly->setStyleSheet(QStringLiteral("color: #b35900;"));
+    lblEarly->hide();
     lblProgress = new QLabel(session);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblProgress->setAlignment(Qt::AlignCenter);
@@ -60,6 +62,7 @@ TfraReview::TfraReview(QWidget* parent) : QWidget(parent) {
     btnShowAnswer->setFocusPolicy(Qt::NoFocus);
     connect(btnShowAnswer, &QPushButton::clicked, this, Guarded(this, &TfraReview::ShowAnswer));
     auto* layout = new QVBoxLayout(session);
+    layout->addWidget(lblEarly);
     layout->addWidget(lblProgress);
     layout->addWidget(txtQuestion, 3);
     layout->addWidget(txtAnswer, 2);
@@ -106,18 +109,30 @@ void TfraReview::Open(const QSet<QString>& scope) {
     std::unique_ptr<ReviewSession> session = newSession();
     if (session)
         session->open(clock(), IniOptions().ParamReviewNewPerDay, scope);
-    begin(std::move(session));
+    begin(std::move(session), false);
 }
 
 void TfraReview::Start(const QStringList& tiMuIDs) {
     std::unique_ptr<ReviewSession> session = newSession();
-    if (session)
+    int early = 0;
+    if (session) {
         session->start(tiMuIDs);
-    begin(std::move(session));
+        early = session->earlyCount(clock());
+    }
+    lblEarly->setText(EarlyNote(int(tiMuIDs.size()), early));
+    begin(std::move(session), early > 0);
 }
 
-void TfraReview::begin(std::unique_ptr<ReviewSession> session) {
+QString TfraReview::EarlyNote(int questions, int early) {
+    return QStringLiteral("提前复习：勾选的 %1 题都复习一遍，其中 %2 题还没有到期。")
+        .arg(questions)
+        .arg(early);
+}
+
+void TfraReview::begin(std::unique_ptr<ReviewSession> session, bool early) {
     m_session = std::move(session);
+    m_early = early;
+    lblEarly->setVisible(early);
     pages->setCurrentIndex(0);
     showCurrent();
     setFocus();
@@ -173,7 +188,17 @@ void TfraReview::showCurrent() {
     }
     const ReviewSession& session = *m_session;
     pages->setCurrentIndex(0);
-    lblProgress->setText(QStringLiteral("今日 %1 / %2").arg(session.position() + 1).arg(session.size()));
+    const QString place = QStringLiteral("%1 / %2").arg(session.position() + 1).arg(session.size());
+    if (!m_early) {
+        lblProgress->setText(QStringLiteral("今日 ") + place);
+    } else {
+        const QDate dueDay = session.earlyDueDay(clock());
+        lblProgress->setText(
+            QStringLiteral("提前复习 ") + place +
+            (dueDay.isValid()
+                 ? QStringLiteral("（本题 %1 到期）").arg(dueDay.toString(QStringLiteral("yyyy-MM-dd")))
+                 : QString()));
+    }
     const ReviewSession::Question& question = session.current();
     m_shown = {
         Block{StoredPicture(question.questionPicture), question.question, question.id + QStringLiteral("@0")},
@@ -185,8 +210,9 @@ void TfraReview::showCurrent() {
     btnShowAnswer->show();
     const std::array<QString, 4> intervals = session.intervalTexts(clock());
     for (int g = 0; g < 4; ++g) {
-        btnGrades[g]->setText(
-            QStringLiteral("%1 · %2（%3）").arg(QString::fromUtf8(kGradeNames[g]), intervals[g]).arg(g + 1));
+        btnGrades[g]->setText(QStringLiteral("%1 · %2（%3）")
+                                  .arg(ReviewGradeName(ReviewGrade(g + 1)), intervals[g])
+                                  .arg(g + 1));
         btnGrades[g]->setEnabled(false);
     }
 }

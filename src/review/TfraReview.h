@@ -30,8 +30,11 @@ public:
     // Opens the day's session over the scope (empty: the whole notebook), as ReviewSession::open
     // chooses it with the configured number of new questions.
     void Open(const QSet<QString>& scope = {});
-    // Starts a session over the questions, in the order given (ReviewStore::sessionQuestions).
+    // Starts a session over the questions, in the order given, due or not (the library's ticked
+    // questions). Those not due yet are reviewed early, and the screen says so.
     void Start(const QStringList& tiMuIDs);
+    // "提前复习：…", shown over a session that reviews questions before their day.
+    static QString EarlyNote(int questions, int early);
     // The clock of the session (tests set it; otherwise the current time).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     // Prints questions as a practice paper (the main window hands them to the export).
@@ -46,6 +49,7 @@ public:
     void Grade(ReviewGrade grade);
     void UndoLast();
 
+    QLabel* lblEarly;
     QLabel* lblProgress;
     QTextBrowser* txtQuestion;
     QTextBrowser* txtAnswer;
@@ -75,10 +79,11 @@ private:
     // without a notebook (the screen then has nothing to review).
     static std::unique_ptr<ReviewSession> newSession();
     // Shows the session from its first question on (the one before stays if opening it failed).
-    void begin(std::unique_ptr<ReviewSession> session);
+    void begin(std::unique_ptr<ReviewSession> session, bool early);
     void showCurrent();
     void showSummary();
 
     std::unique_ptr<ReviewSession> m_session;
+    bool m_early = false;         // the session reviews questions before their day
     std::array<Block, 2> m_shown; // question, answer
 };

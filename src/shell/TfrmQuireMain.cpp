@@ -43,6 +43,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <limits>
 
 TfrmQuireMain* frmQuireMain = nullptr;
 
@@ -89,6 +91,8 @@ public:
     ~ModalFrame() {
         m_window.tileCtrlMain->show();
         m_window.MyHotKeysRegister();
+        // A merge brings questions and reviews, the settings another number of new questions.
+        m_window.refreshReviewTile();
     }
     ModalFrame(const ModalFrame&) = delete;
     ModalFrame& operator=(const ModalFrame&) = delete;
@@ -148,6 +152,8 @@ TfrmQuireMain::TfrmQuireMain(QWidget* parent, bool deferModules)
     tileCtrlMain->onTileClicked = [this](const QString& name) { TileClicked(name); };
     tileCtrlMain->onDetailOpened = [this](const QString& name) { DetailOpened(name); };
     tileCtrlMain->onDetailClosed = [this](const QString& name) { DetailClosed(name); };
+    m_dayTimer.setSingleShot(true);
+    connect(&m_dayTimer, &QTimer::timeout, this, &TfrmQuireMain::refreshReviewTile);
 
     InitWindowTexts();
     InitTiles();
@@ -212,7 +218,7 @@ void TfrmQuireMain::InitModules() {
     fraModuleExportLocal->InitModulelayout();
     fraModuleStat = new TfraModuleStat(m_parking);
     fraModuleStat->InitModuleLayout();
-    fraModuleList->OnReview = [this](const QStringList& ids) { Review(ids); };
+    fraModuleList->OnReview = [this](const QStringList& ids, bool ticked) { Review(ids, ticked); };
     fraReview = new TfraReview(m_parking);
     // The day's 重来 questions go to the workspace with their question text and picture.
     fraReview->OnPrintQuestions = [this](const QStringList& ids) {
@@ -484,11 +490,13 @@ void TfrmQuireMain::DetailClosed(const QString& name) {
             dmMain->qryStat.close();
     } else if (name == TileReview) {
         mypattern = TPattern::apNormal;
-        refreshReviewTile();
     }
+    // Back on the tiles: what was done there (reviews, reset progress, new questions) shows in the
+    // review tile's counts.
+    refreshReviewTile();
 }
 
-void TfrmQuireMain::Review(const QStringList& scope) {
+void TfrmQuireMain::Review(const QStringList& scope, bool ticked) {
     ensureModules();
     mypattern = TPattern::apPlay;
     if (!tileCtrlMain->detailControl(TileReview))
@@ -496,17 +504,26 @@ void TfrmQuireMain::Review(const QStringList& scope) {
     if (tileCtrlMain->openDetailName() != TileReview)
         tileCtrlMain->openDetail(TileReview);
     // On screen first, so that it takes the keyboard.
-    fraReview->Open(QSet<QString>(scope.begin(), scope.end()));
+    if (ticked)
+        fraReview->Start(scope);
+    else
+        fraReview->Open(QSet<QString>(scope.begin(), scope.end()));
 }
 
 void TfrmQuireMain::refreshReviewTile() {
     if (!dmMain || !fraReview)
         return;
+    const QDateTime now = fraReview->clock();
+    // The day's counts change at midnight, with nothing done.
+    m_dayTimer.start(
+        int(std::min<qint64>(now.msecsTo(QDateTime(now.toLocalTime().date().addDays(1), QTime(0, 0))) + 1000,
+                             std::numeric_limits<int>::max())));
     try {
-        const int due = ReviewStore(dmMain->conMain).dueCount(fraReview->clock());
+        const ReviewStore::DayCounts counts =
+            ReviewStore(dmMain->conMain).dayCounts(now, IniOptions().ParamReviewNewPerDay);
         tileCtrlMain->tile(TileReview)
-            ->setOverlayText(due > 0 ? QStringLiteral("复习错题\n今日到期 %1 题").arg(due)
-                                     : QStringLiteral("复习错题"));
+            ->setOverlayText(counts.due + counts.fresh > 0 ? QStringLiteral("复习错题\n") + counts.text()
+                                                           : QStringLiteral("复习错题"));
         tileCtrlMain->tile(TileReview)->update();
     } catch (const std::exception&) {
         // A notebook that cannot be read shows the plain tile; the library reports the error.

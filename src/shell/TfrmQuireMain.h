@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -66,10 +67,13 @@ public:
     void BatchEdit(const QStringList& ids);
     // The export job: question IDs in export order and the export options.
     void ExportData(const QStringList& items, quint16 options);
-    // Opens the review screen on the session of the scope (the whole notebook when empty).
-    void Review(const QStringList& scope = {});
-    // The review tile names how many questions are due today.
+    // The review screen over the scope (empty: the whole notebook): the ticked questions all, due
+    // or not (ticked), or those due today and the day's new ones.
+    void Review(const QStringList& scope = {}, bool ticked = false);
+    // The review tile names how many questions are due today and how many new ones the day takes
+    // ("到期 3 · 新 7"); it is counted again at the next midnight (dayTimer).
     void refreshReviewTile();
+    const QTimer& dayTimer() const { return m_dayTimer; }
     void Stat();
     void CallOCR();
     void LocalDocCleared();
@@ -137,6 +141,7 @@ private:
     bool m_restoreMaximized = false;
     bool m_modulesReady = false;
     bool m_deferModules = false;
+    QTimer m_dayTimer;
     // The help when the desktop has no browser: a window of its own that stays open beside ours
     // and is gone with the main window.
     std::unique_ptr<HelpWindow> m_helpWindow;

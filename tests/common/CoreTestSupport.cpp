@@ -8,7 +8,22 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <ctime>
 #include <stdexcept>
+
+LocalTimeZone::LocalTimeZone(const char* zone)
+    : m_had(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset(); // Qt asks the C library for local times, which reads TZ here
+}
+
+LocalTimeZone::~LocalTimeZone() {
+    if (m_had)
+        qputenv("TZ", m_previous);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
 
 QString OutputDir() {
     return qEnvironmentVariable("QUIRE_OUTPUT_DIR");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,20 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The process's local time zone for the length of a scope, as TZ=zone (an IANA name) at its start
+// would set it; the zone before comes back at its end.
+class LocalTimeZone {
+public:
+    explicit LocalTimeZone(const char* zone);
+    ~LocalTimeZone();
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_previous;
 };
 
 // One run of quirectl from the build's output folder, with extra environment variables.

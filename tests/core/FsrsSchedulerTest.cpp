@@ -2,6 +2,7 @@
 // what ts-fsrs gives (see data/expected-from-ts-fsrs.mjs), plus the rules the review screen
 // relies on.
 #include "core/FsrsScheduler.h"
+#include "common/CoreTestSupport.h"
 #include "core/ReviewLogReplay.h"
 
 #include <QFile>
@@ -30,6 +31,8 @@ QDateTime at(const char* iso) {
 // same day and across midnight in other zones, and the maximum interval.
 // A random log of 40 cards with 15 reviews each catches what the chosen cases miss.
 TEST(FsrsScheduler, EveryGradingOfTheLogsEqualsTheReference) {
+    // The reference counts days in UTC: the same days as a pupil's in UTC.
+    const LocalTimeZone utc("UTC");
     for (const char* log : {"review-log", "review-random"}) {
         SCOPED_TRACE(log);
         const QStringList input = dataLines((std::string(log) + ".csv").c_str());
@@ -42,19 +45,29 @@ TEST(FsrsScheduler, EveryGradingOfTheLogsEqualsTheReference) {
     }
 }
 
-TEST(FsrsScheduler, DaysBetweenReviewsAreCalendarDaysInUtc) {
+// Days as the due lists count them: the pupil's local calendar days.
+TEST(FsrsScheduler, DaysBetweenReviewsAreLocalCalendarDays) {
     const struct {
+        const char* zone;
         const char *from, *to;
         int days;
     } cases[] = {
-        {"2026-01-05T20:00:00Z", "2026-01-05T23:59:00Z", 0},
-        {"2026-01-05T23:30:00Z", "2026-01-06T00:30:00Z", 1},
-        {"2026-01-06T08:00:00+08:00", "2026-01-07T07:59:00+08:00", 0}, // one UTC day
-        {"2026-01-05T20:00:00Z", "2027-01-05T19:00:00Z", 365},
-        {"2026-01-06T00:00:00Z", "2026-01-05T00:00:00Z", 0}, // a clock set back counts nothing
+        {"UTC", "2026-01-05T20:00:00Z", "2026-01-05T23:59:00Z", 0},
+        {"UTC", "2026-01-05T23:30:00Z", "2026-01-06T00:30:00Z", 1},
+        {"UTC", "2026-01-06T08:00:00+08:00", "2026-01-07T07:59:00+08:00", 0}, // one UTC day
+        {"UTC", "2026-01-05T20:00:00Z", "2027-01-05T19:00:00Z", 365},
+        {"UTC", "2026-01-06T00:00:00Z", "2026-01-05T00:00:00Z", 0}, // a clock set back counts nothing
+        // In China a review at 07:30 is a day after last evening's, though both fall on one UTC day.
+        {"Asia/Shanghai", "2026-01-05T20:00:00+08:00", "2026-01-06T07:30:00+08:00", 1},
+        {"Asia/Shanghai", "2026-01-06T08:00:00+08:00", "2026-01-07T07:59:00+08:00", 1},
+        {"Asia/Shanghai", "2026-01-06T00:10:00+08:00", "2026-01-06T23:50:00+08:00", 0},
+        {"America/New_York", "2026-01-05T18:00:00-05:00", "2026-01-05T23:00:00-05:00", 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FsrsScheduler::elapsedDays(at(c.from), at(c.to)), c.days) << c.from << " → " << c.to;
+    for (const auto& c : cases) {
+        const LocalTimeZone zone(c.zone);
+        EXPECT_EQ(FsrsScheduler::elapsedDays(at(c.from), at(c.to)), c.days)
+            << c.zone << ": " << c.from << " → " << c.to;
+    }
 }
 
 TEST(FsrsScheduler, BetterGradesNeverComeBackSoonerAndTheCountsFollow) {

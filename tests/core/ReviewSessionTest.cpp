@@ -132,6 +132,36 @@ TEST_F(ReviewSessionTest, TheNewQuestionsAreCountedAtTheOpeningAndComeInTheirPla
     EXPECT_EQ(queue.filter(QStringLiteral("q8")).size(), 1);
 }
 
+// A pupil in China reviews in the evening and again at 07:30 the next morning: that is a day later,
+// on the pupil's calendar as on the due list, though both fall on one UTC day.
+TEST_F(ReviewSessionTest, AReviewBeforeEightInChinaCountsTheDaySinceYesterday) {
+    const LocalTimeZone china("Asia/Shanghai");
+    const QDateTime evening(QDate(2026, 3, 1), QTime(20, 0));
+    const QDateTime morning(QDate(2026, 3, 2), QTime(7, 30));
+    ASSERT_EQ(evening.toUTC().date(), morning.toUTC().date());
+    ReviewSession first(con);
+    first.start({"q1", "q4"});
+    grade(first, ReviewGrade::Good, evening);
+    grade(first, ReviewGrade::Good, evening);
+
+    ReviewSession next(con);
+    next.start({"q1"});
+    grade(next, ReviewGrade::Good, morning);
+    EXPECT_EQ(
+        con.scalar(QStringLiteral("select ElapsedDays from FuXiJiLu where TiMuID = 'q1' and ReviewTime = ?"),
+                   {ReviewStore::timeText(morning)})
+            .toInt(),
+        1);
+    // The same schedule as a review that evening would give: one day since the first.
+    const ReviewCard atMorning = store.card("q1");
+    const ReviewCard atEvening =
+        FsrsScheduler().next(store.card("q4"), QDateTime(QDate(2026, 3, 2), QTime(20, 0)), ReviewGrade::Good);
+    EXPECT_DOUBLE_EQ(atMorning.stability, atEvening.stability);
+    EXPECT_DOUBLE_EQ(atMorning.difficulty, atEvening.difficulty);
+    EXPECT_EQ(atMorning.scheduledDays, atEvening.scheduledDays);
+    EXPECT_EQ(atMorning.due, morning.toUTC().addDays(atMorning.scheduledDays));
+}
+
 TEST_F(ReviewSessionTest, TakingAGradingBackPutsTheStoredScheduleAndLogBackExactly) {
     for (const char* id : {"q5", "q8"}) { // scheduled before, and never reviewed
         SCOPED_TRACE(id);

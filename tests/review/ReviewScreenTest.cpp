@@ -22,11 +22,15 @@
 #include <QBarSet>
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -67,7 +71,7 @@ protected:
     TdmMain dm{folder.path()};
     HotkeyLog hotkeys;
     TfrmQuireMain window;
-    const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(19, 0));
+    QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(19, 0));
 };
 } // namespace
 
@@ -227,20 +231,30 @@ TEST_F(ReviewScreenTest, TheLibraryShowsDueDaysListsTodaysQuestionsResetsAndRevi
     EXPECT_EQ(review().lblProgress->text(), "今日 1 / 1");
 }
 
+namespace {
+// The review chart's columns: one per day from 29 days ago to 29 days ahead, today in the middle.
+constexpr int kToday = 29;
+} // namespace
+
 TEST_F(ReviewScreenTest, TheStatisticsShowTheLastAndTheNextThirtyDaysAndTheShareOfAgain) {
     TfraModuleStat& stat = *window.fraModuleStat;
     stat.clock = [this] { return now; };
     stat.barItemOptions->button(TfraModuleStat::ReviewOption)->click();
-    auto* series = qobject_cast<QBarSeries*>(stat.chart()->series().value(0));
+    auto* series = qobject_cast<QStackedBarSeries*>(stat.chart()->series().value(0));
     ASSERT_NE(series, nullptr);
-    ASSERT_EQ(series->count(), 2);
-    const QBarSet* reviewed = series->barSets()[0];
-    const QBarSet* coming = series->barSets()[1];
-    ASSERT_EQ(reviewed->count(), 60);
-    // Gradings: "old" four days ago, "recent" and "later" yesterday; the last day shown is today.
-    EXPECT_EQ(reviewed->at(29 - 4), 1);
-    EXPECT_EQ(reviewed->at(29 - 1), 2);
-    EXPECT_EQ(reviewed->sum(), 3);
+    ASSERT_EQ(series->count(), 5);
+    QStringList names;
+    for (const QBarSet* set : series->barSets())
+        names << set->label();
+    EXPECT_EQ(names, QStringList({"重来", "困难", "良好", "简单", "到期"}));
+    const QList<QBarSet*> sets = series->barSets();
+    const QBarSet* coming = sets[4];
+    ASSERT_EQ(coming->count(), 59);
+    // Gradings by grade: "old" 良好 four days ago, "recent" 重来 and "later" 简单 yesterday.
+    EXPECT_EQ(sets[2]->at(kToday - 4), 1);
+    EXPECT_EQ(sets[0]->at(kToday - 1), 1);
+    EXPECT_EQ(sets[3]->at(kToday - 1), 1);
+    EXPECT_EQ(sets[0]->sum() + sets[1]->sum() + sets[2]->sum() + sets[3]->sum(), 3);
     EXPECT_EQ(coming->sum(), 3);
     // Each scheduled question on its due day from today on (today also takes what is overdue).
     ReviewStore store(dm.conMain);
@@ -248,6 +262,157 @@ TEST_F(ReviewScreenTest, TheStatisticsShowTheLastAndTheNextThirtyDaysAndTheShare
     for (const char* id : {"old", "recent", "later"})
         ++expected[std::max<qint64>(0, now.date().daysTo(store.card(id).due.toLocalTime().date()))];
     for (int day = 0; day < 30; ++day)
-        EXPECT_EQ(coming->at(30 + day), expected[day]) << day;
+        EXPECT_EQ(coming->at(kToday + day), expected[day]) << day;
+    for (int day = 1 - 30; day < 0; ++day)
+        EXPECT_EQ(coming->at(kToday + day), 0) << day;
     EXPECT_EQ(stat.seriesTitle(), "复习记录与到期预告（重来占比：33.3%）");
+    // The axis is dated: every seventh day from today on either side, each over its column.
+    auto* days = qobject_cast<QCategoryAxis*>(stat.chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(days, nullptr);
+    EXPECT_TRUE(days->isVisible());
+    EXPECT_TRUE(days->labelsVisible());
+    QStringList expectedDays;
+    for (int day = -28; day <= 28; day += 7)
+        expectedDays << (day == 0 ? QStringLiteral("今天") : now.date().addDays(day).toString("M/d"));
+    EXPECT_EQ(days->categoriesLabels(), expectedDays);
+    EXPECT_EQ(days->endValue("今天"), kToday);
+    EXPECT_EQ(days->endValue(now.date().addDays(-28).toString("M/d")), kToday - 28);
+    EXPECT_EQ(days->endValue(now.date().addDays(28).toString("M/d")), kToday + 28);
+}
+
+// The chart counts the questions the library lists, and its pie shows the grades instead of
+// columns.
+TEST_F(ReviewScreenTest, TheReviewChartCountsWhatTheLibraryListsAndItsPieShowsTheGrades) {
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraModuleList& library = *window.fraModuleList;
+    library.fraNav->mmoBianHao->setPlainText("1 4"); // "new1" and "later"
+    showPage(library, library.fraNav->tsBianHao);
+    library.fraNav->GetTiMuData();
+    ASSERT_EQ(library.fraList->ShownIDs(), QStringList({"later", "new1"}));
+    TfraModuleStat& stat = *window.fraModuleStat;
+    stat.clock = [this] { return now; };
+    library.actList_Stat->trigger();
+    ASSERT_EQ(window.tileCtrlMain->openDetailName(), "tileItemStat");
+    stat.barItemOptions->button(TfraModuleStat::ReviewOption)->click();
+    auto* series = qobject_cast<QStackedBarSeries*>(stat.chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    const QList<QBarSet*> sets = series->barSets();
+    // "later" alone: its 简单 yesterday, and its due day.
+    EXPECT_EQ(sets[3]->sum(), 1);
+    EXPECT_EQ(sets[0]->sum() + sets[1]->sum() + sets[2]->sum(), 0);
+    EXPECT_EQ(sets[4]->sum(), 1);
+    EXPECT_EQ(stat.seriesTitle(), "复习记录与到期预告（重来占比：0.0%）");
+    EXPECT_TRUE(stat.chart()->title().contains("错题库列出的 2 题")) << stat.chart()->title().toStdString();
+
+    stat.barItemChartType->button(1)->click();
+    EXPECT_TRUE(stat.isPie());
+    ASSERT_EQ(stat.chart()->series().size(), 1);
+    auto* pie = qobject_cast<QPieSeries*>(stat.chart()->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    QStringList slices;
+    for (const QPieSlice* slice : pie->slices())
+        slices << slice->label();
+    EXPECT_EQ(slices, QStringList({"重来 || 0 || 占比：0%", "困难 || 0 || 占比：0%", "良好 || 0 || 占比：0%",
+                                   "简单 || 1 || 占比：100%"}));
+    EXPECT_TRUE(stat.chart()->axes().isEmpty());
+}
+
+namespace {
+// Ticks the listed question with that ID.
+void tick(TfraModuleList& library, const QString& id) {
+    const int row = int(library.fraList->ShownIDs().indexOf(id));
+    ASSERT_GE(row, 0) << id.toStdString();
+    library.fraList->model().setData(library.fraList->model().index(row, TiMuListModel::colSel), Qt::Checked,
+                                     Qt::CheckStateRole);
+}
+} // namespace
+
+// The night before a test the pupil ticks questions that are not due and reviews them all: an early
+// review, and the screen says so.
+TEST_F(ReviewScreenTest, TickedQuestionsAreAllReviewedEvenBeforeTheirDayAndTheScreenSaysSo) {
+    ReviewStore store(dm.conMain);
+    const QDate laterDue = store.card("later").due.toLocalTime().date();
+    ASSERT_GT(laterDue, now.date()); // not due today
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraModuleList& library = *window.fraModuleList;
+    library.fraNav->mmoBianHao->setPlainText("1 2 3 4 5");
+    showPage(library, library.fraNav->tsBianHao);
+    library.fraNav->GetTiMuData();
+    tick(library, "later");
+    tick(library, "old");
+    library.actList_Review->trigger();
+    ASSERT_EQ(window.tileCtrlMain->openDetailName(), "tileItemReview");
+
+    // Both, in the list's order: "later" first, a week before its day.
+    EXPECT_EQ(review().currentID(), "later");
+    EXPECT_TRUE(shownQuestion().contains("题目 later"));
+    EXPECT_TRUE(review().lblEarly->isVisible());
+    EXPECT_EQ(review().lblEarly->text(), TfraReview::EarlyNote(2, 1));
+    EXPECT_EQ(review().lblEarly->text(), "提前复习：勾选的 2 题都复习一遍，其中 1 题还没有到期。");
+    EXPECT_EQ(review().lblProgress->text(),
+              QStringLiteral("提前复习 1 / 2（本题 %1 到期）").arg(laterDue.toString("yyyy-MM-dd")));
+    const ReviewCard before = store.card("later");
+    key(Qt::Key_Space);
+    key(Qt::Key_3);
+    // Graded and rescheduled from now, with the day since its last review.
+    EXPECT_EQ(store.card("later").reps, before.reps + 1);
+    EXPECT_EQ(store.card("later").lastReview, now.toUTC());
+    EXPECT_EQ(review().currentID(), "old");
+    EXPECT_EQ(review().lblProgress->text(), "提前复习 2 / 2");
+    key(Qt::Key_Space);
+    key(Qt::Key_3);
+    EXPECT_TRUE(review().lblSummary->text().startsWith("本次复习 2 题"))
+        << review().lblSummary->text().toStdString();
+
+    // A day's session from the tile is no early review.
+    key(Qt::Key_Escape);
+    window.tileCtrlMain->tile("tileItemReview")->click();
+    EXPECT_FALSE(review().lblEarly->isVisible());
+    EXPECT_TRUE(review().lblProgress->text().startsWith("今日 "))
+        << review().lblProgress->text().toStdString();
+}
+
+// The tile says what the day's review takes, due and new, and counts again after a reset and at
+// midnight; the library's 到期 page says the same.
+TEST_F(ReviewScreenTest, TheReviewTileCountsDueAndNewQuestionsAfterAResetAndAtMidnight) {
+    QApplication::processEvents(); // the first count comes once the notebook is open
+    TileWidget* tile = window.tileCtrlMain->tile("tileItemReview");
+    // "old" and "recent" are due tonight; the day takes one of the two new ones.
+    EXPECT_EQ(tile->overlayText(), "复习错题\n到期 2 · 新 1");
+    ASSERT_TRUE(window.dayTimer().isActive());
+    EXPECT_EQ(window.dayTimer().interval(), 5 * 3600 * 1000 + 1000); // 19:00 to just after midnight
+
+    // The day's new question reviewed elsewhere (another session), "old" reset in the library.
+    schedule("new1", now, ReviewGrade::Good);
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraModuleList& library = *window.fraModuleList;
+    library.fraNav->mmoBianHao->setPlainText("2");
+    showPage(library, library.fraNav->tsBianHao);
+    library.fraNav->GetTiMuData();
+    tick(library, "old");
+    AnswerBox(QMessageBox::Yes);
+    library.actBatch_ResetReview->trigger();
+    ASSERT_EQ(ReviewStore(dm.conMain).card("old").state, ReviewState::New);
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(window.tileCtrlMain->isDetailOpen());
+    EXPECT_EQ(tile->overlayText(), "复习错题\n到期 1 · 新 0");
+
+    // Midnight: a new day takes new questions again.
+    now = QDateTime(QDate(2026, 3, 3), QTime(0, 0, 1));
+    QMetaObject::invokeMethod(const_cast<QTimer*>(&window.dayTimer()), "timeout");
+    EXPECT_EQ(tile->overlayText(), "复习错题\n到期 1 · 新 1");
+    EXPECT_EQ(window.dayTimer().interval(), 24 * 3600 * 1000);
+}
+
+TEST_F(ReviewScreenTest, TheDuePageCountsTheDaysNewQuestionsToo) {
+    for (const char* id : {"n3", "n4", "n5", "n6", "n7", "n8"})
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values (?, '-1', ?, '新题')",
+                {id, id});
+    IniOptions().ParamReviewNewPerDay = 7;
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraModuleList& library = *window.fraModuleList;
+    showPage(library, library.fraNav->tsDue);
+    // By the real clock every scheduled day is long past.
+    EXPECT_EQ(library.fraList->ShownIDs(), QStringList({"later", "old", "recent"}));
+    EXPECT_EQ(library.fraNav->lblDueCounts->text(), "到期 3 · 新 7");
 }

@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-TEST(BackupNames, DefaultNameAndSafetyCopyCarryTheDay) {
+TEST(BackupNames, DefaultNameCarriesTheDayAndSafetyCopyTheTimeOfDay) {
     EXPECT_EQ(DataBackup::DefaultBackupName(QDate(2014, 6, 30)) + ".zip",
               QStringLiteral("思笺V4备份_20140630.zip"));
-    EXPECT_EQ(DataBackup::SafetyCopyName("/p/", QDate(2014, 6, 30)),
-              QStringLiteral("/p/backup/V4数据备份20140630.zip"));
+    EXPECT_EQ(DataBackup::SafetyCopyName("/p/", QDateTime(QDate(2014, 6, 30), QTime(7, 5, 9))),
+              QStringLiteral("/p/backup/V4数据备份20140630-070509.zip"));
 }
 
 TEST(BackupToZip, HoldsDatabaseAndConfigurationDeflatedAndPassesUnzip) {

@@ -207,6 +207,37 @@ void CreateEncryptedDatabase(const QString& fileName, const char* schema, const 
         throw std::runtime_error("cannot write the schema: " + message);
 }
 
+// An imported database without the usual constraints, so that it can hold what stops a merge.
+const char* const LooseSchema =
+    "create table FenLei (FenLeiID varchar(30), MingCheng text, NianJi varchar(20), XueQi varchar(20),"
+    " XueKe varchar(20));"
+    "create table JieGou (JieGouID varchar(30), PID varchar(30), FenLeiID varchar(30), JieGou text, BeiZhu "
+    "text);"
+    "create table JiHua (JiHuaID varchar(30), MingCheng text, RiQi date, IDS text);"
+    "create table TiMu (TiMuID varchar(30), JieGouID varchar(30), Description text, ChuCuo integer, TiXing "
+    "text,"
+    " BeiZhu text, FenShu float, NeiRong_TiMu text, NeiRong_DaAn text, NeiRong_Annex text, LeiXing integer,"
+    " Pic_TiMu blob, Pic_DaAn blob, Pic_Annex blob, PosID varchar(30), Extra text);";
+
+QString RepeatedQuestionArchive(const QString& folder) {
+    const QString db = folder + "/Mindora_Quire_V4.db";
+    CreateEncryptedDatabase(db, LooseSchema);
+    {
+        Connection con;
+        con.connect(db, Consts::databaseKey());
+        con.exec("insert into FenLei values ('FA','高一上学期物理','高一','上学期','物理'), "
+                 "('FN','新分类','高二','下学期','数学')");
+        con.exec("insert into JieGou values ('JA','-1','FA','力学',null)");
+        for (const char* id : {"TA0", "TA1", "TA1", "TN"})
+            con.exec(
+                "insert into TiMu (TiMuID, JieGouID, NeiRong_TiMu, PosID) values (?, 'JA', '学校的题', ?)",
+                {id, id});
+    }
+    const QString archive = folder + "/repeated.zip";
+    WriteZip(archive, {{Consts::DatabaseFile, ReadFile(db)}});
+    return archive;
+}
+
 void CreatePreviousVersionDatabase(const QString& fileName) {
     CreateEncryptedDatabase(
         fileName, "create table FenLei (FenLeiID varchar(30) not null primary key, MingCheng text);"
@@ -324,12 +355,13 @@ QStringList FilesBelow(const QString& folder) {
 #include "core/ArchiveError.h"
 
 MergeRun MergeInto(TestNotebook& notebook, const QString& archive, TIniOptions& options,
-                   DataImport::Strategy strategy, std::function<bool(Connection&)> completeV3, QDate today) {
+                   DataImport::Strategy strategy, std::function<bool(Connection&)> completeV3,
+                   QDateTime now) {
     Connection conImport(QStringLiteral("conImport"));
     DataImport import(notebook.con(), conImport, options, notebook.path());
     import.strategy = strategy;
     import.completeV3 = std::move(completeV3);
-    import.today = today;
+    import.now = now;
     MergeRun run;
     try {
         run.result = import.ImportData(archive);

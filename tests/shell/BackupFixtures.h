@@ -60,6 +60,12 @@ QByteArray OldStylePng(const QImage& picture);
 QByteArray PicturePng(int width, int height, int seed);
 // An encrypted database with the program's key (or the one given) and the given schema.
 void CreateEncryptedDatabase(const QString& fileName, const char* schema, const QByteArray& key = {});
+// An imported database's tables without the usual constraints, so that it can hold what stops a
+// merge.
+extern const char* const LooseSchema;
+// An archive (written into the folder) that replaces the questions TA0 and TA1 of the directory JA
+// and then stops the merge: TA1 comes twice.
+QString RepeatedQuestionArchive(const QString& folder);
 // An encrypted database of the previous major version: FenLei without NianJi, XueQi, XueKe.
 void CreatePreviousVersionDatabase(const QString& fileName);
 
@@ -79,6 +85,7 @@ QStringList FilesBelow(const QString& folder);
 
 #include "core/DataImport.h"
 
+#include <QDateTime>
 #include <functional>
 
 // One merge into the notebook, as the merge tile runs it (without dialogs).
@@ -91,7 +98,8 @@ struct MergeRun {
 };
 MergeRun MergeInto(TestNotebook& notebook, const QString& archive, TIniOptions& options,
                    DataImport::Strategy strategy = DataImport::Strategy::Attached,
-                   std::function<bool(Connection&)> completeV3 = {}, QDate today = QDate(2014, 6, 30));
+                   std::function<bool(Connection&)> completeV3 = {},
+                   QDateTime now = QDateTime(QDate(2014, 6, 30), QTime(10, 0)));
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {

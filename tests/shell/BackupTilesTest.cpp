@@ -17,6 +17,7 @@
 #include "shell/TileControl.h"
 #include "ui/TdmMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -190,7 +191,8 @@ TEST_F(BackupTilesTest, AfterABackupTheNotebookIsCompactedWhenThePupilSaysYes) {
     EXPECT_EQ(answers.message, QStringLiteral("备份完成！"));
     ASSERT_EQ(answers.afterBackup.size(), 2);
     EXPECT_EQ(answers.afterBackup[0], BackupTiles::CompactionQuestion);
-    EXPECT_TRUE(answers.afterBackup[1].startsWith(QStringLiteral("压缩完成：2 张图片，")))
+    EXPECT_TRUE(answers.afterBackup[1].startsWith(
+        QStringLiteral("压缩完成：2 道题目完好，2 张图片改存为更小的格式；")))
         << answers.afterBackup[1].toStdString();
     expectBack();
     for (const char* id : {"T1", "T2"}) {
@@ -223,6 +225,36 @@ TEST_F(BackupTilesTest, MergeTileMergesAndSaysSo) {
     EXPECT_EQ(answers.message, QStringLiteral("导入成功！"));
     EXPECT_EQ(answers.tags, QList<int>{1});
     EXPECT_EQ(dm.conMain.scalar("select JieGouID from TiMu where TiMuID='TB'").toString(), "JB");
+    expectBack();
+}
+
+// The review tile counts what the merge brought as soon as the tiles are back.
+TEST_F(BackupTilesTest, AfterAMergeTheReviewTileCountsTheNewQuestions) {
+    QApplication::processEvents(); // the first count
+    TileWidget* tile = window.tileCtrlMain->tile("tileItemReview");
+    ASSERT_EQ(tile->overlayText(), QStringLiteral("复习错题"));
+    TestNotebook other;
+    other.addJieGou("JB", kStarterFenLeiID, "别处的目录");
+    other.addTiMu("TB1", "JB", "别处的题");
+    other.addTiMu("TB2", "JB", "别处的另一题");
+    const QString archive = out.filePath("other.zip");
+    DataBackup::BackupToZip(other.path(), archive);
+    answers.fileThenMessage(archive);
+    click("tileItemHeBing");
+    ASSERT_EQ(answers.message, QStringLiteral("导入成功！"));
+    EXPECT_EQ(tile->overlayText(), QStringLiteral("复习错题\n到期 0 · 新 2"));
+}
+
+// A merge that stops half-way tells the pupil, and the notebook is as it was.
+TEST_F(BackupTilesTest, AMergeThatStopsTellsThePupilAndChangesNothing) {
+    dm.conMain.exec(
+        "insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values ('TA0', '-1', 'TA0', '家里的题')");
+    const QString before =
+        dm.conMain.scalar("select group_concat(TiMuID || NeiRong_TiMu) from TiMu").toString();
+    answers.fileThenMessage(RepeatedQuestionArchive(out.path()));
+    EXPECT_NO_THROW(click("tileItemHeBing"));
+    EXPECT_TRUE(answers.message.startsWith(DataImport::StoppedMessage)) << qPrintable(answers.message);
+    EXPECT_EQ(dm.conMain.scalar("select group_concat(TiMuID || NeiRong_TiMu) from TiMu").toString(), before);
     expectBack();
 }
 

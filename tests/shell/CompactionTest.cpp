@@ -53,7 +53,7 @@ int changedCells(const QStringList& before, const QStringList& after) {
 
 NotebookCompaction::Result compact(TestNotebook& nb) {
     NotebookCompaction compaction(nb.con(), nb.path());
-    compaction.today = QDate(2014, 6, 30);
+    compaction.now = QDateTime(QDate(2014, 6, 30), QTime(10, 0));
     return compaction.Compact();
 }
 
@@ -65,7 +65,7 @@ TEST(Compaction, OldPicturesShrinkWithEveryPixelAndEveryOtherValueKept) {
     const qint64 sizeBefore = QFileInfo(nb.database()).size();
 
     NotebookCompaction compaction(nb.con(), nb.path());
-    compaction.today = QDate(2014, 6, 30);
+    compaction.now = QDateTime(QDate(2014, 6, 30), QTime(10, 0));
     QList<int> phases;
     int steps = 0;
     compaction.progress.phase = [&](const QString& hint, int n) {
@@ -92,7 +92,7 @@ TEST(Compaction, OldPicturesShrinkWithEveryPixelAndEveryOtherValueKept) {
                   "0");
 
     // The safety copy holds the notebook as it was.
-    EXPECT_EQ(compaction.safetyCopy(), nb.file("backup/V4数据备份20140630.zip"));
+    EXPECT_EQ(compaction.safetyCopy(), nb.file("backup/V4数据备份20140630-100000.zip"));
     const auto entries = ReadZip(compaction.safetyCopy());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].first, Consts::DatabaseFile);
@@ -103,11 +103,34 @@ TEST(Compaction, OldPicturesShrinkWithEveryPixelAndEveryOtherValueKept) {
     copy.close();
     EXPECT_EQ(DatabaseContent(copy.fileName()), storedBefore);
 
+    EXPECT_EQ(result.questions, 12);
     EXPECT_EQ(NotebookCompaction::Summary(result),
-              QStringLiteral("压缩完成：%1 张图片，%2 MB → %3 MB")
+              QStringLiteral("压缩完成：12 道题目完好，%1 张图片改存为更小的格式；数据库 %2 → %3")
                   .arg(result.pictures)
-                  .arg(QString::number(result.bytesBefore / 1048576.0, 'f', 1),
-                       QString::number(result.bytesAfter / 1048576.0, 'f', 1)));
+                  .arg(NotebookCompaction::SizeText(result.bytesBefore),
+                       NotebookCompaction::SizeText(result.bytesAfter)));
+}
+
+// A small notebook reads in KB: "0.0 MB" looked like an emptied notebook.
+TEST(Compaction, TheSummarySaysWhatWasKeptAndSmallSizesInKilobytes) {
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } sizes[] = {{0, "0 KB"},          {1, "1 KB"},         {102400, "100 KB"},
+                 {1048575, "1024 KB"}, {1048576, "1.0 MB"}, {1468006, "1.4 MB"}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(NotebookCompaction::SizeText(s.bytes), QString::fromUtf8(s.text)) << s.bytes;
+
+    TestNotebook nb;
+    for (const char* id : {"T1", "T2", "T3", "T4", "T5", "T6", "T7"})
+        nb.addTiMu(id, kStarterMuLuID, "已经是最小的题");
+    const NotebookCompaction::Result result = compact(nb);
+    EXPECT_EQ(result.questions, 7);
+    EXPECT_EQ(NotebookCompaction::Summary(result),
+              QStringLiteral("压缩完成：7 道题目完好，0 张图片改存为更小的格式；数据库 %1 → %2")
+                  .arg(NotebookCompaction::SizeText(result.bytesBefore),
+                       NotebookCompaction::SizeText(result.bytesAfter)));
+    EXPECT_TRUE(NotebookCompaction::Summary(result).endsWith(" KB"));
 }
 
 TEST(Compaction, ASecondRunChangesNothing) {
@@ -176,8 +199,10 @@ TEST(CompactCtl, PrintsProgressAndTheSummary) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(NotebookCompaction::PhaseHint + " 5\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\n5/5\n")) << r.out.toStdString();
-    const QRegularExpression summary(QStringLiteral("\n压缩完成：%1 张图片，\\d+\\.\\d MB → \\d+\\.\\d MB\n$")
-                                         .arg(changedCells(storedBefore, nb.content())));
+    const QRegularExpression summary(
+        QStringLiteral("\n压缩完成：5 道题目完好，%1 张图片改存为更小的格式；数据库 \\d+(\\.\\d)? [KM]B → "
+                       "\\d+(\\.\\d)? [KM]B\n$")
+            .arg(changedCells(storedBefore, nb.content())));
     EXPECT_TRUE(summary.match(r.out).hasMatch()) << r.out.toStdString();
     EXPECT_EQ(nb.contentByPixels(), before);
 

@@ -1,6 +1,7 @@
 // quirectl backup and merge, as a user runs them.
 #include "BackupFixtures.h"
 #include "core/Consts.h"
+#include "core/ReviewStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,4 +87,29 @@ TEST(MergeCtl, RefusedArchiveSaysWhy) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("../x")) << r.err.toStdString();
     EXPECT_EQ(RunQuireCtl({"backup", home.path()}).code, 2);
+}
+
+// A merge that stops half-way says so and leaves the notebook, its review progress included, as it
+// was.
+TEST(MergeCtl, AMergeThatStopsSaysSoAndChangesNothing) {
+    TestNotebook home;
+    home.addFenLei("FA", "高一上学期物理", "高一", "上学期", "物理");
+    home.addJieGou("JA", "FA", "力学");
+    home.addTiMu("TA0", "JA", "家里的题");
+    {
+        ReviewStore store(home.con());
+        const QDateTime at(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        store.record("TA0", ReviewCard(), FsrsScheduler().next(ReviewCard(), at, ReviewGrade::Good),
+                     ReviewGrade::Good, at);
+    }
+    const QStringList before = home.content();
+    home.con().disconnect();
+    QTemporaryDir dir;
+    const CtlRun r = RunQuireCtl({"merge", home.path(), RepeatedQuestionArchive(dir.path())});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(DataImport::StoppedMessage)) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(DataImport::SuccessMessage)) << r.out.toStdString();
+    EXPECT_EQ(home.content(), before);
+    EXPECT_EQ(home.scalarText("select count(*) from FuXi where TiMuID = 'TA0'"), "1");
+    EXPECT_EQ(home.scalarText("select count(*) from FuXiJiLu where TiMuID = 'TA0'"), "1");
 }

@@ -4,13 +4,17 @@
 #include "core/Consts.h"
 #include "core/DataAccess.h"
 #include "core/DataBackup.h"
+#include "core/NotebookCompaction.h"
 #include "core/Query.h"
 #include "core/ReviewStore.h"
 #include "core/TIniOptions.h"
 #include "core/V3CategoryUpgrade.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,11 +116,28 @@ TEST(Merge, ConstantListsGainTheMissingItemsInImportedOrder) {
     EXPECT_EQ(options.ConstTiXing, defaults().ConstTiXing);
 }
 
-TEST(Merge, TwoMergesOnOneDayLeaveOneSafetyCopyMadeBeforeTheSecond) {
+namespace {
+QStringList archivedContent(const QString& safetyCopy) {
+    const auto entries = ReadZip(safetyCopy);
+    if (entries.size() != 1u || entries[0].first != Consts::DatabaseFile)
+        return {};
+    QTemporaryDir dir;
+    QFile copy(dir.filePath("copy.db"));
+    copy.open(QIODevice::WriteOnly);
+    copy.write(entries[0].second);
+    copy.close();
+    return DatabaseContent(copy.fileName());
+}
+} // namespace
+
+// No safety copy replaces another, not even one made in the same second: each holds the notebook
+// as it was before its own merge.
+TEST(Merge, TwoMergesInOneSecondLeaveTwoSafetyCopiesEachMadeBeforeItsMerge) {
     TestNotebook home, other;
     fill(other, "B");
     TIniOptions options = defaults();
     const QString archive = backupOf(other);
+    const QStringList beforeFirst = home.content();
     const MergeRun first = MergeInto(home, archive, options);
     ASSERT_EQ(first.result, DataImport::Result::Merged) << first.error.toStdString();
     home.addTiMu("LATE", kStarterMuLuID, "两次合并之间加的题");
@@ -124,21 +145,86 @@ TEST(Merge, TwoMergesOnOneDayLeaveOneSafetyCopyMadeBeforeTheSecond) {
     const MergeRun second = MergeInto(home, archive, options);
     ASSERT_EQ(second.result, DataImport::Result::Merged);
 
-    EXPECT_EQ(QDir(home.file("backup")).entryList(QDir::Files), QStringList{"V4数据备份20140630.zip"});
-    const auto entries = ReadZip(second.safetyCopy);
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].first, Consts::DatabaseFile);
-    QTemporaryDir dir;
-    QFile copy(dir.filePath("copy.db"));
-    copy.open(QIODevice::WriteOnly);
-    copy.write(entries[0].second);
-    copy.close();
-    EXPECT_EQ(DatabaseContent(copy.fileName()), beforeSecond);
+    EXPECT_EQ(QDir(home.file("backup")).entryList(QDir::Files),
+              QStringList({"V4数据备份20140630-100000-2.zip", "V4数据备份20140630-100000.zip"}));
+    EXPECT_EQ(first.safetyCopy, home.file("backup/V4数据备份20140630-100000.zip"));
+    EXPECT_EQ(second.safetyCopy, home.file("backup/V4数据备份20140630-100000-2.zip"));
+    EXPECT_EQ(archivedContent(first.safetyCopy), beforeFirst);
+    EXPECT_EQ(archivedContent(second.safetyCopy), beforeSecond);
     // The working files stay: the archive, its database and its configuration, per merge.
     const QStringList working = QDir(home.file("Import")).entryList(QDir::Files);
     for (const QString& id : {first.workingId, second.workingId})
         for (const char* ext : {".zip", ".db", ".ini"})
             EXPECT_TRUE(working.contains(id + ext)) << working.join(',').toStdString();
+}
+
+// A compaction on the day of a merge keeps the merge's safety copy: the notebook from before the
+// merge can still be had back.
+TEST(Merge, ACompactionAfterAMergeKeepsTheMergesSafetyCopy) {
+    TestNotebook home, other;
+    fill(other, "B");
+    TIniOptions options = defaults();
+    const QStringList beforeMerge = home.content();
+    const QDateTime morning(QDate(2014, 6, 30), QTime(9, 15));
+    const MergeRun merge =
+        MergeInto(home, backupOf(other), options, DataImport::Strategy::Attached, {}, morning);
+    ASSERT_EQ(merge.result, DataImport::Result::Merged) << merge.error.toStdString();
+    NotebookCompaction compaction(home.con(), home.path());
+    compaction.now = morning.addSecs(3600);
+    compaction.Compact();
+    EXPECT_EQ(QDir(home.file("backup")).entryList(QDir::Files),
+              QStringList({"V4数据备份20140630-091500.zip", "V4数据备份20140630-101500.zip"}));
+    EXPECT_EQ(archivedContent(merge.safetyCopy), beforeMerge);
+}
+
+// The copies kept: the newest ten, and every one of the last 30 days; files the program did not
+// name are not its to remove.
+TEST(Merge, OldSafetyCopiesGoByTheStatedRule) {
+    EXPECT_EQ(DataBackup::KeptCopies, 10);
+    EXPECT_EQ(DataBackup::KeptDays, 30);
+    const QDateTime now(QDate(2026, 3, 31), QTime(20, 0));
+    const struct {
+        const char* what;
+        QStringList files; // oldest first
+        QStringList removed;
+    } cases[] = {
+        {"ten old ones are all kept",
+         {"V4数据备份20250101.zip", "V4数据备份20250102-080000.zip", "V4数据备份20250103-080000.zip",
+          "V4数据备份20250104-080000.zip", "V4数据备份20250105-080000.zip", "V4数据备份20250106-080000.zip",
+          "V4数据备份20250107-080000.zip", "V4数据备份20250108-080000.zip", "V4数据备份20250109-080000.zip",
+          "V4数据备份20250110-080000.zip"},
+         {}},
+        {"beyond ten, the old ones go and the last 30 days stay",
+         {"V4数据备份20250101.zip", "V4数据备份20250102-080000.zip", "V4数据备份20250102-080000-2.zip",
+          "V4数据备份20260301-235959.zip", "V4数据备份20260302-000000.zip", "V4数据备份20260310-080000.zip",
+          "V4数据备份20260311-080000.zip", "V4数据备份20260312-080000.zip", "V4数据备份20260313-080000.zip",
+          "V4数据备份20260314-080000.zip", "V4数据备份20260315-080000.zip", "V4数据备份20260316-080000.zip",
+          "V4数据备份20260316-080000-2.zip", "V4数据备份20260316-080000-3.zip",
+          "V4数据备份20260317-080000.zip", "V4数据备份20260318-080000.zip", "V4数据备份20260331-193000.zip"},
+         {"V4数据备份20250101.zip", "V4数据备份20250102-080000.zip", "V4数据备份20250102-080000-2.zip",
+          "V4数据备份20260301-235959.zip"}},
+        {"other files stay",
+         {"V4数据备份.zip", "我的备份.zip", "V4数据备份20250101.txt", "V4数据备份2025010.zip"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestProgramFolder folder;
+        QStringList expected;
+        for (const QString& name : c.files) {
+            QFile file(folder.file("backup/" + name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            if (!c.removed.contains(name))
+                expected << name;
+        }
+        QStringList removed = DataBackup::PruneSafetyCopies(folder.path(), now);
+        removed.sort();
+        QStringList expectedRemoved = c.removed;
+        expectedRemoved.sort();
+        EXPECT_EQ(removed, expectedRemoved);
+        expected.sort();
+        EXPECT_EQ(QDir(folder.file("backup")).entryList(QDir::Files, QDir::Name), expected);
+    }
 }
 
 TEST(Merge, MissingBackupFolderStopsBeforeAnythingChanges) {
@@ -338,18 +424,6 @@ TEST(MergePreviousVersion, CancelledOrUnattendedCompletionMergesNothing) {
 // --- the fast path against the dataset path ---
 
 namespace {
-// An imported database without the usual constraints, so that it can hold what stops a merge.
-const char* const LooseSchema =
-    "create table FenLei (FenLeiID varchar(30), MingCheng text, NianJi varchar(20), XueQi varchar(20),"
-    " XueKe varchar(20));"
-    "create table JieGou (JieGouID varchar(30), PID varchar(30), FenLeiID varchar(30), JieGou text, BeiZhu "
-    "text);"
-    "create table JiHua (JiHuaID varchar(30), MingCheng text, RiQi date, IDS text);"
-    "create table TiMu (TiMuID varchar(30), JieGouID varchar(30), Description text, ChuCuo integer, TiXing "
-    "text,"
-    " BeiZhu text, FenShu float, NeiRong_TiMu text, NeiRong_DaAn text, NeiRong_Annex text, LeiXing integer,"
-    " Pic_TiMu blob, Pic_DaAn blob, Pic_Annex blob, PosID varchar(30), Extra text);";
-
 struct Mixture {
     const char* what;
     const char* rows; // SQL run on the imported database after the common rows
@@ -398,6 +472,7 @@ TEST_P(MergePaths, FastPathEndsWhereTheDatasetPathEnds) {
     QTemporaryDir dir;
     const QString archive = looseArchive(dir.path(), m.rows);
     QStringList results[2];
+    QStringList before[2];
     QString errors[2];
     const DataImport::Strategy strategies[2] = {DataImport::Strategy::RowByRow,
                                                 DataImport::Strategy::Attached};
@@ -411,6 +486,7 @@ TEST_P(MergePaths, FastPathEndsWhereTheDatasetPathEnds) {
         home.con().exec("delete from TiMu where TiMuID='H3'"); // a gap in the row numbers
         home.addTiMu("H4", "J0", "最后");
         TIniOptions options = defaults();
+        before[i] = home.content();
         const MergeRun run = MergeInto(home, archive, options, strategies[i]);
         errors[i] = run.error;
         results[i] = home.content();
@@ -418,8 +494,11 @@ TEST_P(MergePaths, FastPathEndsWhereTheDatasetPathEnds) {
     for (int r = 0; r < qMax(results[0].size(), results[1].size()); ++r)
         EXPECT_EQ(results[1].value(r), results[0].value(r)) << "row " << r;
     EXPECT_EQ(!errors[0].isEmpty(), m.stops) << errors[0].toStdString();
-    // Whatever stops the merge, the categories went in first.
-    EXPECT_TRUE(results[0].join('\n').contains("FenLei|2|F1|")) << errors[0].toStdString();
+    // Whatever stops the merge undoes it whole; a merge that ends takes the categories too.
+    if (m.stops)
+        EXPECT_EQ(results[0], before[0]) << errors[0].toStdString();
+    else
+        EXPECT_TRUE(results[0].join('\n').contains("FenLei|2|F1|")) << errors[0].toStdString();
     EXPECT_EQ(!errors[1].isEmpty(), m.stops) << errors[1].toStdString();
 }
 
@@ -439,3 +518,86 @@ INSTANTIATE_TEST_SUITE_P(
                 "insert into TiMu (TiMuID, JieGouID, NeiRong_TiMu) values ('N9', 'J1', '之后的题')",
                 true}),
     [](const ::testing::TestParamInfo<Mixture>& info) { return std::string(info.param.what); });
+
+// --- a merge that stops half-way ---
+
+namespace {
+// A picture that does not compress: its PNG is about as large as its pixels.
+QByteArray noisePng(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, random.generate() | 0xff000000u);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+// The review rows of a notebook, as text.
+QStringList reviewRows(TestNotebook& nb) {
+    QStringList rows;
+    for (const char* sql : {"select TiMuID || '|' || Due || '|' || Reps from FuXi order by TiMuID",
+                            "select TiMuID || '|' || ReviewTime from FuXiJiLu order by TiMuID, ReviewTime"}) {
+        Statement st(nb.con(), QString::fromLatin1(sql));
+        while (st.step())
+            rows << st.value(0).toString();
+    }
+    return rows;
+}
+
+enum class Stop { RepeatedId, FullDisk };
+
+// An archive that replaces the reviewed questions TA0 and TA1 before something stops the merge:
+// TA1 twice, or a question too large for the room the notebook has left.
+QString stoppingArchive(const QString& folder, Stop stop) {
+    if (stop == Stop::FullDisk) {
+        TestNotebook school;
+        fill(school, "A");
+        school.addTiMu("TZ", "JA", "一张很大的图", noisePng(400, 400));
+        // Written beside the caller's files: the school's folder goes with it.
+        DataBackup::BackupToZip(school.path(), folder + "/full.zip");
+        return folder + "/full.zip";
+    }
+    return RepeatedQuestionArchive(folder);
+}
+} // namespace
+
+TEST(Merge, AMergeThatStopsHalfWayIsUndoneWholeAndSaysSo) {
+    for (const Stop stop : {Stop::RepeatedId, Stop::FullDisk})
+        for (const DataImport::Strategy strategy :
+             {DataImport::Strategy::Attached, DataImport::Strategy::RowByRow}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(stop == Stop::RepeatedId ? "repeated ID" : "full disk",
+                                  strategy == DataImport::Strategy::Attached ? "attached" : "row by row")
+                             .toStdString());
+            TestNotebook home;
+            fill(home, "A");
+            review(home, "TA0", QDate(2026, 3, 1));
+            review(home, "TA1", QDate(2026, 3, 2));
+            QTemporaryDir dir;
+            const QString archive = stoppingArchive(dir.path(), stop);
+            if (stop == Stop::FullDisk) // the disk holds a few more pages, not the large picture
+                home.con().exec(QStringLiteral("pragma max_page_count = %1")
+                                    .arg(home.con().scalar("pragma page_count").toLongLong() + 60));
+            const QStringList before = home.content();
+            const QStringList reviewsBefore = reviewRows(home);
+            ASSERT_EQ(reviewsBefore.size(), 4);
+
+            TIniOptions options = defaults();
+            const MergeRun run = MergeInto(home, archive, options, strategy);
+            EXPECT_TRUE(run.error.startsWith(DataImport::StoppedMessage)) << run.error.toStdString();
+            EXPECT_TRUE(run.error.contains(stop == Stop::RepeatedId ? "编号重复" : "磁盘空间不够"))
+                << run.error.toStdString();
+            EXPECT_FALSE(run.error.contains("insert into"))
+                << run.error.toStdString(); // no SQL for the pupil
+            EXPECT_EQ(home.content(), before);
+            EXPECT_EQ(reviewRows(home), reviewsBefore);
+            // The notebook goes on working: the next grading is stored beside the kept ones.
+            home.con().exec("pragma max_page_count = 1073741823");
+            review(home, "TA2", QDate(2026, 3, 3));
+            EXPECT_EQ(reviewRows(home).size(), 6);
+        }
+}

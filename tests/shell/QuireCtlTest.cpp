@@ -41,7 +41,7 @@ TEST(QuireCtl, ReviewSimPrintsTheScheduleOfEachLineAndNamesABadOne) {
     log.write(
         "# two cards\nx,2026-01-05T20:00:00Z,3\ny,2026-01-05T20:00:00+08:00,1\nx,2026-01-08T20:00:00Z,3\n");
     log.close();
-    CtlRun r = RunQuireCtl({"review-sim", log.fileName()});
+    CtlRun r = RunQuireCtl({"review-sim", log.fileName()}, {{"TZ", "UTC"}});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "x,2026-01-05T20:00:00Z,3,2026-01-08T20:00:00Z,2.3065,2.1181,3\n"
                      "y,2026-01-05T20:00:00+08:00,1,2026-01-06T12:00:00Z,0.2120,6.4133,1\n"
@@ -52,6 +52,24 @@ TEST(QuireCtl, ReviewSimPrintsTheScheduleOfEachLineAndNamesABadOne) {
     r = RunQuireCtl({"review-sim", log.fileName()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("line 2")) << r.err.toStdString();
+}
+
+// In UTC the days between reviews are the reference's: every line of the committed logs comes out
+// as the published model gives it.
+TEST(QuireCtl, ReviewSimInUtcEqualsTheReference) {
+    for (const char* log : {"review-log", "review-random"}) {
+        SCOPED_TRACE(log);
+        const QString data = SourceDir() + "/tests/core/data/" + QString::fromLatin1(log);
+        const CtlRun r = RunQuireCtl({"review-sim", data + ".csv"}, {{"TZ", "UTC"}});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QFile expected(data + ".expected.csv");
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(expected.readAll()).split(u'\n'))
+            if (!line.trimmed().isEmpty() && !line.startsWith(u'#'))
+                lines << line.trimmed();
+        EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts), lines);
+    }
 }
 
 // The command-line companion runs on the notebook core alone: no widget library is loaded with it.
