@@ -6,7 +6,6 @@
 #include "platform/desktop/ViewerMessage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -16,6 +15,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,18 +73,6 @@ void writePicture(const QString& path, QColor colour) {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(colour);
     ASSERT_TRUE(picture.save(path));
-}
-
-// Lets this program's events run (its windows repaint) until the condition holds.
-bool waitWithEvents(const std::function<bool()>& condition, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return condition();
 }
 
 QImage screenNow() {
@@ -183,11 +171,11 @@ protected:
             "QUIRE_TEST_CAPTURE_SELECTION",
             QString("%1,%2,%3,%4").arg(screen.x()).arg(screen.y()).arg(screen.width()).arg(screen.height()));
         env.insert("QUIRE_TEST_CAPTURE_OUT", handed);
-        ASSERT_TRUE(waitWithEvents([&] { return paper.alone(); })) << "the page is not on the screen";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paper.alone(); }, 20000)) << "the page is not on the screen";
     }
     // The next picture handed on, taken out of the way for the one after it.
     QImage nextPicture() {
-        if (!waitWithEvents([&] { return QFile::exists(handed); }, 20000))
+        if (!QTest::qWaitFor([&] { return QFile::exists(handed); }, 20000))
             return {};
         QImage picture = QImage(handed).convertToFormat(QImage::Format_RGB32);
         QFile::remove(handed);
@@ -203,10 +191,10 @@ protected:
 // that word.
 TEST_F(CaptureToFile, TheNoticeIsNotInTheNextCapture) {
     QProcess* program = start(quiredesk, {});
-    ASSERT_TRUE(waitWithEvents([&] {
-        return !visibleWindows(program->processId()).isEmpty() && !paper.alone();
-    })) << "quiredesk shows no window";
-    waitWithEvents([] { return false; }, 500); // the window manager has placed it
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !visibleWindows(program->processId()).isEmpty() && !paper.alone(); }, 20000))
+        << "quiredesk shows no window";
+    QTest::qWait(500); // the window manager has placed it
     ProgramOutput("xdotool", {"key", "F2"});
     const QImage first = nextPicture();
     ASSERT_FALSE(first.isNull()) << "F2 handed no picture on";
@@ -214,7 +202,7 @@ TEST_F(CaptureToFile, TheNoticeIsNotInTheNextCapture) {
 
     // The notice comes on the screen; F2 at once, well within its display time.
     QImage withNotice;
-    ASSERT_TRUE(waitWithEvents(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             withNotice = screenNow();
             return withNotice != paper.page;
@@ -236,12 +224,15 @@ TEST_F(CaptureToFile, TheNoticeIsNotInTheNextCapture) {
 TEST_F(CaptureToFile, ACaptureAtTheStartShowsNoWindowOfOurs) {
     const qint64 pid = start(quiredesk, {"--capture", "question"})->processId();
     bool shownBefore = false;
-    ASSERT_TRUE(waitWithEvents([&] {
-        if (QFile::exists(handed))
-            return true;
-        shownBefore = shownBefore || !mainWindows(pid, true).isEmpty();
-        return false;
-    })) << "no picture handed on";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (QFile::exists(handed))
+                return true;
+            shownBefore = shownBefore || !mainWindows(pid, true).isEmpty();
+            return false;
+        },
+        20000))
+        << "no picture handed on";
     const QImage picture = nextPicture();
     EXPECT_FALSE(shownBefore) << "the main window was on the screen before the picture was taken";
     const QRect ours = difference(picture, paper.page);

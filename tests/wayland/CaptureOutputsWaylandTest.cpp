@@ -5,7 +5,6 @@
 #include "capture/TfrmCapture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,19 +12,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 
 namespace {
-// Lets this program's events run until the condition holds.
-bool waitWithEvents(const std::function<bool()>& condition, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return condition();
-}
 
 QImage grim(const QString& file) {
     QFile::remove(file);
@@ -107,7 +96,7 @@ protected:
 // of the picture. A headless output is drawn only when asked (grim asks), so the test looks until
 // both have drawn.
 TEST_F(TwoOutputs, EachOutputShowsItsPartOfThePicture) {
-    ASSERT_TRUE(waitWithEvents([] { return QGuiApplication::screens().size() == 2; }))
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 20000))
         << "this program sees " << QGuiApplication::screens().size() << " outputs";
     QGuiApplication::setDesktopFileName(QStringLiteral("quire-onscreen")); // its windows stay on the screen
     TfrmCapture window;
@@ -117,10 +106,13 @@ TEST_F(TwoOutputs, EachOutputShowsItsPartOfThePicture) {
     const QRect band(0, 0, 2560, 200);
     const QImage expected = dimmed(whole.copy(band));
     QImage seen;
-    EXPECT_TRUE(waitWithEvents([&] {
-        seen = grim(work.filePath(QStringLiteral("capture.png"))).copy(band);
-        return seen == expected;
-    })) << "left output "
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            seen = grim(work.filePath(QStringLiteral("capture.png"))).copy(band);
+            return seen == expected;
+        },
+        20000))
+        << "left output "
         << (seen.copy(0, 0, 1280, 200) == expected.copy(0, 0, 1280, 200) ? "right" : "wrong")
         << ", right output "
         << (seen.copy(1280, 0, 1280, 200) == expected.copy(1280, 0, 1280, 200) ? "right" : "wrong");
