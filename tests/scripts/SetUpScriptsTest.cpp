@@ -5,28 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-struct Outcome {
-    int code = -1;
-    QString out;
-};
-
-Outcome run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-            int timeoutMs = 120000) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs))
-        p.kill();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
-}
-
 void writeScript(const QString& path, const QByteArray& body) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -37,14 +20,13 @@ void writeScript(const QString& path, const QByteArray& body) {
 
 struct NoNpmCase {
     const char* name;
-    const char* uid;  // what `id -u` answers
-    bool aptGetWorks; // whether an apt-get is there and succeeds
+    const char* uid; // what `id -u` answers
 };
 
 class DepsWithoutNpm : public ::testing::TestWithParam<NoNpmCase> {};
 
 // A machine where every package but npm is installed and npm cannot be had: a normal user without
-// sudo, or root without the network.
+// sudo, or root without the network (apt-get fails).
 TEST_P(DepsWithoutNpm, GoesOnWithoutTheModels) {
     const NoNpmCase c = GetParam();
     QTemporaryDir bin, cache;
@@ -56,21 +38,18 @@ TEST_P(DepsWithoutNpm, GoesOnWithoutTheModels) {
         ASSERT_TRUE(QFile::link(target, bin.filePath(QString::fromLatin1(tool)))) << tool;
     }
     writeScript(bin.filePath("id"), QByteArray("echo ") + c.uid + "\n");
-    writeScript(bin.filePath("apt-get"),
-                c.aptGetWorks ? "exit 0\n" : "echo 'E: Failed to fetch' >&2; exit 100\n");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PATH", bin.path());
-    env.insert("QUIRE_MODEL_CACHE", cache.path());
+    writeScript(bin.filePath("apt-get"), "echo 'E: Failed to fetch' >&2; exit 100\n");
 
-    const Outcome deps = run(bin.filePath("sh"), {SourceDir() + "/scripts/deps.sh"}, env);
-    EXPECT_EQ(deps.code, 0) << deps.out.toStdString();
-    EXPECT_TRUE(deps.out.contains("PP-OCR")) << deps.out.toStdString();
+    const CtlRun deps = RunProgram(bin.filePath("sh"), {SourceDir() + "/scripts/deps.sh"},
+                                   {{"PATH", bin.path()}, {"QUIRE_MODEL_CACHE", cache.path()}});
+    EXPECT_EQ(deps.code, 0) << (deps.out + deps.err).toStdString();
+    EXPECT_TRUE(deps.err.contains("PP-OCR")) << deps.err.toStdString();
     EXPECT_TRUE(QDir(cache.path()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DepsWithoutNpm,
-                         ::testing::Values(NoNpmCase{"UserWithoutSudo", "1000", false},
-                                           NoNpmCase{"RootWithoutNetwork", "0", false}),
+                         ::testing::Values(NoNpmCase{"UserWithoutSudo", "1000"},
+                                           NoNpmCase{"RootWithoutNetwork", "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 QString cachedModels() {
@@ -89,22 +68,21 @@ TEST(PpOcrModels, FetchedAfterTheFirstConfigurationAreBuiltIn) {
     if (models.isEmpty())
         GTEST_SKIP() << "no PP-OCR models fetched on this machine (scripts/fetch-models.sh)";
     QTemporaryDir build, cache;
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const Outcome configure =
-        run("cmake",
-            {"-S", SourceDir(), "-B", build.path(), "-DCMAKE_BUILD_TYPE=Release", "-DQUIRE_BUILD_TESTS=OFF",
-             "-DQUIRE_BUILD_BENCH=OFF", "-DQUIRE_MODEL_CACHE=" + cache.path()},
-            env);
-    ASSERT_EQ(configure.code, 0) << configure.out.toStdString();
+    const auto said = [](const CtlRun& r) { return (r.out + r.err).toStdString(); };
+    const CtlRun configure =
+        RunProgram("cmake", {"-S", SourceDir(), "-B", build.path(), "-DCMAKE_BUILD_TYPE=Release",
+                             "-DQUIRE_BUILD_TESTS=OFF", "-DQUIRE_BUILD_BENCH=OFF",
+                             "-DQUIRE_MODEL_CACHE=" + cache.path()});
+    ASSERT_EQ(configure.code, 0) << said(configure);
     const QString detector = build.filePath("bin/ppocr/det.onnx");
     const QStringList buildModels = {"--build", build.path(), "--target", "ppocr_models"};
-    const Outcome without = run("cmake", buildModels, env);
-    ASSERT_EQ(without.code, 0) << without.out.toStdString();
+    const CtlRun without = RunProgram("cmake", buildModels);
+    ASSERT_EQ(without.code, 0) << said(without);
     EXPECT_FALSE(QFile::exists(detector));
 
     ASSERT_TRUE(QFile::copy(models, cache.filePath(QFileInfo(models).fileName())));
-    const Outcome with = run("cmake", buildModels, env, 600000);
-    ASSERT_EQ(with.code, 0) << with.out.toStdString();
-    EXPECT_TRUE(QFile::exists(detector)) << with.out.toStdString();
+    const CtlRun with = RunProgram("cmake", buildModels, {}, 600000);
+    ASSERT_EQ(with.code, 0) << said(with);
+    EXPECT_TRUE(QFile::exists(detector)) << said(with);
 }
 } // namespace
