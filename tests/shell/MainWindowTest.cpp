@@ -3,8 +3,10 @@
 #include "HotkeyLog.h"
 #include "capture/TfraCuoTi.h"
 #include "capture/TfraModuleInput.h"
+#include "capture/TfrmSaveOptions.h"
 #include "capture/TfrmSysParams.h"
 #include "common/TestSupport.h"
+#include "core/ColumnFilterProxy.h"
 #include "core/DataAccess.h"
 #include "core/TIniOptions.h"
 #include "data/ErrorDisplay.h"
@@ -14,6 +16,7 @@
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
 #include "library/TfraNav.h"
+#include "library/TiMuListModel.h"
 #include "ocr/TfraModuleOCR.h"
 #include "platform/imageview/ImageView.h"
 #include "shell/TfrmQuireMain.h"
@@ -40,6 +43,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -417,14 +421,18 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
         QObject::connect(a, &QAction::triggered, [&] { ++commands; });
 
     const UnexpectedDialogs dialogs;
-    auto typeInto = [&](QWidget* w) {
+    // A list-only drop-down takes no capital letters (Shift+letter is a command there).
+    auto typeInto = [&](QWidget* w, bool capitals = true) {
         w->setFocus();
         QApplication::processEvents();
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus == w || w->isAncestorOf(focus));
         QTest::keyClick(w, Qt::Key_1);
         QTest::keyClick(w, Qt::Key_A);
-        QTest::keyClick(w, 'S', Qt::ShiftModifier);
+        if (capitals)
+            QTest::keyClick(w, 'S', Qt::ShiftModifier);
+        else
+            QTest::keyClick(w, Qt::Key_S);
         QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
     };
     item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu);
@@ -433,7 +441,7 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
     item->setDescription("");
     typeInto(item->txtEdtDescription);
     EXPECT_EQ(item->Description(), "1aS粘");
-    typeInto(item->cbbTiXing);
+    typeInto(item->cbbTiXing, false);
     EXPECT_EQ(item->TiXing(), "1aS粘贴题"); // the typed beginning selects the listed type
     EXPECT_EQ(pictures(), before);
     EXPECT_EQ(commands, 0);
@@ -602,4 +610,86 @@ TEST_F(MainWindowTest, TheLibrarysCategoryBoxesShowTheLongestNameWhole) {
         EXPECT_EQ(drawn(popup->viewport()->width()), drawn(2 * text + 200));
         box->hidePopup();
     }
+}
+
+// In a drop-down that takes only its listed reasons a capital letter picks nothing, so Shift+S
+// saves there as it does on the picture; the free-text keyword box still types it.
+TEST_F(MainWindowTest, ShiftLettersInAListOnlyDropDownRunTheirCommands) {
+    dm.cbbItemYuanYin.setStringList({"概念不清", "粗心大意"});
+    window.tileCtrlMain->tile("tileItemInput")->click();
+    QImage capture(120, 60, QImage::Format_RGB32);
+    capture.fill(Qt::darkBlue);
+    window.fraModuleInput->CaptureBMP(capture, 0);
+    TfraCuoTi* item = window.fraModuleInput->CurItem();
+    ASSERT_TRUE(item);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    item->cbbYuanYin->setFocus();
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == item->cbbYuanYin || item->cbbYuanYin->isAncestorOf(focus));
+    item->setYuanYin("概念不清");
+    ASSERT_EQ(item->YuanYin(), "概念不清");
+    bool asked = false;
+    WhenModalOpens([&asked](QWidget* w) {
+        auto* destination = qobject_cast<TfrmSaveOptions*>(w);
+        asked = destination != nullptr;
+        if (destination)
+            destination->btnOK->click(); // the directory focused on opening
+        else
+            w->close();
+    });
+    QTest::keyClick(item->cbbYuanYin, 'S', Qt::ShiftModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(item->Exist());
+    EXPECT_EQ(dm.conMain.scalar("select BeiZhu from TiMu where TiMuID=?", {item->TiMuID()}).toString(),
+              "概念不清");
+    EXPECT_EQ(item->cbbYuanYin->currentText(), "概念不清");
+
+    const UnexpectedDialogs dialogs;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    item->setDescription("");
+    item->txtEdtDescription->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), item->txtEdtDescription);
+    QTest::keyClick(item->txtEdtDescription, 'S', Qt::ShiftModifier);
+    EXPECT_EQ(item->Description(), "S");
+    EXPECT_EQ(dialogs.opened(), QStringList());
+}
+
+// Esc in a cell of the library's grid drops what was typed there; only the next Esc leaves.
+TEST_F(MainWindowTest, EscInALibraryCellCancelsTheEditAndTheNextOneLeaves) {
+    addQuestion("g1");
+    ExecSQL("update TiMu set Description=? where TiMuID=?", {"函数", "g1"});
+    window.tileCtrlMain->tile("tileItemList")->click();
+    dm.qryModule.setSql("select * from TiMu where TiMuID=?", {"g1"});
+    dm.qryModule.open();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TfraList* list = window.fraModuleList->fraList;
+    QTableView* grid = list->bandViewTiMuList;
+    const QModelIndex cell = list->rows().index(0, TiMuListModel::colDescription);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    QApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, "typed by mistake");
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(open(), "tileItemList");
+    QApplication::processEvents(); // the closed editor goes
+    EXPECT_EQ(grid->indexWidget(cell), nullptr);
+    EXPECT_EQ(cell.data(Qt::EditRole).toString(), "函数");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
+    EXPECT_EQ(dm.conMain.scalar("select Description from TiMu where TiMuID=?", {"g1"}).toString(), "函数");
 }
