@@ -12,6 +12,7 @@
 #include "data/ErrorDisplay.h"
 #include "data/TdmMain.h"
 #include "export/TfraModuleExportLocal.h"
+#include "export/TfrmExportOptions.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
@@ -40,6 +41,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -692,4 +694,44 @@ TEST_F(MainWindowTest, EscInALibraryCellCancelsTheEditAndTheNextOneLeaves) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
     EXPECT_EQ(dm.conMain.scalar("select Description from TiMu where TiMuID=?", {"g1"}).toString(), "函数");
+}
+
+// The pupil ticks questions, sends them to the workspace with Ctrl+E and comes back with Esc: the
+// ticks and the focused question are where they were.
+TEST_F(MainWindowTest, TheLibraryKeepsItsTicksAfterTheWorkspace) {
+    for (const char* id : {"t1", "t2", "t3"})
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID) values (?,?,?)",
+                {id, IniOptions().ConstCurMuLuID, id});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraList* list = window.fraModuleList->fraList;
+    ASSERT_EQ(list->ShownIDs(), QStringList({"t1", "t2", "t3"}));
+    for (int row : {0, 2})
+        list->rows().setData(list->rows().index(row, TiMuListModel::colSel), Qt::Checked, Qt::CheckStateRole);
+    list->setFocusedRow(1);
+    list->bandViewTiMuList->setFocus();
+    QApplication::processEvents();
+
+    WhenModalOpens([](QWidget* w) {
+        auto* options = qobject_cast<TfrmExportOptions*>(w);
+        if (!options) {
+            w->close();
+            return;
+        }
+        options->radioTicked->click();
+        options->btnExport_Preview->click();
+    });
+    QTest::keyClick(list->bandViewTiMuList, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(open(), "tileItemExport");
+    const QString document = window.fraModuleExportLocal->CurrentDoc()->CurRVEdit()->toPlainText();
+    EXPECT_TRUE(document.contains("2.(编号：")) << document.toStdString(); // the two ticked
+    EXPECT_FALSE(document.contains("3.(编号：")) << document.toStdString();
+
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+    ASSERT_EQ(open(), "tileItemList");
+    EXPECT_EQ(list->CheckedIDs(false), QStringList({"t1", "t3"}));
+    EXPECT_EQ(dm.qryModule.text("TiMuID"), "t2");
 }
