@@ -32,8 +32,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsView>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
+#include <cmath>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -734,4 +737,84 @@ TEST_F(MainWindowTest, TheLibraryKeepsItsTicksAfterTheWorkspace) {
     ASSERT_EQ(open(), "tileItemList");
     EXPECT_EQ(list->CheckedIDs(false), QStringList({"t1", "t3"}));
     EXPECT_EQ(dm.qryModule.text("TiMuID"), "t2");
+}
+
+namespace {
+// The contrast ratio of two colours (1 to 21), as accessibility guidelines measure it.
+double contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The strongest contrast of any pixel of the picture against the colour.
+double strongestAgainst(const QImage& picture, QColor ground) {
+    double best = 1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            best = std::max(best, contrast(picture.pixelColor(x, y), ground));
+    return best;
+}
+} // namespace
+
+// In the dark skin a tick box shows its frame and its tick against the grid, the handle of a text
+// page's scroll bar stands out from its groove, and the question preview (black text with red
+// headings) is on white paper.
+TEST_F(MainWindowTest, TickBoxesScrollBarsAndPreviewsAreLegibleInTheDarkSkin) {
+    for (const char* id : {"t1", "t2", "t3"})
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values (?,?,?,?)",
+                {id, IniOptions().ConstCurMuLuID, id, QStringLiteral("第一行\n").repeated(40)});
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraList* list = window.fraModuleList->fraList;
+    list->rows().setData(list->rows().index(0, TiMuListModel::colSel), Qt::Checked, Qt::CheckStateRole);
+    list->setFocusedRow(2); // the two rows looked at keep the grid's own background
+    window.BatchEdit({"t1"});
+    TfraCuoTi* item = window.fraModuleInput->CurItem();
+    ASSERT_TRUE(item);
+    item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu);
+    dm.LoadSkin(QStringLiteral("MetropolisDark.skinres"));
+
+    window.OpenModule(ScreenModule::List);
+    QApplication::processEvents();
+    QTableView* grid = list->bandViewTiMuList;
+    const QImage shot = grid->viewport()->grab().toImage();
+    for (int row : {0, 1}) {
+        const QImage cell = shot.copy(
+            grid->visualRect(list->rows().index(row, TiMuListModel::colSel)).adjusted(1, 1, -1, -1));
+        const double seen = strongestAgainst(cell, cell.pixelColor(1, 1));
+        EXPECT_GE(seen, row == 0 ? 4.5 : 3.0) << "row " << row; // the tick, the empty box's frame
+    }
+    QWidget* preview = list->richEdtSingleContent->viewport();
+    EXPECT_GE(contrast(preview->palette().color(preview->backgroundRole()), Qt::black), 12.0);
+
+    window.OpenModule(ScreenModule::Input);
+    QApplication::processEvents();
+    QScrollBar* bar = item->richEdtTiMu->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect handle =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    // A point of the groove beside the handle, on the side with more room.
+    const bool roomBelow = groove.bottom() - handle.bottom() > handle.top() - groove.top();
+    const QPoint beside(handle.center().x(), roomBelow ? handle.bottom() + 6 : handle.top() - 6);
+    ASSERT_TRUE(groove.contains(beside) && !handle.contains(beside));
+    const QImage drawn = bar->grab().toImage();
+    EXPECT_GE(contrast(drawn.pixelColor(handle.center()), drawn.pixelColor(beside)), 3.0);
+    qApp->setStyleSheet(QString());
 }
