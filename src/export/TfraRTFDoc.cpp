@@ -144,7 +144,9 @@ bool TfraRTFDoc::SaveDocument() {
 }
 
 bool TfraRTFDoc::SaveDocumentAs() {
-    const DocumentSaveChoice choice = DocumentFileDialog::AskSaveDocument(this, kNativeDefaultName);
+    // A document with a file offers that file again, in its folder.
+    const DocumentSaveChoice choice =
+        DocumentFileDialog::AskSaveDocument(this, m_fileName.isEmpty() ? kNativeDefaultName : m_fileName);
     if (choice.file.isEmpty())
         return false;
     SaveAs(choice.file, choice.format);

@@ -370,16 +370,23 @@ TEST_F(WorkspaceTest, SaveAsWritesTheFormatTheFileNameSays) {
     EXPECT_TRUE(opened.files.isEmpty());
 
     // A name that becomes an existing file's is replaced only after the dialog asked about it.
+    // The dialog offers the document's own file first.
     QString asked;
+    QString proposed;
+    QString proposedFolder;
     WhenModalOpens([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_TRUE(dialog);
+        proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        proposedFolder = dialog->directory().absolutePath();
         dialog->setDirectory(out.path());
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText("卷子");
         AnswerBox(QMessageBox::Yes, &asked);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     module.commands->rvActSaveAs->trigger();
+    EXPECT_EQ(proposed, "笔记.txt.docx");
+    EXPECT_EQ(proposedFolder, QDir(out.path()).absolutePath());
     EXPECT_TRUE(asked.contains("卷子.rvf")) << asked.toStdString();
     EXPECT_EQ(doc->fileName(), out.path() + "/卷子.rvf");
 

@@ -681,7 +681,7 @@ TEST_F(MainWindowTest, EscInALibraryCellCancelsTheEditAndTheNextOneLeaves) {
     grid->setFocus();
     grid->setCurrentIndex(cell);
     QApplication::processEvents();
-    QTest::keyClick(grid, Qt::Key_F2);
+    grid->edit(cell); // as the pupil's double click does
     auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->hasFocus());
@@ -760,8 +760,8 @@ double strongestAgainst(const QImage& picture, QColor ground) {
 } // namespace
 
 // In the dark skin a tick box shows its frame and its tick against the grid, the handle of a text
-// page's scroll bar stands out from its groove, and the question preview (black text with red
-// headings) is on white paper.
+// page's scroll bar stands out from its groove, and the question previews and the workspace's
+// pages (black text) are on white paper.
 TEST_F(MainWindowTest, TickBoxesScrollBarsAndPreviewsAreLegibleInTheDarkSkin) {
     for (const char* id : {"t1", "t2", "t3"})
         ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values (?,?,?,?)",
@@ -789,8 +789,14 @@ TEST_F(MainWindowTest, TickBoxesScrollBarsAndPreviewsAreLegibleInTheDarkSkin) {
         const double seen = strongestAgainst(cell, cell.pixelColor(1, 1));
         EXPECT_GE(seen, row == 0 ? 4.5 : 3.0) << "row " << row; // the tick, the empty box's frame
     }
-    QWidget* preview = list->richEdtSingleContent->viewport();
-    EXPECT_GE(contrast(preview->palette().color(preview->backgroundRole()), Qt::black), 12.0);
+    // The previews and the workspace's pages: black text on white paper.
+    window.ExportData({"t1"}, 0x1);
+    for (QTextEdit* paper : {list->richEdtSingleContent, item->richEdtPreview,
+                             window.fraModuleExportLocal->CurrentDoc()->CurRVEdit()}) {
+        SCOPED_TRACE(paper->objectName().toStdString());
+        QWidget* page = paper->viewport();
+        EXPECT_GE(contrast(page->palette().color(page->backgroundRole()), Qt::black), 12.0);
+    }
 
     window.OpenModule(ScreenModule::Input);
     QApplication::processEvents();
