@@ -141,6 +141,7 @@ bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows, bool 
     default:
         break;
     }
+    // A list-only box matches its items without regard to case: a capital is never needed there.
     if (listOnly && (held & Qt::ShiftModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
         return false;
     // Latin-1 characters and any other character key; Qt's function keys start at 0x01000000.
