@@ -604,12 +604,18 @@ void TfraCuoTi::pcCuoTiItemsChange(int index) {
 }
 
 void TfraCuoTi::btnClearClick() {
-    if (ImageView* view = CurImg()) {
+    // The page's picture or text goes at one click: only after the pupil said so.
+    ImageView* view = CurImg();
+    QTextEdit* text = view ? nullptr : textOfPage(pcCuoTiItems->currentIndex());
+    const bool somethingThere = view ? !view->image().isEmpty() : text && !text->document()->isEmpty();
+    if (somethingThere && !AskYesNo(QStringLiteral("确定要清除当前页的内容吗？")))
+        return;
+    if (view) {
         ImgMergeAll(view);
         if (!view->image().isEmpty())
             view->image().saveUndo(); // a mistaken click can be undone
         view->image().blank();
-    } else if (QTextEdit* text = textOfPage(pcCuoTiItems->currentIndex())) {
+    } else if (text) {
         setPlainText(text, QString());
     }
 }

@@ -9,6 +9,12 @@
 #include <memory>
 
 void ExportAction::Run(TfraModuleList& module) {
+    // Like the batch operations, the export works on the ticked questions: with none ticked the
+    // pupil hears so before choosing any options.
+    if (module.ModuleListCheckedIDs(false).isEmpty()) {
+        ShowWarning(QStringLiteral("请选择要进行处理的行！"));
+        return;
+    }
     TfraModuleBase::PopupGuard popup(module);
     TfrmExportOptions dialog(&module);
     const int result = dialog.exec();

@@ -16,10 +16,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kNativeFilter = QStringLiteral("思笺默认格式");
-const QString kNativePattern = QStringLiteral("*.rvf");
-const QString kNativeSuffix = QStringLiteral("rvf");
 const QString kNativeDefaultName = QStringLiteral("未命名.rvf");
+
+// The pattern of one of the workspace's filters.
+QString patternOf(DocumentFormat format) {
+    return QStringLiteral("*.") + DocumentSaveChoice::FilterOf(format).suffix;
+}
 
 // While a program fills the document the editor is not repainted: the progress window's events
 // would otherwise draw the pages again after every question.
@@ -83,8 +85,9 @@ void TfraRTFDoc::WriteDocX(const QString& file) const {
 }
 
 QString TfraRTFDoc::SaveRTF() {
-    const QString file = DocumentFileDialog::AskSaveFile(this, QStringLiteral("富文本文档"),
-                                                         QStringLiteral("*.rtf"), QStringLiteral("rtf"));
+    const DocumentSaveChoice::Filter& rtf = DocumentSaveChoice::FilterOf(DocumentFormat::Rtf);
+    const QString file =
+        DocumentFileDialog::AskSaveFile(this, rtf.name, patternOf(DocumentFormat::Rtf), rtf.suffix);
     if (file.isEmpty())
         return {};
     WriteRTF(file);
@@ -93,8 +96,9 @@ QString TfraRTFDoc::SaveRTF() {
 }
 
 QString TfraRTFDoc::SaveDocX() {
-    const QString file = DocumentFileDialog::AskSaveFile(this, QStringLiteral("word文档（2007以上）"),
-                                                         QStringLiteral("*.docx"), QStringLiteral("docx"));
+    const DocumentSaveChoice::Filter& docx = DocumentSaveChoice::FilterOf(DocumentFormat::Docx);
+    const QString file =
+        DocumentFileDialog::AskSaveFile(this, docx.name, patternOf(DocumentFormat::Docx), docx.suffix);
     if (file.isEmpty())
         return {};
     WriteDocX(file);
@@ -103,9 +107,24 @@ QString TfraRTFDoc::SaveDocX() {
 }
 
 void TfraRTFDoc::SaveNative(const QString& file) {
-    RvfFormat::saveFile(file, *sRichEdtExport->document(), sRichEdtExport->pageSetup());
+    SaveAs(file, DocumentFormat::Native);
+}
+
+void TfraRTFDoc::SaveAs(const QString& file, DocumentFormat format) {
+    switch (format) {
+    case DocumentFormat::Native:
+        RvfFormat::saveFile(file, *sRichEdtExport->document(), sRichEdtExport->pageSetup());
+        break;
+    case DocumentFormat::Rtf:
+        WriteRTF(file);
+        break;
+    case DocumentFormat::Docx:
+        WriteDocX(file);
+        break;
+    }
     sRichEdtExport->document()->setModified(false);
     m_fileName = file;
+    m_fileFormat = format;
 }
 
 void TfraRTFDoc::OpenNative(const QString& file) {
@@ -114,26 +133,29 @@ void TfraRTFDoc::OpenNative(const QString& file) {
     sRichEdtExport->setPageSetup(page);
     sRichEdtExport->document()->setModified(false);
     m_fileName = file;
+    m_fileFormat = DocumentFormat::Native;
 }
 
 bool TfraRTFDoc::SaveDocument() {
     if (m_fileName.isEmpty())
         return SaveDocumentAs();
-    SaveNative(m_fileName);
+    SaveAs(m_fileName, m_fileFormat);
     return true;
 }
 
 bool TfraRTFDoc::SaveDocumentAs() {
-    const QString file = DocumentFileDialog::AskSaveFile(this, kNativeFilter, kNativePattern, kNativeSuffix,
-                                                         kNativeDefaultName);
-    if (file.isEmpty())
+    // A document with a file offers that file again, in its folder.
+    const DocumentSaveChoice choice =
+        DocumentFileDialog::AskSaveDocument(this, m_fileName.isEmpty() ? kNativeDefaultName : m_fileName);
+    if (choice.file.isEmpty())
         return false;
-    SaveNative(file);
+    SaveAs(choice.file, choice.format);
     return true;
 }
 
 bool TfraRTFDoc::OpenDocument() {
-    const QString file = DocumentFileDialog::AskOpenFile(this, kNativeFilter, kNativePattern);
+    const QString file = DocumentFileDialog::AskOpenFile(
+        this, DocumentSaveChoice::FilterOf(DocumentFormat::Native).name, patternOf(DocumentFormat::Native));
     if (file.isEmpty())
         return false;
     OpenNative(file);
@@ -143,4 +165,5 @@ bool TfraRTFDoc::OpenDocument() {
 void TfraRTFDoc::NewDocument() {
     sRichEdtExport->clear();
     m_fileName.clear();
+    m_fileFormat = DocumentFormat::Native;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ExportTypes.h"
+#include "export/DocumentSaveChoice.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -40,12 +41,15 @@ public:
     void WriteRTF(const QString& file) const;
     void WriteDocX(const QString& file) const;
 
-    // The native ".rvf" format: the document kept exactly, with its page setup.
+    // The document's file and the format it is kept in there; "保存文档" writes it in that format
+    // again. The native ".rvf" format keeps the document exactly, with its page setup.
     QString fileName() const { return m_fileName; }
+    DocumentFormat fileFormat() const { return m_fileFormat; }
     void SaveNative(const QString& file);
+    void SaveAs(const QString& file, DocumentFormat format);
     void OpenNative(const QString& file);
-    // "保存文档" (asks only when the document has no file yet), "另存为" (always asks), "打开".
-    // False when the dialog was cancelled.
+    // "保存文档" (asks only when the document has no file yet), "另存为" (always asks; the format
+    // follows the chosen filter or the typed extension), "打开". False when the dialog was cancelled.
     bool SaveDocument();
     bool SaveDocumentAs();
     bool OpenDocument();
@@ -54,4 +58,5 @@ public:
 
 private:
     QString m_fileName;
+    DocumentFormat m_fileFormat = DocumentFormat::Native;
 };

@@ -307,17 +307,27 @@ void TfraModuleList::actBatch_EditExecute(int tag) {
 }
 
 void TfraModuleList::RefreshAfterBatch(const std::function<void()>& change, Reload reload, int headerIcon) {
-    const QStringList ticks = ModuleListCheckedIDs(false);
     change();
+    keepListState(
+        [this, reload] {
+            if (reload == Reload::Questions)
+                fraNav->GetTiMuData();
+            else
+                fraNav->GetFenLeiData();
+        },
+        headerIcon);
+}
+
+void TfraModuleList::keepListState(const std::function<void()>& reload, int headerIcon) {
+    const QStringList ticks = ModuleListCheckedIDs(false);
     Query& q = fraList->query();
-    const QString current = q.active() && q.recNo() >= 0 ? q.text(QStringLiteral("TiMuID")) : QString();
-    if (reload == Reload::Questions)
-        fraNav->GetTiMuData();
-    else
-        fraNav->GetFenLeiData();
-    if (!current.isEmpty())
+    const QString current =
+        q.active() && !q.isEmpty() && q.recNo() >= 0 ? q.text(QStringLiteral("TiMuID")) : QString();
+    reload();
+    if (!current.isEmpty() && q.active())
         q.locate(QStringLiteral("TiMuID"), current);
-    SetChecks(fraList->model(), TiMuListModel::colSel, true, TiMuListModel::colTiMuID, &ticks);
+    if (!ticks.isEmpty())
+        SetChecks(fraList->model(), TiMuListModel::colSel, true, TiMuListModel::colTiMuID, &ticks);
     fraList->setCheckHeaderIcon(headerIcon);
 }
 
@@ -367,7 +377,7 @@ void TfraModuleList::setAllFenLei(bool all) {
 void TfraModuleList::ReloadFenLei() {
     AttachNavigation();
     if (fraNav)
-        fraNav->GetFenLeiData();
+        keepListState([this] { fraNav->GetFenLeiData(); }, fraList->checkHeaderIcon());
 }
 
 void TfraModuleList::RefreshPreview() {

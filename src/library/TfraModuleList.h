@@ -99,6 +99,7 @@ public:
     void setLeftHand(bool left);
     bool leftHand() const;
     void setAllFenLei(bool all);
+    // Reloads the categories, the directories and the list; the ticks and the focused question stay.
     void ReloadFenLei();
     void RefreshPreview();
     void setListHeight(int height);
@@ -112,6 +113,9 @@ private:
     enum class Reload { Questions, Full };
     // Runs a batch statement (or change) and reloads, keeping the focused question and the ticks.
     void RefreshAfterBatch(const std::function<void()>& change, Reload reload, int headerIcon);
+    // Reloads the list keeping the pupil's ticks, the check header's icon and the focused question,
+    // all by question ID: a reload clears the ticks by row and focuses the first question.
+    void keepListState(const std::function<void()>& reload, int headerIcon);
 
     bool m_navLeft = false;
     bool m_navDetached = false;

@@ -116,7 +116,7 @@ int UnshiftedKey(int key) {
     }
 }
 
-bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows) {
+bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows, bool listOnly) {
     if (held & Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_C:
@@ -141,6 +141,9 @@ bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows) {
     default:
         break;
     }
+    // A list-only box matches its items without regard to case: a capital is never needed there.
+    if (listOnly && (held & Qt::ShiftModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return false;
     // Latin-1 characters and any other character key; Qt's function keys start at 0x01000000.
     return (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) || (key >= 0xa0 && key < Qt::Key_Escape);
 }
@@ -148,9 +151,9 @@ bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows) {
 KeyRoute RouteKey(const KeyContext& context, int key, Qt::KeyboardModifiers held) {
     if (context.minimized || context.module == ScreenModule::None)
         return {};
-    if (context.typingFocus && TypedByTextBox(key, held, context.typingTakesArrows))
+    if (context.typingFocus && TypedByTextBox(key, held, context.typingTakesArrows, context.typingListOnly))
         return {};
-    if (context.pictureCancels && key == Qt::Key_Escape)
+    if ((context.pictureCancels || context.cellEditing) && key == Qt::Key_Escape)
         return {};
     // While a parameter is being edited on a question page, the window leaves every key alone.
     if (context.module == ScreenModule::Input && conditionHolds(Condition::PageWithoutTextTool, context) &&

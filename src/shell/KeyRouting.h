@@ -19,8 +19,13 @@ struct KeyContext {
     // A text-entry widget has the focus: the keys it handles itself are typing, not commands.
     bool typingFocus = false;
     bool typingTakesArrows = false; // it moves its caret or value with the arrows (multi-line, spin)
+    // It accepts only the items of a list (a drop-down of the shared lists): a capital letter picks
+    // no item there, so Shift+letter stays the command it is elsewhere.
+    bool typingListOnly = false;
     // The focused picture has a selection or a tool to cancel: Esc goes to it first.
     bool pictureCancels = false;
+    // A cell of a grid is being edited: Esc cancels that edit first.
+    bool cellEditing = false;
 };
 
 struct KeyRoute {
@@ -43,9 +48,9 @@ struct KeyRoute {
 // held (Ctrl+Shift+Z is Ctrl+Z).
 KeyRoute RouteKey(const KeyContext& context, int key, Qt::KeyboardModifiers held);
 
-// Whether a text-entry widget handles the key itself: characters (Shift too), Ctrl+C/V/X/A/Z/Y,
-// and, when it takes arrows, the caret keys.
-bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows);
+// Whether a text-entry widget handles the key itself: characters (Shift too, except Shift+letter in
+// a list-only box), Ctrl+C/V/X/A/Z/Y, and, when it takes arrows, the caret keys.
+bool TypedByTextBox(int key, Qt::KeyboardModifiers held, bool takesArrows, bool listOnly = false);
 
 // Shifted digits and the shifted grave key name the same physical keys as the plain ones.
 int UnshiftedKey(int key);

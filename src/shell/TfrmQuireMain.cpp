@@ -6,6 +6,7 @@
 #include "core/AppPath.h"
 #include "core/Consts.h"
 #include "core/ExportTypes.h"
+#include "core/ListItemValidator.h"
 #include "core/ReviewStore.h"
 #include "core/TIniOptions.h"
 #include "export/ExportAction.h"
@@ -27,6 +28,7 @@
 #include "ui/TdmMain.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -105,6 +107,7 @@ private:
 struct TypingFocus {
     bool typing = false;
     bool arrows = false;
+    bool listOnly = false;
 };
 
 TypingFocus typingFocusOf(QWidget* w) {
@@ -125,8 +128,11 @@ TypingFocus typingFocusOf(QWidget* w) {
         w = owner;
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
         return {!spin->isReadOnly(), !spin->isReadOnly()};
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        return {combo->isEditable(), false};
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const QLineEdit* edit = combo->lineEdit();
+        return {combo->isEditable(), false,
+                edit && qobject_cast<const ListItemValidator*>(edit->validator()) != nullptr};
+    }
     if (auto* line = qobject_cast<QLineEdit*>(w))
         return {!line->isReadOnly(), false};
     if (auto* text = qobject_cast<QTextEdit*>(w))
@@ -134,6 +140,18 @@ TypingFocus typingFocusOf(QWidget* w) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
         return {!plain->isReadOnly(), !plain->isReadOnly()};
     return {};
+}
+
+// Whether the focus is in the cell editor a grid has open. The window's grids keep no persistent
+// editors or cell widgets, so a widget on the current cell is an edit that Esc can cancel.
+bool editingCell(QWidget* focus) {
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            QWidget* editor = view->indexWidget(view->currentIndex());
+            return editor && (editor == focus || editor->isAncestorOf(focus));
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -637,6 +655,8 @@ KeyContext TfrmQuireMain::keyContext() const {
     const TypingFocus typing = typingFocusOf(focus);
     c.typingFocus = typing.typing;
     c.typingTakesArrows = typing.arrows;
+    c.typingListOnly = typing.listOnly;
+    c.cellEditing = editingCell(focus);
     c.pictureCancels = c.module == ScreenModule::Input && fraModuleInput->pictureTakesEsc(focus);
     return c;
 }

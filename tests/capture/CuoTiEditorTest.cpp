@@ -30,6 +30,7 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 // A page of a test paper: paper tone, a few strokes and some colour, so that encoding has work.
@@ -389,6 +390,7 @@ TEST_F(EditorTest, PageChangesDropTheToolFocusTextAndReportZoom) {
 TEST_F(EditorTest, ClearEmptiesThePictureOrTheTextOfTheActivePage) {
     auto f = newFrame();
     f->imgTiMu->image().setImage(examPicture(100, 100));
+    AnswerBox(QMessageBox::Yes);
     f->btnClear->click();
     EXPECT_TRUE(f->imgTiMu->image().isEmpty());
     f->Undo(); // a mistaken clear can be taken back
@@ -396,9 +398,43 @@ TEST_F(EditorTest, ClearEmptiesThePictureOrTheTextOfTheActivePage) {
 
     f->setTxt_TiMu(QStringLiteral("一\r\n二"));
     f->pcCuoTiItems->setCurrentWidget(f->tsTxtTiMu);
+    AnswerBox(QMessageBox::Yes);
     f->btnClear->click();
     EXPECT_EQ(f->Txt_TiMu(), "");
     EXPECT_FALSE(f->imgTiMu->image().isEmpty());
+}
+
+// 清除 asks before the page's picture or text goes; No keeps it, an empty page asks nothing.
+TEST_F(EditorTest, ClearAsksFirstAndNoKeepsThePage) {
+    auto f = newFrame();
+    const QImage picture = examPicture(100, 100);
+    f->imgTiMu->image().setImage(picture);
+    f->setTxt_TiMu(QStringLiteral("一\r\n二"));
+    for (QWidget* page : {static_cast<QWidget*>(f->tsImgTiMu), static_cast<QWidget*>(f->tsTxtTiMu)}) {
+        f->pcCuoTiItems->setCurrentWidget(page);
+        QString asked;
+        AnswerBox(QMessageBox::No, &asked);
+        f->btnClear->click();
+        EXPECT_EQ(asked, "确定要清除当前页的内容吗？");
+    }
+    EXPECT_EQ(f->imgTiMu->image().flattenedCopy(), picture);
+    EXPECT_EQ(f->Txt_TiMu(), "一\r\n二");
+
+    // A box would hold the click until answered: the watcher sees it before the click returns.
+    auto boxOpened = std::make_shared<bool>(false);
+    auto watching = std::make_shared<bool>(true);
+    WhenModalOpens([boxOpened, watching](QWidget* w) {
+        if (!*watching)
+            return; // a later test's dialog
+        *boxOpened = true;
+        w->close();
+    });
+    f->pcCuoTiItems->setCurrentWidget(f->tsImgDaAn); // nothing there yet
+    f->btnClear->click();
+    f->pcCuoTiItems->setCurrentWidget(f->tsTxtDaAn);
+    f->btnClear->click();
+    *watching = false;
+    EXPECT_FALSE(*boxOpened);
 }
 
 TEST_F(EditorTest, TypedTypeAndReasonSurviveARefreshOfTheSharedLists) {

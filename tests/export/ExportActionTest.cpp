@@ -1,5 +1,5 @@
-// The library's export action: the options dialog, the range, the empty-range warning and the
-// hand-off to the workspace or to the Word export.
+// The library's export action: the warning when nothing is ticked, the options dialog, the range
+// and the hand-off to the workspace or to the Word export.
 #include "ExportFixture.h"
 #include "LibraryFixture.h"
 
@@ -77,7 +77,8 @@ protected:
 
 TEST_F(ExportActionTest, AllShownQuestionsGoToTheWorkspaceWithTheChosenBlocks) {
     const QStringList shown = module.fraList->ShownIDs();
-    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_GE(shown.size(), 2);
+    tick(shown[1]); // the range 全部题目 takes the others too
     exportWith(0, TfrmExportOptions::ResultPreview);
     EXPECT_EQ(exports, 1);
     EXPECT_EQ(exported, shown);
@@ -95,16 +96,29 @@ TEST_F(ExportActionTest, TickedRangeTakesTheTickedQuestionsInDisplayOrder) {
     EXPECT_EQ(exported, QStringList({shown[0], shown[2]}));
 }
 
-TEST_F(ExportActionTest, AnEmptyRangeIsRefusedWithTheWarning) {
+// With nothing ticked the pupil hears so before choosing options, as for the batch operations.
+TEST_F(ExportActionTest, NothingTickedIsSaidBeforeTheOptionsDialogOpens) {
+    ASSERT_TRUE(module.fraList->CheckedIDs(false).isEmpty());
+    QString opened;
     QString text;
-    exportWith(1, TfrmExportOptions::ResultPreview, &text);
-    EXPECT_EQ(text, "没有选择任何内容，无法输出！");
+    WhenModalOpens([&](QWidget* w) {
+        opened = QString::fromLatin1(w->metaObject()->className());
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else {
+            w->close();
+        }
+    });
+    module.actList_Export->trigger();
+    EXPECT_EQ(opened, "QMessageBox");
+    EXPECT_EQ(text, "请选择要进行处理的行！");
     EXPECT_EQ(exports, 0);
-    EXPECT_EQ(popupStarts, 1);
-    EXPECT_EQ(popupEnds, 1);
+    EXPECT_EQ(popupStarts, 0);
 }
 
 TEST_F(ExportActionTest, CancelExportsNothing) {
+    tick(module.fraList->ShownIDs().value(0));
     exportWith(0, TfrmExportOptions::ResultCancel);
     EXPECT_EQ(exports, 0);
     EXPECT_TRUE(opened.files.isEmpty());
@@ -112,6 +126,7 @@ TEST_F(ExportActionTest, CancelExportsNothing) {
 }
 
 TEST_F(ExportActionTest, WordGetsTheJobAsADocumentOpenedWithTheDesktopsApplication) {
+    tick(module.fraList->ShownIDs().value(0));
     exportWith(0, TfrmExportOptions::ResultWord);
     EXPECT_EQ(exports, 0);
     ASSERT_EQ(opened.files.size(), 1);
@@ -122,6 +137,7 @@ TEST_F(ExportActionTest, WordGetsTheJobAsADocumentOpenedWithTheDesktopsApplicati
 
 TEST_F(ExportActionTest, WithoutAWordApplicationOnlyTheWarningAppears) {
     wordRegistered = false;
+    tick(module.fraList->ShownIDs().value(0));
     QString text;
     exportWith(0, TfrmExportOptions::ResultWord, &text);
     EXPECT_EQ(text, WordExport::NoWordProcessorMessage);

@@ -4,6 +4,7 @@
 #include "ExportFixture.h"
 
 #include "core/TTiMu.h"
+#include "export/DocumentSaveChoice.h"
 #include "export/RichEditCommands.h"
 #include "export/TfraModuleExportLocal.h"
 #include "export/TfraRTFDoc.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,9 +46,9 @@ protected:
     QString number(int n, qint64 row) const { return QStringLiteral("%1.(编号：%2)").arg(n).arg(row); }
 
     // Answers the next file dialog with the file (or cancels with an empty name); its name filters
-    // and proposed file name go to the pointers when given.
+    // and proposed file name go to the pointers when given; a filter given is chosen first.
     static void answerFileDialog(const QString& file, QStringList* filters = nullptr,
-                                 QString* proposed = nullptr) {
+                                 QString* proposed = nullptr, const QString& filter = {}) {
         WhenModalOpens([=](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             if (!dialog) {
@@ -62,6 +64,8 @@ protected:
                 dialog->reject();
                 return;
             }
+            if (!filter.isEmpty())
+                dialog->selectNameFilter(filter);
             dialog->setDirectory(QFileInfo(file).absolutePath());
             if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
                 edit->setText(QFileInfo(file).fileName());
@@ -69,9 +73,29 @@ protected:
         });
     }
 
+    // The same, with a filter chosen before the name is typed.
+    static void answerFileDialogWithFilter(const QString& file, const QString& filter) {
+        answerFileDialog(file, nullptr, nullptr, filter);
+    }
+
     TfraModuleExportLocal module;
     int cleared = 0;
 };
+
+// What a written file holds, by its first bytes.
+QString formatOnDisk(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("missing");
+    const QByteArray head = f.read(8);
+    if (head.startsWith("{\\rtf"))
+        return QStringLiteral("rtf");
+    if (head.startsWith("PK"))
+        return QStringLiteral("docx");
+    if (head.startsWith("QUIRERVF"))
+        return QStringLiteral("rvf");
+    return QString::fromLatin1(head.toHex());
+}
 
 TEST_F(WorkspaceTest, ThreeQuestionsComeInListOrderNumberedOneToThree) {
     const QStringList ids = addABC();
@@ -263,7 +287,8 @@ TEST_F(WorkspaceTest, TheNativeFormatRoundTripsTheDocumentExactly) {
     QString proposed;
     answerFileDialog(out.path() + "/错题", &filters, &proposed);
     module.commands->rvActSave1->trigger();
-    EXPECT_EQ(filters, QStringList({"思笺默认格式 (*.rvf)"}));
+    EXPECT_EQ(filters,
+              QStringList({"思笺默认格式 (*.rvf)", "富文本文档 (*.rtf)", "word文档（2007以上） (*.docx)"}));
     EXPECT_EQ(proposed, "未命名.rvf");
     const QString file = out.path() + "/错题.rvf";
     ASSERT_EQ(doc->fileName(), file);
@@ -278,6 +303,103 @@ TEST_F(WorkspaceTest, TheNativeFormatRoundTripsTheDocumentExactly) {
     ASSERT_TRUE(reopened.OpenDocument());
     DocumentComparison::ExpectIdentical(*doc->CurRVEdit()->document(), *reopened.CurRVEdit()->document());
     EXPECT_EQ(reopened.sRichEdtExport->pageSetup(), doc->sRichEdtExport->pageSetup());
+}
+
+TEST(DocumentSaveChoice, TheTypedExtensionDecidesElseTheFilterAddsItsOwn) {
+    using F = DocumentFormat;
+    const struct {
+        const char* typed;
+        F filter;
+        const char* file;
+        F format;
+    } cases[] = {
+        {"/d/卷子", F::Native, "/d/卷子.rvf", F::Native},
+        {"/d/卷子", F::Rtf, "/d/卷子.rtf", F::Rtf},
+        {"/d/卷子", F::Docx, "/d/卷子.docx", F::Docx},
+        {"/d/卷子.rtf", F::Native, "/d/卷子.rtf", F::Rtf},
+        {"/d/卷子.RTF", F::Docx, "/d/卷子.RTF", F::Rtf},
+        {"/d/卷子.rvf", F::Rtf, "/d/卷子.rvf", F::Native},
+        {"/d/卷子.docx", F::Native, "/d/卷子.docx", F::Docx},
+        {"/d/卷子.txt", F::Rtf, "/d/卷子.txt.rtf", F::Rtf},
+        {"/d/卷子.2024", F::Native, "/d/卷子.2024.rvf", F::Native},
+        {"/d/卷子.", F::Docx, "/d/卷子.docx", F::Docx},
+        {"/d/期中.rtf/卷子", F::Native, "/d/期中.rtf/卷子.rvf", F::Native}, // a folder's dot is no extension
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const DocumentSaveChoice choice = DocumentSaveChoice::Decide(QString::fromUtf8(c.typed), c.filter);
+        EXPECT_EQ(choice.file, QString::fromUtf8(c.file));
+        EXPECT_EQ(choice.format, c.format);
+    }
+    for (const DocumentSaveChoice::Filter& f : DocumentSaveChoice::Filters())
+        EXPECT_EQ(DocumentSaveChoice::FormatOfFilterText(DocumentSaveChoice::FilterText(f.format)), f.format);
+}
+
+// "另存为" writes the format the file's name says: the chosen filter's, or the typed extension's.
+TEST_F(WorkspaceTest, SaveAsWritesTheFormatTheFileNameSays) {
+    addABC();
+    TfraRTFDoc* doc = module.CreateRTFDoc();
+    doc->LoadTiMu({"qA"}, TExportOptions::all());
+    QTemporaryDir out;
+    const struct {
+        const char* filter; // empty: the one the dialog proposes
+        const char* typed;
+        const char* written;
+        const char* format;
+    } cases[] = {
+        {"", "卷子", "卷子.rvf", "rvf"},
+        {"富文本文档 (*.rtf)", "试卷", "试卷.rtf", "rtf"},
+        {"", "打印.rtf", "打印.rtf", "rtf"},
+        {"", "打印.docx", "打印.docx", "docx"},
+        {"富文本文档 (*.rtf)", "原样.rvf", "原样.rvf", "rvf"},
+        {"word文档（2007以上） (*.docx)", "笔记.txt", "笔记.txt.docx", "docx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = out.path() + "/" + QString::fromUtf8(c.typed);
+        if (*c.filter)
+            answerFileDialogWithFilter(typed, QString::fromUtf8(c.filter));
+        else
+            answerFileDialog(typed);
+        module.commands->rvActSaveAs->trigger();
+        const QString written = out.path() + "/" + QString::fromUtf8(c.written);
+        EXPECT_EQ(formatOnDisk(written), c.format);
+        EXPECT_EQ(doc->fileName(), written);
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 6); // nothing under another name
+    EXPECT_TRUE(opened.files.isEmpty());
+
+    // A name that becomes an existing file's is replaced only after the dialog asked about it.
+    // The dialog offers the document's own file first.
+    QString asked;
+    QString proposed;
+    QString proposedFolder;
+    WhenModalOpens([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(dialog);
+        proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        proposedFolder = dialog->directory().absolutePath();
+        dialog->setDirectory(out.path());
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("卷子");
+        AnswerBox(QMessageBox::Yes, &asked);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    module.commands->rvActSaveAs->trigger();
+    EXPECT_EQ(proposed, "笔记.txt.docx");
+    EXPECT_EQ(proposedFolder, QDir(out.path()).absolutePath());
+    EXPECT_TRUE(asked.contains("卷子.rvf")) << asked.toStdString();
+    EXPECT_EQ(doc->fileName(), out.path() + "/卷子.rvf");
+
+    // "保存文档" then keeps the file in the format it was saved as.
+    answerFileDialogWithFilter(out.path() + "/再存", "富文本文档 (*.rtf)");
+    module.commands->rvActSaveAs->trigger();
+    doc->CurRVEdit()->moveCursor(QTextCursor::End);
+    doc->CurRVEdit()->insertPlainText("补充");
+    module.commands->rvActSave1->trigger();
+    EXPECT_EQ(formatOnDisk(out.path() + "/再存.rtf"), "rtf");
+    QTextDocument back;
+    RtfReader::readFile(out.path() + "/再存.rtf", &back);
+    EXPECT_TRUE(back.toPlainText().endsWith("补充"));
 }
 
 TEST_F(WorkspaceTest, TheModuleOffersItsToolBarAndTheStockCommandsWithTheirShortcuts) {

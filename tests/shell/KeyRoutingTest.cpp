@@ -35,6 +35,17 @@ KeyContext typing(KeyContext c, bool arrows = false) {
     c.typingTakesArrows = arrows;
     return c;
 }
+// A drop-down that accepts only the items of its list, focused.
+KeyContext listOnly(KeyContext c) {
+    c = typing(c);
+    c.typingListOnly = true;
+    return c;
+}
+KeyContext editingACell() {
+    KeyContext c = typing(on(M::List));
+    c.cellEditing = true;
+    return c;
+}
 KeyContext pictureWithSelection() {
     KeyContext c = input();
     c.pictureCancels = true;
@@ -160,6 +171,23 @@ const Case Cases[] = {
     {"picture: Esc cancels first", pictureWithSelection(), Qt::Key_Escape, None, 0, K::None, M::None, ""},
     {"picture: 1 still bleaches", pictureWithSelection(), Qt::Key_1, None, 1, K::Action, M::Input,
      "actTool_PiaoBaiAll"},
+    // A list-only drop-down: a capital letter picks no item there, so Shift+letter is the command;
+    // what picks an item is still typing.
+    {"list-only: Shift+S saves as item", listOnly(input()), Qt::Key_S, Shift, 2, K::Action, M::Input,
+     "actSaveAsItem"},
+    {"list-only: Shift+Z redoes", listOnly(input()), Qt::Key_Z, Shift, 2, K::Action, M::Input,
+     "actTool_Redo"},
+    {"list-only: Shift+P sets the page up", listOnly(on(M::ExportLocal)), Qt::Key_P, Shift, 5, K::Action,
+     M::ExportLocal, "actPageSetup1"},
+    {"list-only: s types", listOnly(input()), Qt::Key_S, None, 0, K::None, M::None, ""},
+    {"list-only: 1 types", listOnly(input()), Qt::Key_1, None, 0, K::None, M::None, ""},
+    {"list-only: shifted 1 types", listOnly(input()), Qt::Key_Exclam, Shift, 0, K::None, M::None, ""},
+    {"list-only: Ctrl+Z undoes its text", listOnly(input()), Qt::Key_Z, Ctrl, 0, K::None, M::None, ""},
+    // A grid cell being edited takes Esc to cancel the edit; the next Esc leaves.
+    {"cell edit: Esc cancels the edit", editingACell(), Qt::Key_Escape, None, 0, K::None, M::None, ""},
+    {"cell edit: Down still moves the list", editingACell(), Qt::Key_Down, None, 4, K::Action, M::List,
+     "actList_Next"},
+    {"cell edit: Ctrl+S saves", editingACell(), Qt::Key_S, Ctrl, 4, K::Action, M::List, "actList_Save"},
 };
 } // namespace
 

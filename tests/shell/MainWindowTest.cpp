@@ -4,15 +4,19 @@
 #include "ReadyDatabase.h"
 #include "capture/TfraCuoTi.h"
 #include "capture/TfraModuleInput.h"
+#include "capture/TfrmSaveOptions.h"
 #include "capture/TfrmSysParams.h"
 #include "common/TestSupport.h"
+#include "core/ColumnFilterProxy.h"
 #include "core/DataAccess.h"
 #include "core/TIniOptions.h"
 #include "export/TfraModuleExportLocal.h"
+#include "export/TfrmExportOptions.h"
 #include "library/TfraList.h"
 #include "library/TfraModuleList.h"
 #include "library/TfraModuleStat.h"
 #include "library/TfraNav.h"
+#include "library/TiMuListModel.h"
 #include "ocr/TfraModuleOCR.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/AnswerOptions.h"
@@ -30,8 +34,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsView>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
+#include <cmath>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +46,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -419,14 +428,18 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
         QObject::connect(a, &QAction::triggered, [&] { ++commands; });
 
     const UnexpectedDialogs dialogs;
-    auto typeInto = [&](QWidget* w) {
+    // A list-only drop-down takes no capital letters (Shift+letter is a command there).
+    auto typeInto = [&](QWidget* w, bool capitals = true) {
         w->setFocus();
         QApplication::processEvents();
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus == w || w->isAncestorOf(focus));
         QTest::keyClick(w, Qt::Key_1);
         QTest::keyClick(w, Qt::Key_A);
-        QTest::keyClick(w, 'S', Qt::ShiftModifier);
+        if (capitals)
+            QTest::keyClick(w, 'S', Qt::ShiftModifier);
+        else
+            QTest::keyClick(w, Qt::Key_S);
         QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
     };
     item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu);
@@ -435,7 +448,7 @@ TEST_F(MainWindowTest, TypingGoesToTheFocusedTextBoxAndThePictureKeepsItsTools) 
     item->setDescription("");
     typeInto(item->txtEdtDescription);
     EXPECT_EQ(item->Description(), "1aS粘");
-    typeInto(item->cbbTiXing);
+    typeInto(item->cbbTiXing, false);
     EXPECT_EQ(item->TiXing(), "1aS粘贴题"); // the typed beginning selects the listed type
     EXPECT_EQ(pictures(), before);
     EXPECT_EQ(commands, 0);
@@ -653,4 +666,212 @@ TEST_F(MainWindowTest, TheLibrarysCategoryBoxesShowTheLongestNameWhole) {
         EXPECT_EQ(drawn(popup->viewport()->width()), drawn(2 * text + 200));
         box->hidePopup();
     }
+}
+
+// In a drop-down that takes only its listed reasons a capital letter picks nothing, so Shift+S
+// saves there as it does on the picture; the free-text keyword box still types it.
+TEST_F(MainWindowTest, ShiftLettersInAListOnlyDropDownRunTheirCommands) {
+    dm.cbbItemYuanYin.setStringList({"概念不清", "粗心大意"});
+    window.tileCtrlMain->tile("tileItemInput")->click();
+    QImage capture(120, 60, QImage::Format_RGB32);
+    capture.fill(Qt::darkBlue);
+    window.fraModuleInput->CaptureBMP(capture, 0);
+    TfraCuoTi* item = window.fraModuleInput->CurItem();
+    ASSERT_TRUE(item);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    item->cbbYuanYin->setFocus();
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == item->cbbYuanYin || item->cbbYuanYin->isAncestorOf(focus));
+    item->setYuanYin("概念不清");
+    ASSERT_EQ(item->YuanYin(), "概念不清");
+    bool asked = false;
+    WhenModalOpens([&asked](QWidget* w) {
+        auto* destination = qobject_cast<TfrmSaveOptions*>(w);
+        asked = destination != nullptr;
+        if (destination)
+            destination->btnOK->click(); // the directory focused on opening
+        else
+            w->close();
+    });
+    QTest::keyClick(item->cbbYuanYin, 'S', Qt::ShiftModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(item->Exist());
+    EXPECT_EQ(dm.conMain.scalar("select BeiZhu from TiMu where TiMuID=?", {item->TiMuID()}).toString(),
+              "概念不清");
+    EXPECT_EQ(item->cbbYuanYin->currentText(), "概念不清");
+
+    const UnexpectedDialogs dialogs;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    item->setDescription("");
+    item->txtEdtDescription->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), item->txtEdtDescription);
+    QTest::keyClick(item->txtEdtDescription, 'S', Qt::ShiftModifier);
+    EXPECT_EQ(item->Description(), "S");
+    EXPECT_EQ(dialogs.opened(), QStringList());
+}
+
+// Esc in a cell of the library's grid drops what was typed there; only the next Esc leaves.
+TEST_F(MainWindowTest, EscInALibraryCellCancelsTheEditAndTheNextOneLeaves) {
+    addQuestion("g1");
+    ExecSQL("update TiMu set Description=? where TiMuID=?", {"函数", "g1"});
+    window.tileCtrlMain->tile("tileItemList")->click();
+    dm.qryModule.setSql("select * from TiMu where TiMuID=?", {"g1"});
+    dm.qryModule.open();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TfraList* list = window.fraModuleList->fraList;
+    QTableView* grid = list->bandViewTiMuList;
+    const QModelIndex cell = list->rows().index(0, TiMuListModel::colDescription);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    QApplication::processEvents();
+    grid->edit(cell); // as the pupil's double click does
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, "typed by mistake");
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(open(), "tileItemList");
+    QApplication::processEvents(); // the closed editor goes
+    EXPECT_EQ(grid->indexWidget(cell), nullptr);
+    EXPECT_EQ(cell.data(Qt::EditRole).toString(), "函数");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window.tileCtrlMain->isDetailOpen());
+    EXPECT_EQ(dm.conMain.scalar("select Description from TiMu where TiMuID=?", {"g1"}).toString(), "函数");
+}
+
+// The pupil ticks questions, sends them to the workspace with Ctrl+E and comes back with Esc: the
+// ticks and the focused question are where they were.
+TEST_F(MainWindowTest, TheLibraryKeepsItsTicksAfterTheWorkspace) {
+    for (const char* id : {"t1", "t2", "t3"})
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID) values (?,?,?)",
+                {id, IniOptions().ConstCurMuLuID, id});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraList* list = window.fraModuleList->fraList;
+    ASSERT_EQ(list->ShownIDs(), QStringList({"t1", "t2", "t3"}));
+    for (int row : {0, 2})
+        list->rows().setData(list->rows().index(row, TiMuListModel::colSel), Qt::Checked, Qt::CheckStateRole);
+    list->setFocusedRow(1);
+    list->bandViewTiMuList->setFocus();
+    QApplication::processEvents();
+
+    WhenModalOpens([](QWidget* w) {
+        auto* options = qobject_cast<TfrmExportOptions*>(w);
+        if (!options) {
+            w->close();
+            return;
+        }
+        options->radioTicked->click();
+        options->btnExport_Preview->click();
+    });
+    QTest::keyClick(list->bandViewTiMuList, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(open(), "tileItemExport");
+    const QString document = window.fraModuleExportLocal->CurrentDoc()->CurRVEdit()->toPlainText();
+    EXPECT_TRUE(document.contains("2.(编号：")) << document.toStdString(); // the two ticked
+    EXPECT_FALSE(document.contains("3.(编号：")) << document.toStdString();
+
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+    ASSERT_EQ(open(), "tileItemList");
+    EXPECT_EQ(list->CheckedIDs(false), QStringList({"t1", "t3"}));
+    EXPECT_EQ(dm.qryModule.text("TiMuID"), "t2");
+}
+
+namespace {
+// The contrast ratio of two colours (1 to 21), as accessibility guidelines measure it.
+double contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The strongest contrast of any pixel of the picture against the colour.
+double strongestAgainst(const QImage& picture, QColor ground) {
+    double best = 1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            best = std::max(best, contrast(picture.pixelColor(x, y), ground));
+    return best;
+}
+} // namespace
+
+// In the dark skin a tick box shows its frame and its tick against the grid, the handle of a text
+// page's scroll bar stands out from its groove, and the question previews and the workspace's
+// pages (black text) are on white paper.
+TEST_F(MainWindowTest, TickBoxesScrollBarsAndPreviewsAreLegibleInTheDarkSkin) {
+    for (const char* id : {"t1", "t2", "t3"})
+        ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, NeiRong_TiMu) values (?,?,?,?)",
+                {id, IniOptions().ConstCurMuLuID, id, QStringLiteral("第一行\n").repeated(40)});
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.tileCtrlMain->tile("tileItemList")->click();
+    TfraList* list = window.fraModuleList->fraList;
+    list->rows().setData(list->rows().index(0, TiMuListModel::colSel), Qt::Checked, Qt::CheckStateRole);
+    list->setFocusedRow(2); // the two rows looked at keep the grid's own background
+    window.BatchEdit({"t1"});
+    TfraCuoTi* item = window.fraModuleInput->CurItem();
+    ASSERT_TRUE(item);
+    item->pcCuoTiItems->setCurrentWidget(item->tsTxtTiMu);
+    dm.LoadSkin(QStringLiteral("MetropolisDark.skinres"));
+
+    window.OpenModule(ScreenModule::List);
+    QApplication::processEvents();
+    QTableView* grid = list->bandViewTiMuList;
+    const QImage shot = grid->viewport()->grab().toImage();
+    for (int row : {0, 1}) {
+        const QImage cell = shot.copy(
+            grid->visualRect(list->rows().index(row, TiMuListModel::colSel)).adjusted(1, 1, -1, -1));
+        const double seen = strongestAgainst(cell, cell.pixelColor(1, 1));
+        EXPECT_GE(seen, row == 0 ? 4.5 : 3.0) << "row " << row; // the tick, the empty box's frame
+    }
+    // The previews and the workspace's pages: black text on white paper.
+    window.ExportData({"t1"}, 0x1);
+    for (QTextEdit* paper : {list->richEdtSingleContent, item->richEdtPreview,
+                             window.fraModuleExportLocal->CurrentDoc()->CurRVEdit()}) {
+        SCOPED_TRACE(paper->objectName().toStdString());
+        QWidget* page = paper->viewport();
+        EXPECT_GE(contrast(page->palette().color(page->backgroundRole()), Qt::black), 12.0);
+    }
+
+    window.OpenModule(ScreenModule::Input);
+    QApplication::processEvents();
+    QScrollBar* bar = item->richEdtTiMu->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect handle =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    // A point of the groove beside the handle, on the side with more room.
+    const bool roomBelow = groove.bottom() - handle.bottom() > handle.top() - groove.top();
+    const QPoint beside(handle.center().x(), roomBelow ? handle.bottom() + 6 : handle.top() - 6);
+    ASSERT_TRUE(groove.contains(beside) && !handle.contains(beside));
+    const QImage drawn = bar->grab().toImage();
+    EXPECT_GE(contrast(drawn.pixelColor(handle.center()), drawn.pixelColor(beside)), 3.0);
+    qApp->setStyleSheet(QString());
 }
