@@ -6,17 +6,18 @@
 #include "library/TfraModuleList.h"
 #include "ui/MessageBoxes.h"
 
+#include <QRadioButton>
 #include <memory>
 
 void ExportAction::Run(TfraModuleList& module) {
-    // Like the batch operations, the export works on the ticked questions: with none ticked the
-    // pupil hears so before choosing any options.
-    if (module.ModuleListCheckedIDs(false).isEmpty()) {
-        ShowWarning(QStringLiteral("请选择要进行处理的行！"));
+    // With nothing ticked the pupil hears so before choosing any options: the whole list, or nothing.
+    const bool nothingTicked = module.ModuleListCheckedIDs(false).isEmpty();
+    if (nothingTicked && !AskYesNo(NothingTickedQuestion))
         return;
-    }
     TfraModuleBase::PopupGuard popup(module);
     TfrmExportOptions dialog(&module);
+    if (nothingTicked)
+        dialog.radioAll->setChecked(true);
     const int result = dialog.exec();
     if (result == TfrmExportOptions::ResultCancel || result == QDialog::Rejected)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class TfraModuleList;
 
 // The library's export action "输出题目（打印或到Word）（Ctrl+E）": the options dialog, the job of the
@@ -8,4 +10,7 @@ class TfraModuleList;
 class ExportAction {
 public:
     static void Run(TfraModuleList& module);
+    // Asked when nothing is ticked, before the options dialog: Yes exports the whole list.
+    static inline const QString NothingTickedQuestion =
+        QStringLiteral("没有勾选任何题目。是否输出列表中的全部题目？");
 };

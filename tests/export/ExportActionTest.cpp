@@ -4,6 +4,7 @@
 #include "LibraryFixture.h"
 
 #include "core/ColumnFilterProxy.h"
+#include "core/TIniOptions.h"
 #include "export/ExportAction.h"
 #include "export/TfrmExportOptions.h"
 #include "export/WordExport.h"
@@ -49,6 +50,11 @@ protected:
     // Runs the export action, answering the dialog with the range and the button; the text of a
     // message box that follows goes to *box.
     void exportWith(int range, int result, QString* box = nullptr) {
+        answerOptions(range, result, box);
+        module.actList_Export->trigger();
+    }
+    // Answers the next options dialog so.
+    void answerOptions(int range, int result, QString* box = nullptr) {
         WhenModalOpens([=](QWidget* w) {
             auto* d = qobject_cast<TfrmExportOptions*>(w);
             ASSERT_TRUE(d);
@@ -63,7 +69,6 @@ protected:
             else
                 d->btnExport_Cancel->click();
         });
-        module.actList_Export->trigger();
     }
 
     TfraModuleList module;
@@ -96,25 +101,43 @@ TEST_F(ExportActionTest, TickedRangeTakesTheTickedQuestionsInDisplayOrder) {
     EXPECT_EQ(exported, QStringList({shown[0], shown[2]}));
 }
 
-// With nothing ticked the pupil hears so before choosing options, as for the batch operations.
-TEST_F(ExportActionTest, NothingTickedIsSaidBeforeTheOptionsDialogOpens) {
+// With nothing ticked the pupil hears so before choosing options: No stops there, Yes exports the
+// whole list, whatever range was chosen last time.
+TEST_F(ExportActionTest, NothingTickedIsAskedBeforeTheOptionsDialogOpens) {
     ASSERT_TRUE(module.fraList->CheckedIDs(false).isEmpty());
-    QString opened;
-    QString text;
-    WhenModalOpens([&](QWidget* w) {
-        opened = QString::fromLatin1(w->metaObject()->className());
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        } else {
-            w->close();
-        }
-    });
+    QString asked;
+    AnswerBox(QMessageBox::No, &asked);
     module.actList_Export->trigger();
-    EXPECT_EQ(opened, "QMessageBox");
-    EXPECT_EQ(text, "请选择要进行处理的行！");
+    EXPECT_EQ(asked, ExportAction::NothingTickedQuestion);
     EXPECT_EQ(exports, 0);
     EXPECT_EQ(popupStarts, 0);
+
+    IniOptions().ExportOptionsRange = true; // 所选题目 last time
+    QString range;
+    WhenModalOpens([&](QWidget* w) {
+        WhenModalOpens([&](QWidget* w) {
+            auto* d = qobject_cast<TfrmExportOptions*>(w);
+            ASSERT_TRUE(d);
+            range = d->radioAll->isChecked() ? "全部题目" : "所选题目";
+            d->btnExport_Preview->click();
+        });
+        qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
+    });
+    module.actList_Export->trigger();
+    EXPECT_EQ(range, "全部题目");
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(exported, module.fraList->ShownIDs());
+}
+
+TEST_F(ExportActionTest, AnEmptyRangeIsRefusedWithTheWarning) {
+    QString text;
+    WhenModalOpens([&](QWidget* w) {
+        answerOptions(1, TfrmExportOptions::ResultPreview, &text);
+        qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click();
+    });
+    module.actList_Export->trigger();
+    EXPECT_EQ(text, "没有选择任何内容，无法输出！");
+    EXPECT_EQ(exports, 0);
 }
 
 TEST_F(ExportActionTest, CancelExportsNothing) {
