@@ -343,13 +343,11 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordTheChartAndA
     const Match tick{.cls = "item", .name = "bandViewTiMuList", .also = [](const QJsonObject& w) {
                          return w.contains("checked");
                      }};
+    const Match ticked{.cls = "item", .name = "bandViewTiMuList", .also = [](const QJsonObject& w) {
+                           return w["checked"].toBool();
+                       }};
     click(probe.waitFor(Q, tick));
-    ASSERT_FALSE(probe
-                     .waitFor(Q, {.cls = "item",
-                                  .name = "bandViewTiMuList",
-                                  .also = [](const QJsonObject& w) { return w["checked"].toBool(); }})
-                     .isEmpty())
-        << "not ticked";
+    ASSERT_FALSE(probe.waitFor(Q, ticked).isEmpty()) << "not ticked";
     key("ctrl+e");
     ASSERT_TRUE(PollUntil([&] { return probe.modal(Q) == "输出选项"; })) << "no export options";
     for (const char* block : {"层级", "错误原因", "题型"}) {
@@ -366,7 +364,8 @@ TEST_F(RoadOfAQuestion, FromTheExamPageToTheNotebookTheWorkspaceWordTheChartAndA
     click(probe.waitFor(Q, {.name = "btnDetailBack"}));
     click(probe.waitFor(Q, {.name = "tileItemList"}));
     ASSERT_FALSE(probe.waitFor(Q, {.cls = "item", .name = "bandViewTiMuList", .text = "计算错误"}).isEmpty());
-    click(probe.waitFor(Q, tick)); // opening the library again starts without ticks
+    // The library keeps its ticks after the workspace.
+    ASSERT_FALSE(probe.waitFor(Q, ticked).isEmpty()) << "the tick went with the workspace";
     key("ctrl+e");
     ASSERT_TRUE(PollUntil([&] { return probe.modal(Q) == "输出选项"; }));
     click(probe.waitFor(Q, {.cls = "QPushButton", .text = "输出到Word"}));
