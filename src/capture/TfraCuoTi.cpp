@@ -162,7 +162,7 @@ QByteArray TfraCuoTi::fieldKey(TTiMu::Field field) const {
 
 QList<QByteArray> TfraCuoTi::fieldKeys() const {
     QList<QByteArray> keys;
-    for (TTiMu::Field f : TTiMu::AllFieldList)
+    for (TTiMu::Field f : TTiMu::FieldList)
         keys << fieldKey(f);
     return keys;
 }
@@ -172,7 +172,7 @@ TTiMu::Fields TfraCuoTi::changedFields() const {
     const QList<QByteArray> keys = fieldKeys();
     for (qsizetype i = 0; i < keys.size(); ++i)
         if (keys[i] != m_cleanKeys.value(i))
-            changed |= TTiMu::AllFieldList[i];
+            changed |= TTiMu::FieldList[i];
     return changed;
 }
 
@@ -189,7 +189,7 @@ void TfraCuoTi::markClean() {
     }
 }
 
-QString TfraCuoTi::FieldCaption(TTiMu::Field field) {
+QString TfraCuoTi::fieldCaption(TTiMu::Field field) {
     using F = TTiMu::Field;
     switch (field) {
     case F::Description:
@@ -515,7 +515,7 @@ void TfraCuoTi::LoadTiMu(const QString& iid) {
     setTiMuID(record.TiMuID);
     // A question that is not stored stays new, so that saving asks where it goes.
     setMuLuID(record.rowid() != 0 && !record.MuLuID.isEmpty() ? record.MuLuID : QStringLiteral("-1"));
-    showFields(record, TTiMu::AllFields());
+    showFields(record, TTiMu::allFields());
     m_stored = withoutDecodedPictures(record);
     markClean();
 }
@@ -619,7 +619,7 @@ bool TfraCuoTi::Save(const QString& iMuLuID) {
     const bool isNew = stored.rowid() == 0;
     if (isNew && (iMuLuID.isEmpty() || iMuLuID == QStringLiteral("-1")))
         throw AppError(QStringLiteral("保存没有成功！\n请指定要保存的目录！"));
-    TTiMu::Fields write = isNew ? TTiMu::AllFields() : changedFields();
+    TTiMu::Fields write = isNew ? TTiMu::allFields() : changedFields();
     TTiMu record = pageRecord(write);
     record.MuLuID = iMuLuID;
     TTiMu::Fields fromLibrary;
@@ -629,9 +629,9 @@ bool TfraCuoTi::Save(const QString& iMuLuID) {
         const TTiMu::Fields both = write & libraryChanged & record.differences(stored);
         if (both) {
             QStringList names;
-            for (TTiMu::Field f : TTiMu::AllFieldList)
+            for (TTiMu::Field f : TTiMu::FieldList)
                 if (both & f)
-                    names << FieldCaption(f);
+                    names << fieldCaption(f);
             switch (askPageOrLibrary(
                 QStringLiteral("题目在题库中也被修改过（%1），与本页的修改不同。\n要保留哪一份？")
                     .arg(names.join(QStringLiteral("、"))))) {

@@ -49,7 +49,7 @@ public:
     // The fields that differ from what was loaded or last saved.
     TTiMu::Fields changedFields() const;
     // How a field is called on the page ("层级", "题目图片"…).
-    static QString FieldCaption(TTiMu::Field field);
+    static QString fieldCaption(TTiMu::Field field);
     // The same for the page caption: compared again only after edits since the last check.
     bool modifiedForCaption();
     void ClearAll() { m_ops.ClearAll(); }
@@ -170,7 +170,7 @@ private:
     void refreshModified();
 
     ImageEditorOperations m_ops;
-    QList<QByteArray> m_cleanKeys; // per field, in TTiMu::AllFieldList order
+    QList<QByteArray> m_cleanKeys; // per field, in TTiMu::FieldList order
     // The stored row as the page last read or wrote it: what tells the library's changes since.
     TTiMu m_stored;
     bool m_modified = false;

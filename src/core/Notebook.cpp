@@ -97,9 +97,9 @@ Result<bool> Notebook::save(const TTiMu& q, TTiMu::Fields fields) {
         const bool stored = hasQuestion(q.TiMuID).value();
         QStringList columns;
         QVariantList values;
-        for (TTiMu::Field f : TTiMu::AllFieldList)
+        for (TTiMu::Field f : TTiMu::FieldList)
             if (!stored || fields.testFlag(f)) {
-                columns << TTiMu::ColumnOf(f);
+                columns << TTiMu::columnOf(f);
                 values << storedValue(q, f);
             }
         if (stored) {

@@ -63,7 +63,7 @@ public:
     // Writes the record. A question not yet stored goes in whole, into its directory (MuLuID), and
     // sorts by its ID; a stored one keeps its directory and place and gets only the given fields
     // written. True when it was new.
-    Result<bool> save(const TTiMu& question, TTiMu::Fields fields = TTiMu::AllFields());
+    Result<bool> save(const TTiMu& question, TTiMu::Fields fields = TTiMu::allFields());
 
     // The questions the selection names, in list order.
     Result<QList<QuestionRow>> select(const NavSelection& selection);

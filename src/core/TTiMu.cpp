@@ -101,14 +101,14 @@ void TTiMu::Load(Connection* connection) {
     LoadDirs(connection);
 }
 
-TTiMu::Fields TTiMu::AllFields() {
+TTiMu::Fields TTiMu::allFields() {
     Fields all;
-    for (Field f : AllFieldList)
+    for (Field f : FieldList)
         all |= f;
     return all;
 }
 
-QLatin1StringView TTiMu::ColumnOf(Field field) {
+QLatin1StringView TTiMu::columnOf(Field field) {
     using namespace Column::TiMu;
     switch (field) {
     case Field::Description:
@@ -171,7 +171,7 @@ QVariant TTiMu::fieldValue(Field field) const {
 
 TTiMu::Fields TTiMu::differences(const TTiMu& other) const {
     Fields differ;
-    for (Field f : AllFieldList)
+    for (Field f : FieldList)
         if (fieldValue(f) != other.fieldValue(f))
             differ |= f;
     return differ;

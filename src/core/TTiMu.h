@@ -61,13 +61,13 @@ public:
         pic_Annex = 1u << 11,
     };
     Q_DECLARE_FLAGS(Fields, Field)
-    static constexpr Field AllFieldList[] = {Field::Description, Field::Level,     Field::TiXing,
-                                             Field::YuanYin,     Field::FenShu,    Field::Txt_TiMu,
-                                             Field::Txt_DaAn,    Field::Txt_Annex, Field::PaiBan,
-                                             Field::pic_TiMu,    Field::pic_DaAn,  Field::pic_Annex};
-    static Fields AllFields();
+    static constexpr Field FieldList[] = {Field::Description, Field::Level,     Field::TiXing,
+                                          Field::YuanYin,     Field::FenShu,    Field::Txt_TiMu,
+                                          Field::Txt_DaAn,    Field::Txt_Annex, Field::PaiBan,
+                                          Field::pic_TiMu,    Field::pic_DaAn,  Field::pic_Annex};
+    static Fields allFields();
     // The field's column in TiMu.
-    static QLatin1StringView ColumnOf(Field field);
+    static QLatin1StringView columnOf(Field field);
     // The field's value as stored: a picture as its encoded bytes (empty for none).
     QVariant fieldValue(Field field) const;
     // The fields whose values differ from the other record's.

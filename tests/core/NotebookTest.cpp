@@ -132,8 +132,8 @@ TEST(TTiMuFields, DifferencesAndTakeGoFieldByField) {
     TTiMu base;
     base.Level = 1;
     base.pic_TiMu = StoredPicture(QByteArray("\x89PNG-a"));
-    for (const TTiMu::Field f : TTiMu::AllFieldList) {
-        SCOPED_TRACE(TTiMu::ColumnOf(f).data());
+    for (const TTiMu::Field f : TTiMu::FieldList) {
+        SCOPED_TRACE(TTiMu::columnOf(f).data());
         TTiMu other = base;
         switch (f) {
         case TTiMu::Field::Level:
@@ -166,7 +166,7 @@ TEST(TTiMuFields, DifferencesAndTakeGoFieldByField) {
         TTiMu back = base;
         back.take(other, f);
         EXPECT_EQ(back.differences(other), TTiMu::Fields());
-        back.take(base, TTiMu::AllFields());
+        back.take(base, TTiMu::allFields());
         EXPECT_EQ(back.differences(base), TTiMu::Fields());
     }
 }
