@@ -1,6 +1,7 @@
 #include "capture/TfraCuoTi.h"
 
 #include "capture/TfrmSysParams.h"
+#include "core/AppError.h"
 #include "core/TIniOptions.h"
 #include "core/TTiMu.h"
 #include "platform/imageview/ImageView.h"
@@ -104,42 +105,119 @@ void TfraCuoTi::updateUndoActions() {
 
 TfraCuoTi::~TfraCuoTi() = default;
 
-QByteArray TfraCuoTi::contentKey() const {
+namespace {
+// Two independent 64-bit digests of the visible pixels, line by line (padding left out): as telling
+// as a cryptographic hash for this, at a fraction of its cost on a large page.
+QByteArray pictureKey(const LayeredImage& img) {
+    if (img.isEmpty())
+        return {};
+    const QImage flat = img.flattenedCopy();
+    const qsizetype used = qsizetype(flat.width()) * flat.depth() / 8;
+    size_t first = 1, second = 2;
+    for (int y = 0; y < flat.height(); ++y) {
+        first = qHashBits(flat.constScanLine(y), size_t(used), first);
+        second = qHashBits(flat.constScanLine(y), size_t(used), second ^ 0x9e3779b97f4a7c15ULL);
+    }
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << Level() << TiXing() << YuanYin() << Description() << FenShu() << Txt_TiMu() << Txt_DaAn()
-        << Txt_Annex();
-    for (const ImageView* v : {imgTiMu, imgDaAn, imgAnnex}) {
-        const LayeredImage& img = v->image();
-        if (img.isEmpty()) {
-            out << QByteArray();
-            continue;
-        }
-        // Two independent 64-bit digests of the visible pixels, line by line (padding left out):
-        // as telling as a cryptographic hash for this, at a fraction of its cost on a large page.
-        const QImage flat = img.flattenedCopy();
-        const qsizetype used = qsizetype(flat.width()) * flat.depth() / 8;
-        size_t first = 1, second = 2;
-        for (int y = 0; y < flat.height(); ++y) {
-            first = qHashBits(flat.constScanLine(y), size_t(used), first);
-            second = qHashBits(flat.constScanLine(y), size_t(used), second ^ 0x9e3779b97f4a7c15ULL);
-        }
-        out << flat.size() << int(flat.format()) << quint64(first) << quint64(second);
-    }
+    out << flat.size() << int(flat.format()) << quint64(first) << quint64(second);
     return key;
 }
 
+template <class Value> QByteArray valueKey(const Value& value) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << value;
+    return key;
+}
+} // namespace
+
+QByteArray TfraCuoTi::fieldKey(TTiMu::Field field) const {
+    using F = TTiMu::Field;
+    if (const ImageView* view = viewOfField(field))
+        return pictureKey(view->image());
+    switch (field) {
+    case F::Description:
+        return valueKey(Description());
+    case F::Level:
+        return valueKey(Level());
+    case F::TiXing:
+        return valueKey(TiXing());
+    case F::YuanYin:
+        return valueKey(YuanYin());
+    case F::FenShu:
+        return valueKey(FenShu());
+    case F::Txt_TiMu:
+        return valueKey(Txt_TiMu());
+    case F::Txt_DaAn:
+        return valueKey(Txt_DaAn());
+    case F::Txt_Annex:
+        return valueKey(Txt_Annex());
+    case F::PaiBan:
+        return valueKey(PaiBan());
+    default:
+        return {};
+    }
+}
+
+QList<QByteArray> TfraCuoTi::fieldKeys() const {
+    QList<QByteArray> keys;
+    for (TTiMu::Field f : TTiMu::FieldList)
+        keys << fieldKey(f);
+    return keys;
+}
+
+TTiMu::Fields TfraCuoTi::changedFields() const {
+    TTiMu::Fields changed;
+    const QList<QByteArray> keys = fieldKeys();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (keys[i] != m_cleanKeys.value(i))
+            changed |= TTiMu::FieldList[i];
+    return changed;
+}
+
 bool TfraCuoTi::isModified() const {
-    return contentKey() != m_cleanKey;
+    return fieldKeys() != m_cleanKeys;
 }
 
 void TfraCuoTi::markClean() {
     m_modifiedCheck->stop();
-    m_cleanKey = contentKey();
+    m_cleanKeys = fieldKeys();
     if (m_modified) {
         m_modified = false;
         Q_EMIT modifiedChanged(false);
     }
+}
+
+QString TfraCuoTi::fieldCaption(TTiMu::Field field) {
+    using F = TTiMu::Field;
+    switch (field) {
+    case F::Description:
+        return QStringLiteral("描述");
+    case F::Level:
+        return QStringLiteral("层级");
+    case F::TiXing:
+        return QStringLiteral("题型");
+    case F::YuanYin:
+        return QStringLiteral("原因");
+    case F::FenShu:
+        return QStringLiteral("分数");
+    case F::Txt_TiMu:
+        return QStringLiteral("题目文字");
+    case F::Txt_DaAn:
+        return QStringLiteral("答案文字");
+    case F::Txt_Annex:
+        return QStringLiteral("补充文字");
+    case F::PaiBan:
+        return QStringLiteral("排版");
+    case F::pic_TiMu:
+        return QStringLiteral("题目图片");
+    case F::pic_DaAn:
+        return QStringLiteral("答案图片");
+    case F::pic_Annex:
+        return QStringLiteral("补充图片");
+    }
+    return {};
 }
 
 bool TfraCuoTi::modifiedForCaption() {
@@ -302,6 +380,7 @@ void TfraCuoTi::InitLayout() {
     cbbYuanYin->setEditText(QString());
     for (QTextEdit* t : {richEdtTiMu, richEdtDaAn, richEdtAnnex})
         InitRichEdit(t);
+    m_stored = TTiMu();
     markClean();
 }
 
@@ -423,26 +502,22 @@ QList<ImageView*> TfraCuoTi::imageViews() const {
 
 // ---------------------------------------------------------------- loading and saving
 
+namespace {
+// The record with its pictures as bytes only: a kept copy must not hold decoded pixels too.
+TTiMu withoutDecodedPictures(TTiMu record) {
+    for (StoredPicture* p : {&record.pic_TiMu, &record.pic_DaAn, &record.pic_Annex})
+        *p = StoredPicture(p->encoded());
+    return record;
+}
+} // namespace
+
 void TfraCuoTi::LoadTiMu(const QString& iid) {
     const TTiMu record = MainNotebook().question(iid).value();
     setTiMuID(record.TiMuID);
     // A question that is not stored stays new, so that saving asks where it goes.
     setMuLuID(record.rowid() != 0 && !record.MuLuID.isEmpty() ? record.MuLuID : QStringLiteral("-1"));
-    setLevel(record.Level);
-    setYuanYin(record.YuanYin);
-    setTiXing(record.TiXing);
-    setDescription(record.Description);
-    setPaiBan(record.PaiBan);
-    setFenShu(record.FenShu);
-    setTxt_TiMu(record.Txt_TiMu);
-    setTxt_DaAn(record.Txt_DaAn);
-    setTxt_Annex(record.Txt_Annex);
-    QStringList unreadable;
-    for (const auto& [view, stored] :
-         {std::pair{imgTiMu, &record.pic_TiMu}, std::pair{imgDaAn, &record.pic_DaAn},
-          std::pair{imgAnnex, &record.pic_Annex}})
-        if (!ShowStoredPicture(view, *stored))
-            unreadable << pictureCaption(view);
+    const QStringList unreadable = showFields(record, TTiMu::allFields());
+    m_stored = withoutDecodedPictures(record);
     markClean();
     if (!unreadable.isEmpty())
         ShowWarning(QStringLiteral("%1无法读取（图片太大或已损坏），这里显示为空白。\n"
@@ -453,20 +528,71 @@ void TfraCuoTi::LoadTiMu(const QString& iid) {
 bool TfraCuoTi::ShowStoredPicture(ImageView* view, const StoredPicture& stored) {
     StoredPicture& kept = m_unreadable[std::size_t(imageViews().indexOf(view))];
     kept = {};
-    if (stored.encoded().isEmpty())
+    if (stored.encoded().isEmpty()) {
+        view->image().blank();
         return true;
+    }
     const QImage& picture = stored.image();
     if (picture.isNull()) {
         // Saving must never put an empty picture in place of one that only could not be read here.
         kept = stored;
+        view->image().blank();
         return false;
     }
     view->image().setImage(picture);
     return true;
 }
 
-QString TfraCuoTi::pictureCaption(ImageView* view) const {
-    return pcCuoTiItems->tabText(pcCuoTiItems->indexOf(view->parentWidget()));
+bool TfraCuoTi::Exist() const {
+    return m_muLuID != QStringLiteral("-1") && MainNotebook().hasQuestion(m_tiMuID).value();
+}
+
+TTiMu::Field TfraCuoTi::fieldOfView(const ImageView* view) const {
+    return view == imgDaAn    ? TTiMu::Field::pic_DaAn
+           : view == imgAnnex ? TTiMu::Field::pic_Annex
+                              : TTiMu::Field::pic_TiMu;
+}
+
+ImageView* TfraCuoTi::viewOfField(TTiMu::Field field) const {
+    switch (field) {
+    case TTiMu::Field::pic_TiMu:
+        return imgTiMu;
+    case TTiMu::Field::pic_DaAn:
+        return imgDaAn;
+    case TTiMu::Field::pic_Annex:
+        return imgAnnex;
+    default:
+        return nullptr;
+    }
+}
+
+QStringList TfraCuoTi::showFields(const TTiMu& record, TTiMu::Fields fields) {
+    using F = TTiMu::Field;
+    if (fields & F::Level)
+        setLevel(record.Level);
+    if (fields & F::YuanYin)
+        setYuanYin(record.YuanYin);
+    if (fields & F::TiXing)
+        setTiXing(record.TiXing);
+    if (fields & F::Description)
+        setDescription(record.Description);
+    if (fields & F::PaiBan)
+        setPaiBan(record.PaiBan);
+    if (fields & F::FenShu)
+        setFenShu(record.FenShu);
+    if (fields & F::Txt_TiMu)
+        setTxt_TiMu(record.Txt_TiMu);
+    if (fields & F::Txt_DaAn)
+        setTxt_DaAn(record.Txt_DaAn);
+    if (fields & F::Txt_Annex)
+        setTxt_Annex(record.Txt_Annex);
+    const std::pair<F, const StoredPicture*> pictures[] = {
+        {F::pic_TiMu, &record.pic_TiMu}, {F::pic_DaAn, &record.pic_DaAn}, {F::pic_Annex, &record.pic_Annex}};
+    QStringList unreadable;
+    for (const auto& [field, picture] : pictures)
+        if ((fields & field) && !ShowStoredPicture(viewOfField(field), *picture))
+            unreadable << fieldCaption(field);
+    return unreadable;
 }
 
 QImage TfraCuoTi::PlainBitmap(const QImage& flattened) {
@@ -474,29 +600,21 @@ QImage TfraCuoTi::PlainBitmap(const QImage& flattened) {
 }
 
 StoredPicture TfraCuoTi::StoreImageField(ImageView* view) {
-    if (m_ops.State() == otEraser) {
-        // The eraser brush is a layer of its own; it must never reach the stored picture.
-        m_ops.setState(otNone);
-        m_ops.ClearEraser();
-    }
     LayeredImage& img = view->image();
     const StoredPicture& unreadable = m_unreadable[std::size_t(imageViews().indexOf(view))];
     if (!unreadable.encoded().isEmpty()) {
         if (!img.isEmpty())
-            m_refusedPictures << pictureCaption(view);
+            m_refusedPictures << fieldCaption(fieldOfView(view));
         return unreadable;
     }
     if (img.isEmpty())
         return {};
-    ImgMergeAll(view);
     return StoredPicture(BitmapToStream(PlainBitmap(img.bitmap()), ImageFormat::Png));
 }
 
-void TfraCuoTi::Save(const QString& iMuLuID) {
-    m_ops.FinishTyping();
+TTiMu TfraCuoTi::pageRecord(TTiMu::Fields pictures) {
     TTiMu record;
     record.TiMuID = TiMuID();
-    record.MuLuID = iMuLuID; // where it goes when it is new
     record.Description = Description();
     record.Level = Level();
     record.TiXing = TiXing();
@@ -506,20 +624,81 @@ void TfraCuoTi::Save(const QString& iMuLuID) {
     record.Txt_DaAn = Txt_DaAn();
     record.Txt_Annex = Txt_Annex();
     record.PaiBan = PaiBan();
+    using F = TTiMu::Field;
+    if (pictures & F::pic_TiMu)
+        record.pic_TiMu = StoreImageField(imgTiMu);
+    if (pictures & F::pic_DaAn)
+        record.pic_DaAn = StoreImageField(imgDaAn);
+    if (pictures & F::pic_Annex)
+        record.pic_Annex = StoreImageField(imgAnnex);
+    return record;
+}
+
+bool TfraCuoTi::Save(const QString& iMuLuID) {
+    m_ops.FinishTyping();
+    if (m_ops.State() == otEraser) {
+        // The eraser brush is a layer of its own; it must never reach the stored picture.
+        m_ops.setState(otNone);
+        m_ops.ClearEraser();
+    }
+    for (ImageView* v : {imgTiMu, imgDaAn, imgAnnex})
+        if (!v->image().isEmpty())
+            ImgMergeAll(v);
+    Notebook& notebook = MainNotebook();
+    const TTiMu stored = notebook.question(TiMuID()).value();
+    // A page whose row has gone from the library goes in whole, like a new one.
+    const bool isNew = stored.rowid() == 0;
+    if (isNew && (iMuLuID.isEmpty() || iMuLuID == QStringLiteral("-1")))
+        throw AppError(QStringLiteral("保存没有成功！\n请指定要保存的目录！"));
+    TTiMu::Fields write = isNew ? TTiMu::allFields() : changedFields();
     m_refusedPictures.clear();
-    record.pic_TiMu = StoreImageField(imgTiMu);
-    record.pic_DaAn = StoreImageField(imgDaAn);
-    record.pic_Annex = StoreImageField(imgAnnex);
-    if (MainNotebook().save(record).value())
+    TTiMu record = pageRecord(write);
+    record.MuLuID = iMuLuID;
+    TTiMu::Fields fromLibrary;
+    if (!isNew) {
+        // Fields changed in the library since the page read them (a batch edit, another page…).
+        const TTiMu::Fields libraryChanged = m_stored.differences(stored);
+        const TTiMu::Fields both = write & libraryChanged & record.differences(stored);
+        if (both) {
+            QStringList names;
+            for (TTiMu::Field f : TTiMu::FieldList)
+                if (both & f)
+                    names << fieldCaption(f);
+            switch (askPageOrLibrary(
+                QStringLiteral("题目在题库中也被修改过（%1），与本页的修改不同。\n要保留哪一份？")
+                    .arg(names.join(QStringLiteral("、"))))) {
+            case VersionChoice::Page:
+                break;
+            case VersionChoice::Library:
+                write &= ~both;
+                break;
+            case VersionChoice::Cancel:
+                return false;
+            }
+        }
+        fromLibrary = libraryChanged & ~write;
+    }
+    notebook.save(record, write).value();
+    if (isNew) {
+        m_stored = record;
         setMuLuID(iMuLuID);
+    } else {
+        m_stored = withoutDecodedPictures(stored);
+        m_stored.take(record, write);
+        setMuLuID(stored.MuLuID); // the library may have moved it
+        showFields(stored, fromLibrary);
+    }
     markClean();
     if (!m_refusedPictures.isEmpty()) {
         // What the page shows there was not saved: it stays marked as changed.
-        m_cleanKey.clear();
+        for (std::size_t f = 0; f < std::size(TTiMu::FieldList); ++f)
+            if (m_refusedPictures.contains(fieldCaption(TTiMu::FieldList[f])))
+                m_cleanKeys[qsizetype(f)].clear();
         refreshModified();
         ShowWarning(QStringLiteral("%1没有保存：原来的图片无法读取，为了不丢失它，错题本中保留了原来的图片。")
                         .arg(m_refusedPictures.join(QStringLiteral("、"))));
     }
+    return true;
 }
 
 // ---------------------------------------------------------------- preview

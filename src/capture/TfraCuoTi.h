@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StoredPicture.h"
+#include "core/TTiMu.h"
 #include "platform/imageview/ImageEditorOperations.h"
 #include "platform/imageview/TOTState.h"
 #include "platform/imageview/TZoomEvent.h"
@@ -36,13 +37,21 @@ public:
     void InitLayout();
     // Fills the frame from a stored question; an unknown ID leaves the frame new.
     void LoadTiMu(const QString& iid);
-    // Writes the frame into TiMu: inserted into iMuLuID the first time, updated in place afterwards.
+    // Writes the frame into TiMu: inserted whole into iMuLuID the first time (or when its row has
+    // gone from the library meanwhile), afterwards only the fields the pupil changed. What the
+    // library changed meanwhile in the other fields is kept and shown; a field changed on both
+    // sides is decided by the pupil. False when the pupil cancelled that question: nothing written.
     // Flattens the three pictures.
-    void Save(const QString& iMuLuID);
-    bool Exist() const { return m_muLuID != QStringLiteral("-1"); }
+    bool Save(const QString& iMuLuID);
+    // Bound to a stored row: saved or loaded, and the row still there.
+    bool Exist() const;
     // True when the texts, properties or pictures differ from what was loaded or last saved (a
     // new page: from its blank start). Checked afresh on every call.
     bool isModified() const;
+    // The fields that differ from what was loaded or last saved.
+    TTiMu::Fields changedFields() const;
+    // How a field is called on the page ("层级", "题目图片"…).
+    static QString fieldCaption(TTiMu::Field field);
     // The same for the page caption: compared again only after edits since the last check.
     bool modifiedForCaption();
     void ClearAll() { m_ops.ClearAll(); }
@@ -144,9 +153,14 @@ private:
     void buildControls();
     void pcCuoTiItemsChange(int index);
     StoredPicture StoreImageField(ImageView* view);
-    // Shows a stored picture on its page; false (the page left as it is) when the bytes do not decode.
+    // Shows a stored picture on its page; false (the page left blank) when the bytes do not decode.
     bool ShowStoredPicture(ImageView* view, const StoredPicture& stored);
-    QString pictureCaption(ImageView* view) const; // "题目图片", "答案图片", "补充图片"
+    // The page as a record; of the pictures only the given ones, encoded.
+    TTiMu pageRecord(TTiMu::Fields pictures);
+    // Shows the record's values of the given fields; returns the captions of pictures that could not be read.
+    QStringList showFields(const TTiMu& record, TTiMu::Fields fields);
+    ImageView* viewOfField(TTiMu::Field field) const;
+    TTiMu::Field fieldOfView(const ImageView* view) const;
     void AppendPreviewPicture(ImageView* view, const QString& caption);
     void InitRichEdit(QTextEdit* edit);
     static QString plainText(const QTextEdit* edit);
@@ -154,13 +168,16 @@ private:
     ImageView* viewOfPage(int index) const;
     QTextEdit* textOfPage(int index) const;
 
-    // What the editor holds, pictures as digests: equal keys mean nothing to save.
-    QByteArray contentKey() const;
+    // What the editor holds in a field, a picture as a digest: equal keys mean nothing to save.
+    QByteArray fieldKey(TTiMu::Field field) const;
+    QList<QByteArray> fieldKeys() const;
     void markClean();
     void refreshModified();
 
     ImageEditorOperations m_ops;
-    QByteArray m_cleanKey;
+    QList<QByteArray> m_cleanKeys; // per field, in TTiMu::FieldList order
+    // The stored row as the page last read or wrote it: what tells the library's changes since.
+    TTiMu m_stored;
     // Per picture page: the stored picture when it could not be read (it is saved back as it was).
     std::array<StoredPicture, 3> m_unreadable;
     QStringList m_refusedPictures; // pages whose new picture a save did not write over such a one

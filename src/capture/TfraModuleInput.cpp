@@ -792,8 +792,8 @@ bool TfraModuleInput::SaveAll() {
             return false;
     }
     for (int i = 0; i < pcInput->count(); ++i)
-        if (TfraCuoTi* item = GetItem(i))
-            item->Save(destination);
+        if (TfraCuoTi* item = GetItem(i); item && !item->Save(destination))
+            return false; // the pupil cancelled at this question: the ones after it stay unsaved
     ShowInfo(QStringLiteral("保存成功！"));
     return true;
 }
@@ -807,10 +807,9 @@ QString TfraModuleInput::askNewQuestionsDirectory() {
 
 bool TfraModuleInput::saveItem(TfraCuoTi* item) {
     const QString destination = item->Exist() ? item->MuLuID() : askNewQuestionsDirectory();
-    if (!item->Exist() && destination.isEmpty())
+    if (destination.isEmpty())
         return false;
-    item->Save(destination);
-    return true;
+    return item->Save(destination);
 }
 
 bool TfraModuleInput::confirmCloseAll() {

@@ -50,7 +50,8 @@ public:
     // Tag 0 opens a new question first. Captures below 10 x 10 are dropped.
     void CaptureBMP(const QImage& ibmp, int tag);
     void ResortItem();
-    // True when every page was saved; false when the pupil gave no directory for a new question.
+    // True when every page was saved; false when the pupil gave no directory for a new question or
+    // cancelled at a question that the library changed too.
     bool SaveAll();
     // Asks about pages with unsaved changes before they all go (the program closing): true when
     // they may go (saved, or the pupil chose not to save), false to keep them.

@@ -54,6 +54,12 @@ Result<TTiMu> Notebook::question(const QString& id) {
     return attempt([&] { return TTiMu(m_con, id); });
 }
 
+Result<bool> Notebook::hasQuestion(const QString& id) {
+    return attempt([&] {
+        return m_con.scalar(QStringLiteral("select count(*) from TiMu where TiMuID = ?"), {id}).toInt() > 0;
+    });
+}
+
 namespace {
 const QString kNoQuestion = QStringLiteral("题目不存在：%1");
 
@@ -76,32 +82,29 @@ void insertRow(Connection& con, QLatin1StringView table, const QStringList& colu
              values);
 }
 
-QVariant pictureValue(const StoredPicture& picture) {
-    return picture.encoded().isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                       : QVariant(picture.encoded());
+// A picture without bytes is stored as NULL.
+QVariant storedValue(const TTiMu& q, TTiMu::Field field) {
+    const QVariant value = q.fieldValue(field);
+    if (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty())
+        return QVariant(QMetaType(QMetaType::QByteArray));
+    return value;
 }
 } // namespace
 
-Result<bool> Notebook::save(const TTiMu& q) {
+Result<bool> Notebook::save(const TTiMu& q, TTiMu::Fields fields) {
     return attempt([&] {
         using namespace Column::TiMu;
-        QStringList columns = {Keywords,   Level,     Type,   Reason,          Score,         QuestionText,
-                               AnswerText, AnnexText, Layout, QuestionPicture, AnswerPicture, AnnexPicture};
-        QVariantList values = {q.Description,
-                               q.Level,
-                               q.TiXing,
-                               q.YuanYin,
-                               q.FenShu,
-                               q.Txt_TiMu,
-                               q.Txt_DaAn,
-                               q.Txt_Annex,
-                               q.PaiBan,
-                               pictureValue(q.pic_TiMu),
-                               pictureValue(q.pic_DaAn),
-                               pictureValue(q.pic_Annex)};
-        if (m_con.scalar(QStringLiteral("select count(*) from TiMu where TiMuID = ?"), {q.TiMuID}).toInt() >
-            0) {
-            updateRow(m_con, Table, columns, values, Id, q.TiMuID, kNoQuestion);
+        const bool stored = hasQuestion(q.TiMuID).value();
+        QStringList columns;
+        QVariantList values;
+        for (TTiMu::Field f : TTiMu::FieldList)
+            if (!stored || fields.testFlag(f)) {
+                columns << TTiMu::columnOf(f);
+                values << storedValue(q, f);
+            }
+        if (stored) {
+            if (!columns.isEmpty())
+                updateRow(m_con, Table, columns, values, Id, q.TiMuID, kNoQuestion);
             return false;
         }
         columns << Id << Directory << Position;

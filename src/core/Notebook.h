@@ -58,9 +58,12 @@ public:
 
     // The stored question; an ID with no row gives an empty record (rowid() 0).
     Result<TTiMu> question(const QString& id);
-    // Writes the record's columns. A question not yet stored goes into its directory (MuLuID) and
-    // sorts by its ID; a stored one keeps its directory and place. True when it was new.
-    Result<bool> save(const TTiMu& question);
+    // Whether the question has a row (without reading it).
+    Result<bool> hasQuestion(const QString& id);
+    // Writes the record. A question not yet stored goes in whole, into its directory (MuLuID), and
+    // sorts by its ID; a stored one keeps its directory and place and gets only the given fields
+    // written. True when it was new.
+    Result<bool> save(const TTiMu& question, TTiMu::Fields fields = TTiMu::allFields());
 
     // The questions the selection names, in list order.
     Result<QList<QuestionRow>> select(const NavSelection& selection);

@@ -1,5 +1,6 @@
 #include "core/TTiMu.h"
 
+#include "core/Column.h"
 #include "core/DataAccess.h"
 #include "core/Query.h"
 #include "core/TRichViewPublic.h"
@@ -98,6 +99,101 @@ void TTiMu::Load(Connection* connection) {
     }
     q.reset();
     LoadDirs(connection);
+}
+
+TTiMu::Fields TTiMu::allFields() {
+    Fields all;
+    for (Field f : FieldList)
+        all |= f;
+    return all;
+}
+
+QLatin1StringView TTiMu::columnOf(Field field) {
+    using namespace Column::TiMu;
+    switch (field) {
+    case Field::Description:
+        return Keywords;
+    case Field::Level:
+        return Column::TiMu::Level;
+    case Field::TiXing:
+        return Type;
+    case Field::YuanYin:
+        return Reason;
+    case Field::FenShu:
+        return Score;
+    case Field::Txt_TiMu:
+        return QuestionText;
+    case Field::Txt_DaAn:
+        return AnswerText;
+    case Field::Txt_Annex:
+        return AnnexText;
+    case Field::PaiBan:
+        return Layout;
+    case Field::pic_TiMu:
+        return QuestionPicture;
+    case Field::pic_DaAn:
+        return AnswerPicture;
+    case Field::pic_Annex:
+        return AnnexPicture;
+    }
+    return {};
+}
+
+QVariant TTiMu::fieldValue(Field field) const {
+    switch (field) {
+    case Field::Description:
+        return Description;
+    case Field::Level:
+        return Level;
+    case Field::TiXing:
+        return TiXing;
+    case Field::YuanYin:
+        return YuanYin;
+    case Field::FenShu:
+        return FenShu;
+    case Field::Txt_TiMu:
+        return Txt_TiMu;
+    case Field::Txt_DaAn:
+        return Txt_DaAn;
+    case Field::Txt_Annex:
+        return Txt_Annex;
+    case Field::PaiBan:
+        return PaiBan;
+    case Field::pic_TiMu:
+        return pic_TiMu.encoded();
+    case Field::pic_DaAn:
+        return pic_DaAn.encoded();
+    case Field::pic_Annex:
+        return pic_Annex.encoded();
+    }
+    return {};
+}
+
+TTiMu::Fields TTiMu::differences(const TTiMu& other) const {
+    Fields differ;
+    for (Field f : FieldList)
+        if (fieldValue(f) != other.fieldValue(f))
+            differ |= f;
+    return differ;
+}
+
+void TTiMu::take(const TTiMu& other, Fields fields) {
+    const auto copy = [&](Field f, auto& mine, const auto& theirs) {
+        if (fields.testFlag(f))
+            mine = theirs;
+    };
+    copy(Field::Description, Description, other.Description);
+    copy(Field::Level, Level, other.Level);
+    copy(Field::TiXing, TiXing, other.TiXing);
+    copy(Field::YuanYin, YuanYin, other.YuanYin);
+    copy(Field::FenShu, FenShu, other.FenShu);
+    copy(Field::Txt_TiMu, Txt_TiMu, other.Txt_TiMu);
+    copy(Field::Txt_DaAn, Txt_DaAn, other.Txt_DaAn);
+    copy(Field::Txt_Annex, Txt_Annex, other.Txt_Annex);
+    copy(Field::PaiBan, PaiBan, other.PaiBan);
+    copy(Field::pic_TiMu, pic_TiMu, other.pic_TiMu);
+    copy(Field::pic_DaAn, pic_DaAn, other.pic_DaAn);
+    copy(Field::pic_Annex, pic_Annex, other.pic_Annex);
 }
 
 void TTiMu::LoadDirs(Connection* connection) {

@@ -3,8 +3,11 @@
 #include "core/ExportTypes.h"
 #include "core/StoredPicture.h"
 
+#include <QFlags>
 #include <QImage>
+#include <QLatin1StringView>
 #include <QString>
+#include <QVariant>
 
 class Connection;
 class QTextCursor;
@@ -41,6 +44,37 @@ public:
 
     qint64 rowid() const { return m_rowid; }
 
+    // The stored columns a question page edits, one bit each: a page writes back only the ones the
+    // pupil changed, so that what the library changed meanwhile stays.
+    enum class Field : unsigned {
+        Description = 1u << 0,
+        Level = 1u << 1,
+        TiXing = 1u << 2,
+        YuanYin = 1u << 3,
+        FenShu = 1u << 4,
+        Txt_TiMu = 1u << 5,
+        Txt_DaAn = 1u << 6,
+        Txt_Annex = 1u << 7,
+        PaiBan = 1u << 8,
+        pic_TiMu = 1u << 9,
+        pic_DaAn = 1u << 10,
+        pic_Annex = 1u << 11,
+    };
+    Q_DECLARE_FLAGS(Fields, Field)
+    static constexpr Field FieldList[] = {Field::Description, Field::Level,     Field::TiXing,
+                                          Field::YuanYin,     Field::FenShu,    Field::Txt_TiMu,
+                                          Field::Txt_DaAn,    Field::Txt_Annex, Field::PaiBan,
+                                          Field::pic_TiMu,    Field::pic_DaAn,  Field::pic_Annex};
+    static Fields allFields();
+    // The field's column in TiMu.
+    static QLatin1StringView columnOf(Field field);
+    // The field's value as stored: a picture as its encoded bytes (empty for none).
+    QVariant fieldValue(Field field) const;
+    // The fields whose values differ from the other record's.
+    Fields differences(const TTiMu& other) const;
+    // Takes the given fields' values from the other record.
+    void take(const TTiMu& other, Fields fields);
+
     // Writes the preview at the cursor of an empty document; the cursor ends at the start.
     void Preview(QTextCursor& cursor) const;
     // Inserts the question's export block numbered XH at the cursor; the cursor ends at the start of
@@ -71,3 +105,4 @@ private:
     void InsertImage(QTextCursor& cursor, const StoredPicture& picture, const QString& name) const;
     qint64 m_rowid = 0;
 };
+Q_DECLARE_OPERATORS_FOR_FLAGS(TTiMu::Fields)

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
@@ -175,7 +176,8 @@ void TfraModuleOCR::OCR(int tag, bool keepFormat) {
     if (image.hasSelection())
         picture = picture.copy(image.selection().intersected(picture.rect()));
     const OcrLanguage language = tag == 1 ? OcrLanguage::English : OcrLanguage::Chinese;
-    loadEngine();
+    if (m_engine.readsWithPpOcr(language))
+        loadEngine();
     QString text;
     try {
         text = m_engine.RecognizeText(picture, language, keepFormat);
@@ -232,9 +234,19 @@ void TfraModuleOCR::pcOCRChange(int index) {
 }
 
 void TfraModuleOCR::actOCRExecute() {
+    // One recognition at a time: a second click while one runs does nothing.
+    if (m_recognizing)
+        return;
+    m_recognizing = true;
     actOCR->setEnabled(false);
-    const auto enable = qScopeGuard([this] { actOCR->setEnabled(true); });
+    const auto enable = qScopeGuard([this] {
+        actOCR->setEnabled(true);
+        m_recognizing = false;
+    });
     OCR(barItemLang->isChecked() ? 1 : 0, barItemKeepFormat->isChecked());
+    // Clicks made while the recognition ran were held back until now (the page does not take input
+    // meanwhile): they are handled while 文字识别 is still off, so none starts it again.
+    QCoreApplication::processEvents();
 }
 
 void TfraModuleOCR::actSaveExecute() {

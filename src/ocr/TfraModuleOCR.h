@@ -75,9 +75,11 @@ private:
     QWidget* addPage(const QString& name, const QString& caption, ImageView*& view, QTextEdit*& text);
     void loadPicture(OcrQuestionLink& question, OcrQuestionLink::Picture which, ImageView* target);
     static void AppendParagraph(QTextEdit* edit, const QString& text);
-    // Loads PP-OCR on the first recognition, in another thread while the progress window shows.
+    // Loads PP-OCR on the first recognition that reads with it, in another thread while the
+    // progress window shows.
     void loadEngine();
     void showEngine();
 
     OcrEngine m_engine;
+    bool m_recognizing = false;
 };

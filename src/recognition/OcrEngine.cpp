@@ -129,6 +129,15 @@ bool OcrEngine::ppOcrSettled() const {
     return m_choice == OcrEngineChoice::Tesseract || m_ppocrFailed || m_ppocr->isLoaded();
 }
 
+bool OcrEngine::readsWithPpOcr(OcrLanguage language) const {
+    if (m_choice == OcrEngineChoice::Tesseract)
+        return false;
+    // PP-OCR's model drops most blanks between English words: English goes to Tesseract's own
+    // English data unless PP-OCR was asked for.
+    return language != OcrLanguage::English || m_choice == OcrEngineChoice::PpOcr ||
+           !HasLanguage(OcrLanguage::English);
+}
+
 bool OcrEngine::loadPpOcr() {
     if (m_choice == OcrEngineChoice::Tesseract || m_ppocrFailed)
         return false;
@@ -170,12 +179,7 @@ tesseract::TessBaseAPI& OcrEngine::api(OcrLanguage language) {
 OcrPage OcrEngine::Recognize(const QImage& picture, OcrLanguage language) {
     if (picture.isNull())
         throw Refused("empty picture");
-    // PP-OCR's model drops most blanks between English words: English goes to Tesseract's own
-    // English data unless PP-OCR was asked for.
-    const bool englishByTesseract = language == OcrLanguage::English &&
-                                    m_choice == OcrEngineChoice::Automatic &&
-                                    HasLanguage(OcrLanguage::English);
-    if (!englishByTesseract && loadPpOcr()) {
+    if (readsWithPpOcr(language) && loadPpOcr()) {
         OcrPage page = m_ppocr->Recognize(scaled(picture, kPpOcrScale));
         m_lastEngine = QStringLiteral("PP-OCRv4");
         return page;

@@ -87,6 +87,9 @@ public:
     bool ppOcrUnavailable() const { return m_ppocrFailed; }
     // Whether loadPpOcr has nothing left to do (loaded, failed, or Tesseract chosen).
     bool ppOcrSettled() const;
+    // Whether recognising that language goes to PP-OCR first (English goes to Tesseract unless
+    // PP-OCR was chosen): only then does it wait for PP-OCR to load.
+    bool readsWithPpOcr(OcrLanguage language) const;
     // The engine that read the last recognised text ("PP-OCRv4" or "Tesseract"), empty before.
     QString lastEngine() const { return m_lastEngine; }
     // Tesseract's language data for Chinese: the Han script model when installed, else chi_sim.

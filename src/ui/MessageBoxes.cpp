@@ -34,24 +34,40 @@ bool AskYesNo(const QString& text) {
            QMessageBox::Yes;
 }
 
-SaveChoice askSaveDiscardCancel(const QString& text) {
+namespace {
+// A warning with three answers of their own captions; the third is also Esc. Without a widget
+// application: the third.
+int askThree(const QString& text, const QString& first, const QString& second, const QString& third) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return SaveChoice::Cancel;
+        return 2;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
-    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
-    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
-    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.button(QMessageBox::Save)->setText(first);
+    box.button(QMessageBox::Discard)->setText(second);
+    box.button(QMessageBox::Cancel)->setText(third);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Save:
-        return SaveChoice::Save;
+        return 0;
     case QMessageBox::Discard:
-        return SaveChoice::Discard;
+        return 1;
     default:
-        return SaveChoice::Cancel;
+        return 2;
     }
+}
+} // namespace
+
+SaveChoice askSaveDiscardCancel(const QString& text) {
+    static constexpr SaveChoice choices[] = {SaveChoice::Save, SaveChoice::Discard, SaveChoice::Cancel};
+    return choices[askThree(text, QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消"))];
+}
+
+VersionChoice askPageOrLibrary(const QString& text) {
+    static constexpr VersionChoice choices[] = {VersionChoice::Page, VersionChoice::Library,
+                                                VersionChoice::Cancel};
+    return choices[askThree(text, QStringLiteral("用本页的"), QStringLiteral("用题库中的"),
+                            QStringLiteral("取消"))];
 }

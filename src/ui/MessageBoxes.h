@@ -11,3 +11,8 @@ bool AskYesNo(const QString& text);    // "提示", warning icon, Yes/No; true f
 // Unsaved work about to go: "提示", warning icon, "保存", "不保存" and "取消" (also Esc).
 enum class SaveChoice { Save, Discard, Cancel };
 SaveChoice askSaveDiscardCancel(const QString& text);
+
+// A question changed both on its page and in the library: "提示", warning icon, "用本页的",
+// "用题库中的" and "取消" (also Esc).
+enum class VersionChoice { Page, Library, Cancel };
+VersionChoice askPageOrLibrary(const QString& text);

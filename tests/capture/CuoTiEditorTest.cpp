@@ -3,6 +3,7 @@
 #include "capture/TfraCuoTi.h"
 #include "common/JoinedCaptures.h"
 #include "common/TestSupport.h"
+#include "core/AppError.h"
 #include "core/CompactPng.h"
 #include "core/DataAccess.h"
 #include "core/Query.h"
@@ -317,6 +318,121 @@ TEST_F(EditorTest, AStoredPictureThatCannotBeReadIsSaidSoAndNeverWrittenOver) {
         EXPECT_TRUE(f->isModified());
         QImageReader::setAllocationLimit(before);
     }
+}
+
+// A page opened on a stored question while the library changes the same row (a batch edit, another
+// page): saving writes only what the pupil changed; the rest keeps the library's newer values,
+// pictures too, and the page shows them afterwards.
+TEST_F(EditorTest, SavingKeepsWhatTheLibraryChangedSinceThePageWasOpened) {
+    auto f = newFrame();
+    f->imgTiMu->image().setImage(examPicture(300, 200));
+    f->imgDaAn->image().setImage(examPicture(200, 100, Qt::blue));
+    f->setLevel(2);
+    f->setTiXing(QStringLiteral("选择题"));
+    f->Save(QStringLiteral("D"));
+    const QString id = f->TiMuID();
+
+    auto page = newFrame();
+    page->LoadTiMu(id);
+    // The library: a level up, another type, a newer question picture.
+    MainNotebook().changeLevel({id}, +1).value();
+    MainNotebook().changeProperties({id}, {QStringLiteral("TiXing=?"), {QStringLiteral("填空题")}}).value();
+    const QImage newer = opaque(examPicture(120, 60, Qt::darkGreen));
+    const QByteArray newerBytes = BitmapToStream(newer);
+    ExecSQL(QStringLiteral("update TiMu set Pic_TiMu = ? where TiMuID = ?"), {newerBytes, id});
+    // The pupil: the description, the answer text and the answer picture.
+    page->setDescription(QStringLiteral("页上改的"));
+    page->setTxt_DaAn(QStringLiteral("答案"));
+    page->imgDaAn->image().setImage(examPicture(90, 90, Qt::red));
+    EXPECT_EQ(page->changedFields(),
+              TTiMu::Field::Description | TTiMu::Field::Txt_DaAn | TTiMu::Field::pic_DaAn);
+
+    EXPECT_TRUE(page->Save(QString()));
+    auto q = row(id);
+    EXPECT_EQ(q->field("ChuCuo").toInt(), 3);
+    EXPECT_EQ(q->text("TiXing"), QStringLiteral("填空题"));
+    EXPECT_EQ(q->field("Pic_TiMu").toByteArray(), newerBytes); // not rewritten from the page
+    EXPECT_EQ(q->text("Description"), QStringLiteral("页上改的"));
+    EXPECT_EQ(q->text("NeiRong_DaAn"), QStringLiteral("答案"));
+    EXPECT_EQ(QImage::fromData(q->field("Pic_DaAn").toByteArray()).size(), QSize(90, 90));
+    // The page now shows the library's values beside its own, with nothing left to save.
+    EXPECT_EQ(page->Level(), 3);
+    EXPECT_EQ(page->TiXing(), QStringLiteral("填空题"));
+    EXPECT_EQ(opaque(page->imgTiMu->image().flattenedCopy()), newer);
+    EXPECT_EQ(page->Description(), QStringLiteral("页上改的"));
+    EXPECT_FALSE(page->isModified());
+
+    // Saved again without changes it writes nothing: a later library change stays too.
+    MainNotebook().changeLevel({id}, +1).value();
+    EXPECT_TRUE(page->Save(QString()));
+    EXPECT_EQ(row(id)->field("ChuCuo").toInt(), 4);
+    EXPECT_EQ(page->Level(), 4);
+    // Both sides giving a field the same value is no disagreement: nothing is asked.
+    MainNotebook().changeLevel({id}, +1).value();
+    page->setLevel(5);
+    EXPECT_TRUE(page->Save(QString()));
+    EXPECT_EQ(row(id)->field("ChuCuo").toInt(), 5);
+}
+
+// A field the pupil changed on the page that the library changed differently meanwhile: the pupil
+// decides which stays, or cancels the save of this question.
+TEST_F(EditorTest, AFieldChangedOnBothSidesIsThePupilsChoice) {
+    const struct Case {
+        QMessageBox::StandardButton answer; // the buttons "用本页的", "用题库中的", "取消"
+        bool saved;
+        int storedLevel;
+        int shownLevel;
+        QString storedType;
+    } cases[] = {
+        {QMessageBox::Save, true, 7, 7, QStringLiteral("改过")},
+        {QMessageBox::Discard, true, 5, 5, QStringLiteral("改过")},
+        {QMessageBox::Cancel, false, 5, 7, QStringLiteral("原来")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto f = newFrame();
+        f->setLevel(2);
+        f->setTiXing(QStringLiteral("原来"));
+        f->Save(QStringLiteral("D"));
+        auto page = newFrame();
+        page->LoadTiMu(f->TiMuID());
+        ExecSQL(QStringLiteral("update TiMu set ChuCuo = 5 where TiMuID = ?"), {f->TiMuID()});
+        page->setLevel(7);
+        page->setTiXing(QStringLiteral("改过"));
+        QString asked;
+        AnswerBox(c.answer, &asked);
+        EXPECT_EQ(page->Save(QString()), c.saved);
+        EXPECT_EQ(asked,
+                  QStringLiteral("题目在题库中也被修改过（层级），与本页的修改不同。\n要保留哪一份？"));
+        auto q = row(f->TiMuID());
+        EXPECT_EQ(q->field("ChuCuo").toInt(), c.storedLevel);
+        EXPECT_EQ(q->text("TiXing"), c.storedType);
+        EXPECT_EQ(page->Level(), c.shownLevel);
+        EXPECT_EQ(page->isModified(), !c.saved);
+    }
+}
+
+// Deleted in the library while its page was open: the page is no longer bound to a row, and saving
+// puts the whole question into the directory given, rather than into none.
+TEST_F(EditorTest, APageWhoseQuestionWasDeletedGoesInWholeIntoTheGivenDirectory) {
+    auto f = newFrame();
+    f->imgTiMu->image().setImage(examPicture(300, 200));
+    f->setLevel(4);
+    f->Save(QStringLiteral("D"));
+    auto page = newFrame();
+    page->LoadTiMu(f->TiMuID());
+    EXPECT_TRUE(page->Exist());
+    MainNotebook().remove({f->TiMuID()}).value();
+    EXPECT_FALSE(page->Exist());
+    EXPECT_THROW(page->Save(QString()), AppError); // no directory: nothing written
+    EXPECT_EQ(row(f->TiMuID())->isEmpty(), true);
+    EXPECT_TRUE(page->Save(QStringLiteral("ELSEWHERE")));
+    auto q = row(f->TiMuID());
+    EXPECT_EQ(q->text("JieGouID"), "ELSEWHERE");
+    EXPECT_EQ(q->field("ChuCuo").toInt(), 4);
+    EXPECT_EQ(QImage::fromData(q->field("Pic_TiMu").toByteArray()).size(), QSize(300, 200));
+    EXPECT_TRUE(page->Exist());
+    EXPECT_EQ(page->MuLuID(), "ELSEWHERE");
 }
 
 TEST(EditorPreviewSize, PicturesWiderThanTheEditorLessMarginAreScaledDown) {

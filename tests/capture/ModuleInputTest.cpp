@@ -352,6 +352,28 @@ TEST_F(ModuleTest, SaveAllOfStoredQuestionsAsksNoDestination) {
 
 // A database error inside 保存全部 ends the action with its message in the error box; it does not
 // leave the slot (with a trigger() the caller would get it) and the popup frame is closed.
+// The pupil cancels at a question the library changed too: 保存全部 ends there, without its
+// message, and the pages after it stay unsaved.
+TEST_F(ModuleTest, CancellingAtAQuestionTheLibraryChangedTooEndsSaveAllThere) {
+    changeAStoredQuestion();
+    TfraCuoTi* first = module.CurItem();
+    ExecSQL("update TiMu set TiXing = '题库改的' where TiMuID = ?", {first->TiMuID()});
+    module.CaptureBMP(piece(30, 30, Qt::blue), 0);
+    TfraCuoTi* second = module.CurItem();
+    second->Save(QStringLiteral("DIR-X"));
+    second->setLevel(9);
+    modals.answerBoxes(QMessageBox::Cancel);
+    module.actSaveAll->trigger();
+    EXPECT_EQ(modals.texts,
+              QStringList({"题目在题库中也被修改过（题型），与本页的修改不同。\n要保留哪一份？"}));
+    EXPECT_EQ(OpenQuery("select TiXing from TiMu where TiMuID=?", {first->TiMuID()})->text("TiXing"),
+              "题库改的");
+    EXPECT_NE(
+        OpenQuery("select ChuCuo from TiMu where TiMuID=?", {second->TiMuID()})->field("ChuCuo").toInt(), 9);
+    EXPECT_TRUE(first->isModified());
+    EXPECT_TRUE(second->isModified());
+}
+
 TEST_F(ModuleTest, SaveAllThatFailsInTheDatabaseShowsTheErrorAndEndsTheAction) {
     changeAStoredQuestion();
     dm.conMain.exec(QStringLiteral("alter table TiMu rename to TiMu_gone"));

@@ -104,6 +104,73 @@ TEST_F(NotebookTest, BatchChangesTouchOnlyTheGivenQuestions) {
     EXPECT_EQ(text("select group_concat(TiMuID) from (select TiMuID from TiMu order by TiMuID)"), "Q1,Q2,Q4");
 }
 
+// A stored question gets only the fields named written; a new one goes in whole.
+TEST_F(NotebookTest, SavingAStoredQuestionWritesOnlyTheGivenFields) {
+    TTiMu page = notebook.question("Q1").value();
+    page.Level = 9;
+    page.TiXing = "填空题";
+    page.Description = "页上的";
+    notebook.changeLevel({"Q1"}, +1).value(); // meanwhile in the library
+    EXPECT_FALSE(notebook.save(page, TTiMu::Field::TiXing | TTiMu::Field::Description).value());
+    EXPECT_EQ(text("select ChuCuo || TiXing || Description from TiMu where TiMuID = 'Q1'"), "2填空题页上的");
+    EXPECT_FALSE(notebook.save(page, {}).value()); // nothing named: nothing written
+    EXPECT_EQ(text("select ChuCuo from TiMu where TiMuID = 'Q1'"), "2");
+
+    TTiMu fresh = page;
+    fresh.TiMuID = "Q9";
+    fresh.MuLuID = "D3";
+    EXPECT_TRUE(notebook.save(fresh, TTiMu::Field::TiXing).value());
+    EXPECT_EQ(text("select JieGouID || ChuCuo || TiXing || Description from TiMu where TiMuID = 'Q9'"),
+              "D39填空题页上的");
+    EXPECT_TRUE(notebook.hasQuestion("Q9").value());
+    EXPECT_FALSE(notebook.hasQuestion("Q8").value());
+}
+
+// Each field on its own: a record differing in it alone differs in exactly that field, and taking
+// the field from it makes the two equal again.
+TEST(TTiMuFields, DifferencesAndTakeGoFieldByField) {
+    TTiMu base;
+    base.Level = 1;
+    base.pic_TiMu = StoredPicture(QByteArray("\x89PNG-a"));
+    for (const TTiMu::Field f : TTiMu::FieldList) {
+        SCOPED_TRACE(TTiMu::columnOf(f).data());
+        TTiMu other = base;
+        switch (f) {
+        case TTiMu::Field::Level:
+            other.Level = 2;
+            break;
+        case TTiMu::Field::FenShu:
+            other.FenShu = 1.5;
+            break;
+        case TTiMu::Field::PaiBan:
+            other.PaiBan = 3;
+            break;
+        case TTiMu::Field::pic_TiMu:
+            other.pic_TiMu = StoredPicture();
+            break;
+        case TTiMu::Field::pic_DaAn:
+            other.pic_DaAn = StoredPicture(QByteArray("b"));
+            break;
+        case TTiMu::Field::pic_Annex:
+            other.pic_Annex = StoredPicture(QByteArray("c"));
+            break;
+        default: {
+            // The text fields.
+            TTiMu texts;
+            texts.Description = texts.TiXing = texts.YuanYin = texts.Txt_TiMu = texts.Txt_DaAn =
+                texts.Txt_Annex = "x";
+            other.take(texts, f);
+        }
+        }
+        EXPECT_EQ(base.differences(other), TTiMu::Fields(f));
+        TTiMu back = base;
+        back.take(other, f);
+        EXPECT_EQ(back.differences(other), TTiMu::Fields());
+        back.take(base, TTiMu::allFields());
+        EXPECT_EQ(back.differences(base), TTiMu::Fields());
+    }
+}
+
 TEST_F(NotebookTest, PlansGrowByTheirOwnRule) {
     ASSERT_TRUE(notebook.addToPlan("J1", {"Q2", "Q4", "Q1"}).ok());
     EXPECT_EQ(notebook.planQuestions({"J1"}).value(), (QStringList{"Q4", "Q2", "Q1"}));

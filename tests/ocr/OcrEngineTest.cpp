@@ -159,3 +159,26 @@ TEST(OcrEngine, ReadsOneLineCutFromThePicture) {
     const OcrPage page = sharedEngine().Recognize(cut, OcrLanguage::Chinese);
     EXPECT_EQ(OcrEngine::ResultText(page, OcrLanguage::Chinese, true), kChineseLines[1]);
 }
+
+// Which recognitions go to PP-OCR first, and so wait for its models to load: English goes to
+// Tesseract's English data unless PP-OCR was chosen or that data is missing.
+TEST(OcrEngine, OnlyRecognitionsThatPpOcrReadsWaitForIt) {
+    QTemporaryDir noData;
+    const struct Case {
+        const char* name;
+        QString dataPath;
+        OcrEngineChoice choice;
+        OcrLanguage language;
+        bool ppOcr;
+    } cases[] = {
+        {"Chinese", {}, OcrEngineChoice::Automatic, OcrLanguage::Chinese, true},
+        {"English", {}, OcrEngineChoice::Automatic, OcrLanguage::English, false},
+        {"English, PP-OCR chosen", {}, OcrEngineChoice::PpOcr, OcrLanguage::English, true},
+        {"Chinese, Tesseract chosen", {}, OcrEngineChoice::Tesseract, OcrLanguage::Chinese, false},
+        {"English without its data", noData.path(), OcrEngineChoice::Automatic, OcrLanguage::English, true},
+    };
+    for (const Case& c : cases) {
+        const OcrEngine engine(c.dataPath, c.choice);
+        EXPECT_EQ(engine.readsWithPpOcr(c.language), c.ppOcr) << c.name;
+    }
+}

@@ -15,12 +15,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +199,58 @@ TEST_F(OcrModuleTest, EnglishOnTheAnswerTabAndClearingActOnThatTab) {
     module.actClear->trigger();
     EXPECT_TRUE(plain(module.richEdtDaAn).isEmpty());
     EXPECT_EQ(plain(module.richEdtTiMu), QStringLiteral("题目的文字"));
+}
+
+// English is read by Tesseract: it does not wait for PP-OCR's models to load, which only the first
+// Chinese recognition does.
+TEST_F(OcrModuleTest, EnglishDoesNotWaitForPpOcrToLoad) {
+    question.pictures[0] = TextPicture(kEnglishLines);
+    question.pictures[1] = TextPicture(kChineseLines);
+    open();
+    module.barItemLang->setChecked(true);
+    EXPECT_EQ(recognise().text, QString());
+    EXPECT_EQ(plain(module.richEdtTiMu).split(u'\n', Qt::SkipEmptyParts), kEnglishLines);
+    EXPECT_FALSE(module.engine().ppOcrSettled());
+    module.pcOCR->setCurrentIndex(1);
+    module.barItemLang->setChecked(false);
+    recognise();
+    EXPECT_TRUE(module.engine().ppOcrSettled());
+    EXPECT_EQ(plain(module.richEdtDaAn), kChineseLines.join(u'\n'));
+}
+
+// A second click on 文字识别 while a recognition runs reaches the page only after it (the window
+// system holds input while the page is busy). It must not start another recognition that appends
+// the same text again; a click once the page is idle does.
+TEST_F(OcrModuleTest, AClickHeldBackWhileRecognisingDoesNothing) {
+    question.pictures[0] = TextPicture(kChineseLines);
+    open();
+    module.show();
+    QWidget* button = module.barModuleBase->widgetForAction(module.actOCR);
+    ASSERT_TRUE(button);
+    const QPointF centre = QRectF(button->rect()).center();
+    bool clicked = false;
+    QObject::connect(module.richEdtTiMu, &QTextEdit::textChanged, button, [&] {
+        if (clicked)
+            return;
+        clicked = true; // the pupil clicks again while the first recognition is still running
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                        type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton)
+                                                                         : Qt::MouseButtons(Qt::NoButton),
+                                        Qt::NoModifier));
+    });
+    const BoxSeen box = WithBoxesClosed([&] {
+        QTest::mouseClick(button, Qt::LeftButton, {}, centre.toPoint());
+        QCoreApplication::processEvents(); // the program's event loop goes on
+    });
+    EXPECT_EQ(box.text, QString());
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(plain(module.richEdtTiMu), kChineseLines.join(u'\n'));
+    EXPECT_TRUE(module.actOCR->isEnabled());
+
+    WithBoxesClosed([&] { QTest::mouseClick(button, Qt::LeftButton, {}, centre.toPoint()); });
+    EXPECT_EQ(plain(module.richEdtTiMu), (kChineseLines + kChineseLines).join(u'\n'));
 }
 
 // Without PP-OCR's models the page still reads, with Tesseract, and says so.

@@ -9,6 +9,7 @@
 #include "common/TestSupport.h"
 #include "core/ColumnFilterProxy.h"
 #include "core/DataAccess.h"
+#include "core/Query.h"
 #include "core/TIniOptions.h"
 #include "export/TfraModuleExportLocal.h"
 #include "export/TfrmExportOptions.h"
@@ -261,6 +262,58 @@ TEST_F(MainWindowTest, EditCurTiMuOpensAQuestionOnceAndBringsItsPageBack) {
     edit->trigger(); // already open: its page comes to the front, no second page
     EXPECT_EQ(pages->count(), 2);
     EXPECT_EQ(window.fraModuleInput->CurItem()->TiMuID(), "e1");
+}
+
+// A question open in 录入错题 gets a higher level in the library; Ctrl+S on its page must not put
+// the old level back, and writes what the pupil changed there.
+TEST_F(MainWindowTest, CtrlSKeepsTheLevelTheLibraryRaisedWhileTheQuestionWasOpen) {
+    ExecSQL("insert into TiMu (TiMuID, JieGouID, PosID, ChuCuo, TiXing) values (?,?,?,?,?)",
+            {"lv", IniOptions().ConstCurMuLuID, "lv", 2, "选择题"});
+    const auto stored = [](const char* column) {
+        return OpenQuery("select * from TiMu where TiMuID = 'lv'")->field(QString::fromLatin1(column));
+    };
+    const auto tickInLibrary = [this] {
+        auto& rows = window.fraModuleList->fraList->rows();
+        for (int r = 0; r < rows.rowCount(); ++r)
+            if (rows.index(r, TiMuListModel::colTiMuID).data().toString() == "lv")
+                rows.setData(rows.index(r, TiMuListModel::colSel), Qt::Checked, Qt::CheckStateRole);
+        ASSERT_EQ(window.fraModuleList->fraList->CheckedIDs(false), QStringList({"lv"}));
+    };
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // In the library: tick it and 编辑 it, which opens its page in 录入错题.
+    window.tileCtrlMain->tile("tileItemList")->click();
+    tickInLibrary();
+    window.fraModuleList->actBatch_Edit->trigger();
+    ASSERT_EQ(open(), "tileItemInput");
+    TfraCuoTi* item = window.fraModuleInput->CurItem();
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->Level(), 2);
+    item->setTiXing("填空题"); // the pupil's own change on the page
+
+    // Back in the library: 提高层级.
+    window.tileCtrlMain->closeDetail();
+    window.tileCtrlMain->tile("tileItemList")->click();
+    tickInLibrary();
+    window.fraModuleList->actBatch_IncLvl->trigger();
+    ASSERT_EQ(stored("ChuCuo").toInt(), 3);
+
+    // Back on the page: Ctrl+S.
+    window.tileCtrlMain->closeDetail();
+    window.tileCtrlMain->tile("tileItemInput")->click();
+    ASSERT_EQ(window.fraModuleInput->CurItem(), item);
+    item->txtEdtDescription->setFocus();
+    QApplication::processEvents();
+    QString said;
+    AnswerBox(QMessageBox::Ok, &said);
+    QTest::keyClick(item->txtEdtDescription, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(said, QStringLiteral("保存成功！"));
+    EXPECT_EQ(stored("ChuCuo").toInt(), 3);
+    EXPECT_EQ(stored("TiXing").toString(), QStringLiteral("填空题"));
+    EXPECT_EQ(item->Level(), 3); // the page shows the library's level now
+    EXPECT_FALSE(item->isModified());
 }
 
 TEST_F(MainWindowTest, AFailingBatchStillShowsTheInputModuleAgain) {
