@@ -685,7 +685,8 @@ bool TfraCuoTi::Save(const QString& iMuLuID) {
     } else {
         m_stored = withoutDecodedPictures(stored);
         m_stored.take(record, write);
-        setMuLuID(stored.MuLuID); // the library may have moved it
+        if (!stored.MuLuID.isEmpty())
+            setMuLuID(stored.MuLuID); // the library may have moved it
         showFields(stored, fromLibrary);
     }
     markClean();
