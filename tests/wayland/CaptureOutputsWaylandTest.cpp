@@ -122,11 +122,8 @@ TEST_F(TwoOutputs, EachOutputShowsItsPartOfThePicture) {
 // from both, pixel for pixel.
 TEST_F(TwoOutputs, TheCaptureCutsAcrossBothOutputs) {
     const QRect cut(1100, 97, 400, 222); // the left output's right end and the primary's left end
-    startQuiredesk({QStringLiteral("--capture"), QStringLiteral("question")}, cut);
-    ASSERT_TRUE(quiredesk.waitForStarted());
-    ASSERT_TRUE(waitForHandedPicture(60000))
-        << "no question picture was handed on; quiredesk state " << quiredesk.state();
-    const QImage question = QImage(handedFile()).convertToFormat(QImage::Format_RGB32);
+    const QImage question = captureQuestion(cut);
+    ASSERT_FALSE(question.isNull());
     EXPECT_EQ(question.size(), cut.size());
     EXPECT_TRUE(question == whole.copy(cut)) << "the question is not the cut region of the two outputs";
 }

@@ -8,11 +8,8 @@
 // cut region is the question's picture, pixel for pixel.
 TEST_F(WaylandDesktop, CaptureQuestionCutsFromThePortalsPicture) {
     const QRect cut(211, 97, 333, 222);
-    startQuiredesk({QStringLiteral("--capture"), QStringLiteral("question")}, cut);
-    ASSERT_TRUE(quiredesk.waitForStarted());
-    ASSERT_TRUE(waitForHandedPicture(60000))
-        << "no question picture was handed on; quiredesk state " << quiredesk.state();
-    const QImage question = QImage(handedFile()).convertToFormat(QImage::Format_RGB32);
+    const QImage question = captureQuestion(cut);
+    ASSERT_FALSE(question.isNull());
     EXPECT_EQ(question.size(), cut.size());
     EXPECT_TRUE(question == known.copy(cut)) << "the question is not the cut region of the screen";
 

@@ -119,6 +119,15 @@ QString WaylandDesktop::handedFile() const {
     return work.filePath(QStringLiteral("question.png"));
 }
 
+QImage WaylandDesktop::captureQuestion(const QRect& cut) {
+    startQuiredesk({QStringLiteral("--capture"), QStringLiteral("question")}, cut);
+    if (!quiredesk.waitForStarted() || !waitForHandedPicture(60000)) {
+        ADD_FAILURE() << "no question picture was handed on; quiredesk state " << quiredesk.state();
+        return {};
+    }
+    return QImage(handedFile()).convertToFormat(QImage::Format_RGB32);
+}
+
 bool WaylandDesktop::waitForHandedPicture(int ms) {
     return PollUntil([&] { return QFile::exists(handedFile()) || quiredesk.state() == QProcess::NotRunning; },
                      ms) &&

@@ -29,6 +29,9 @@ protected:
     QString handedFile() const;
     // Until the question picture is handed on (false when quiredesk ends first or time runs out).
     bool waitForHandedPicture(int ms);
+    // `quiredesk --capture question` cutting `cut`: the picture it handed on (null, with the test
+    // failed, when none came).
+    QImage captureQuestion(const QRect& cut);
 
     TestProgramFolder folder;
     QTemporaryDir work, probe;
