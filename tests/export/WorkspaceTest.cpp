@@ -45,6 +45,18 @@ protected:
     QString text() const { return PlainWithPictures(*module.CurrentDoc()->CurRVEdit()->document()); }
     QString number(int n, qint64 row) const { return QStringLiteral("%1.(编号：%2)").arg(n).arg(row); }
 
+    // Types a name into the file dialog's name box as the pupil does, with the focus in it: without
+    // the focus the dialog puts the proposed file back in the box once its folder has been read
+    // (seen when that reading comes late, under the sanitizers).
+    static void typeName(QFileDialog* dialog, const QString& name) {
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(edit);
+        dialog->activateWindow();
+        edit->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 5000));
+        edit->setText(name);
+    }
+
     // Answers the next file dialog with the file (or cancels with an empty name); its name filters
     // and proposed file name go to the pointers when given; a filter given is chosen first.
     static void answerFileDialog(const QString& file, QStringList* filters = nullptr,
@@ -67,8 +79,7 @@ protected:
             if (!filter.isEmpty())
                 dialog->selectNameFilter(filter);
             dialog->setDirectory(QFileInfo(file).absolutePath());
-            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                edit->setText(QFileInfo(file).fileName());
+            typeName(dialog, QFileInfo(file).fileName());
             QMetaObject::invokeMethod(dialog, "accept");
         });
     }
@@ -380,7 +391,7 @@ TEST_F(WorkspaceTest, SaveAsWritesTheFormatTheFileNameSays) {
         proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
         proposedFolder = dialog->directory().absolutePath();
         dialog->setDirectory(out.path());
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("卷子");
+        typeName(dialog, "卷子");
         AnswerBox(QMessageBox::Yes, &asked);
         QMetaObject::invokeMethod(dialog, "accept");
     });
