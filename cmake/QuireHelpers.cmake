@@ -73,5 +73,6 @@ function(quire_add_test name)
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
         "QUIRE_OUTPUT_DIR=${QUIRE_OUTPUT_DIR}" "QUIRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-        "QUIRE_PPOCR_MODELS=${QUIRE_PPOCR_DIR}" "QUIRE_PPOCR_MODULE=$<TARGET_FILE:quire_ppocr>")
+        "QUIRE_PPOCR_MODELS=${QUIRE_PPOCR_DIR}" "QUIRE_PPOCR_MODULE=$<TARGET_FILE:quire_ppocr>"
+        "QUIRE_PAPER_MODULE=$<TARGET_FILE:quire_papercv>")
 endfunction()

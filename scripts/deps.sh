@@ -8,10 +8,10 @@
 set -e
 PACKAGES="cmake g++ make pkg-config ccache
 qt6-base-dev libqt6opengl6-dev libxkbcommon-dev qt6-charts-dev qt6-svg-dev qt6-translations-l10n
-qt6-image-formats-plugins qt6-wayland
+qt6-image-formats-plugins qt6-wayland qt6-pdf-dev
 libsqlcipher-dev libzip-dev zip unzip
 libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-script-hans tesseract-ocr-eng
-libopencv-dnn-dev libopencv-imgproc-dev python3-onnx
+libopencv-dnn-dev libopencv-imgproc-dev libopencv-photo-dev python3-onnx
 libxcb1-dev libxcb-keysyms1-dev fonts-noto-cjk xdg-utils shared-mime-info desktop-file-utils"
 case "$1" in
 --package) PACKAGES="$PACKAGES dpkg-dev file" ;;

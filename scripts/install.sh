@@ -13,7 +13,9 @@ chmod 700 "$PREFIX" "$PREFIX/backup" "$PREFIX/Import"
 for prog in quiredesk lumiscope quirectl; do
     [ -x "$SRC/$prog" ] && install -m 755 "$SRC/$prog" "$PREFIX/$prog.new" && mv -f "$PREFIX/$prog.new" "$PREFIX/$prog"
 done
-[ ! -f "$SRC/libquire_ppocr.so" ] || install -m 644 "$SRC/libquire_ppocr.so" "$PREFIX/libquire_ppocr.so"
+for module in libquire_ppocr.so libquire_papercv.so; do
+    [ ! -f "$SRC/$module" ] || install -m 644 "$SRC/$module" "$PREFIX/$module"
+done
 cp -R "$SRC/Custom/." "$PREFIX/Custom/"
 [ ! -d "$SRC/ppocr" ] || { mkdir -p "$PREFIX/ppocr" && cp -R "$SRC/ppocr/." "$PREFIX/ppocr/"; }
 [ -f "$PREFIX/Mindora_Quire_V4.db" ] || install -m 600 "$SRC/Mindora_Quire_V4.db" "$PREFIX/Mindora_Quire_V4.db"

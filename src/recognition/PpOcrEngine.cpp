@@ -1,48 +1,20 @@
 #include "recognition/PpOcrEngine.h"
 
+#include "core/ProgramModule.h"
 #include "recognition/PpOcrBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <dlfcn.h>
 
 namespace {
-const char* const kModuleName = "libquire_ppocr.so";
-
-// The module, opened once and kept for the rest of the run (the models it made live in it).
 PpOcrCreate openModule() {
-    static PpOcrCreate create = nullptr;
-    if (create)
-        return create;
-    const QDir program(QCoreApplication::applicationDirPath());
-    QStringList candidates;
-    const QString configured = qEnvironmentVariable("QUIRE_PPOCR_MODULE");
-    if (!configured.isEmpty())
-        candidates << configured;
-    candidates << program.filePath(QString::fromLatin1(kModuleName))
-               << QDir::cleanPath(program.filePath(QStringLiteral("../lib/quiredesk/") +
-                                                   QString::fromLatin1(kModuleName)));
-    QString why;
-    for (const QString& file : candidates) {
-        if (!QFileInfo::exists(file))
-            continue;
-        void* handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            why = QString::fromLocal8Bit(dlerror());
-            continue;
-        }
-        if (auto* entry = reinterpret_cast<PpOcrCreate>(dlsym(handle, "quire_ppocr_create"))) {
-            create = entry;
-            return create;
-        }
-        why = file + QStringLiteral(" has no entry point");
-        dlclose(handle);
+    try {
+        return reinterpret_cast<PpOcrCreate>(
+            ProgramModule::entryPoint("libquire_ppocr.so", "QUIRE_PPOCR_MODULE", "quire_ppocr_create"));
+    } catch (const ProgramModule::Missing& missing) {
+        throw OcrEngine::Refused(missing.what());
     }
-    throw OcrEngine::Refused(why.isEmpty()
-                                 ? std::string("the PP-OCR module ") + kModuleName + " is not installed"
-                                 : "the PP-OCR module cannot be opened: " + why.toStdString());
 }
 } // namespace
 

@@ -1,0 +1,5 @@
+#include "paper/module/InkRemoval.h"
+
+cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>&) {
+    return bgr.clone();
+}
