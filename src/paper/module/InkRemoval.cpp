@@ -1,5 +1,222 @@
 #include "paper/module/InkRemoval.h"
 
-cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>&) {
-    return bgr.clone();
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+// Chroma (largest minus smallest channel) tells ink from print and paper: black and grey print and
+// white or tinted paper have little of it. A pen stroke has a lot; the blurred fringe a stroke leaves
+// on paper (anti-aliasing, JPEG) has some, and counts only beside a stroke.
+constexpr int kStrokeChroma = 30;
+constexpr int kFaintChroma = 8;
+// The background is estimated on a picture this many times smaller, in windows this wide there:
+// wider than a pen stroke or a printed stroke, narrower than the light changes across a photo.
+constexpr int kShrink = 4;
+constexpr int kPaperWindow = 9;
+// Telea's neighbourhood when print under the ink is filled in, and the tiles it works in (filling the
+// whole picture at once would walk every pixel of it for a few strokes).
+constexpr double kFillRadius = 3;
+constexpr int kTile = 192;
+
+// The hues (degrees) of each ink. Red wraps round 0; orange and yellow (13°–75°), and the desk or a wooden table (about 25°) are never ink, so a
+// warm light on the paper is not taken for red.
+struct HueRange {
+    int from, to;
+};
+HueRange hues(InkColour colour) {
+    switch (colour) {
+    case InkColour::Red:
+        return {330, 373};
+    case InkColour::Blue:
+        return {185, 262};
+    case InkColour::Green:
+        return {75, 170};
+    case InkColour::Purple:
+        return {262, 325};
+    }
+    return {0, -1};
+}
+
+std::array<bool, 360> chosenHues(const QList<InkColour>& colours) {
+    std::array<bool, 360> chosen{};
+    for (const InkColour colour : colours) {
+        const HueRange range = hues(colour);
+        for (int h = range.from; h < range.to; ++h)
+            chosen[static_cast<size_t>(h % 360)] = true;
+    }
+    return chosen;
+}
+
+int hueOf(int b, int g, int r, int high, int chroma) {
+    double h;
+    if (high == r)
+        h = 60.0 * (g - b) / chroma;
+    else if (high == g)
+        h = 120.0 + 60.0 * (b - r) / chroma;
+    else
+        h = 240.0 + 60.0 * (r - g) / chroma;
+    const int degrees = static_cast<int>(std::lround(h));
+    return (degrees % 360 + 360) % 360;
+}
+
+int lumaOf(const cv::Vec3b& p) {
+    return (29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8;
+}
+
+// Pixels of the chosen inks' hues: strokes (strong colour) and faint ones (which are ink only
+// beside a stroke). False when there is no stroke, as in a black-and-white picture.
+bool inkHues(const cv::Mat& bgr, const std::array<bool, 360>& chosen, cv::Mat& stroke, cv::Mat& faint) {
+    stroke = cv::Mat(bgr.size(), CV_8U, cv::Scalar(0));
+    faint = cv::Mat(bgr.size(), CV_8U, cv::Scalar(0));
+    bool any = false;
+    for (int y = 0; y < bgr.rows; ++y) {
+        const auto* row = bgr.ptr<cv::Vec3b>(y);
+        auto* strokeRow = stroke.ptr<uchar>(y);
+        auto* faintRow = faint.ptr<uchar>(y);
+        for (int x = 0; x < bgr.cols; ++x) {
+            const int b = row[x][0], g = row[x][1], r = row[x][2];
+            const int high = std::max({b, g, r});
+            const int chroma = high - std::min({b, g, r});
+            if (chroma < kFaintChroma || !chosen[static_cast<size_t>(hueOf(b, g, r, high, chroma))])
+                continue;
+            // Little colour on a bright pixel is paper's tint; on a dark one it is the print's.
+            if (chroma >= kStrokeChroma && chroma * 4 >= high) {
+                strokeRow[x] = 255;
+                any = true;
+            } else {
+                faintRow[x] = 255;
+            }
+        }
+    }
+    return any;
+}
+
+// The paper's colour around every place, small: the brightest of each channel in a window wider
+// than the strokes (ink and print are darker than their paper in every channel), smoothed.
+cv::Mat paperColour(const cv::Mat& bgr) {
+    cv::Mat small;
+    cv::resize(bgr, small, cv::Size((bgr.cols + kShrink - 1) / kShrink, (bgr.rows + kShrink - 1) / kShrink),
+               0, 0, cv::INTER_AREA);
+    cv::dilate(small, small, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kPaperWindow, kPaperWindow)));
+    cv::blur(small, small, cv::Size(kPaperWindow, kPaperWindow));
+    return small;
+}
+
+// The paper's colour at (x, y) of the full picture, interpolated from the small one.
+cv::Vec3b paperAt(const cv::Mat& paper, int x, int y) {
+    const float fx = std::clamp((x + 0.5f) / kShrink - 0.5f, 0.0f, float(paper.cols - 1));
+    const float fy = std::clamp((y + 0.5f) / kShrink - 0.5f, 0.0f, float(paper.rows - 1));
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, paper.cols - 1), y1 = std::min(y0 + 1, paper.rows - 1);
+    const float ax = fx - float(x0), ay = fy - float(y0);
+    const auto& p00 = paper.at<cv::Vec3b>(y0, x0);
+    const auto& p01 = paper.at<cv::Vec3b>(y0, x1);
+    const auto& p10 = paper.at<cv::Vec3b>(y1, x0);
+    const auto& p11 = paper.at<cv::Vec3b>(y1, x1);
+    cv::Vec3b out;
+    for (int c = 0; c < 3; ++c)
+        out[c] = cv::saturate_cast<uchar>((1 - ay) * ((1 - ax) * p00[c] + ax * p01[c]) +
+                                          ay * ((1 - ax) * p10[c] + ax * p11[c]));
+    return out;
+}
+
+// How far print may lie hidden under the ink: about a stroke's width (area over half its outline).
+int strokeWidth(const cv::Mat& mask) {
+    cv::Mat inner;
+    cv::erode(mask, inner, cv::Mat());
+    const double area = cv::countNonZero(mask);
+    const double outline = area - cv::countNonZero(inner);
+    if (outline <= 0)
+        return 2;
+    return std::clamp(static_cast<int>(std::lround(2 * area / outline)), 2, 16);
+}
+
+// Print near the ink: dark pixels (against their paper) beside it that are not ink themselves.
+cv::Mat printBeside(const cv::Mat& bgr, const cv::Mat& paper, const cv::Mat& ink, int reach) {
+    cv::Mat band;
+    cv::dilate(ink, band, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    cv::Mat print(bgr.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < bgr.rows; ++y) {
+        const auto* row = bgr.ptr<cv::Vec3b>(y);
+        const auto* bandRow = band.ptr<uchar>(y);
+        const auto* inkRow = ink.ptr<uchar>(y);
+        auto* printRow = print.ptr<uchar>(y);
+        for (int x = 0; x < bgr.cols; ++x)
+            if (bandRow[x] && !inkRow[x] && 2 * lumaOf(row[x]) < lumaOf(paperAt(paper, x, y)))
+                printRow[x] = 255;
+    }
+    return print;
+}
+
+// Telea's inpainting of `mask` in `picture`, tile by tile, only where the mask has pixels.
+void fillIn(cv::Mat& picture, const cv::Mat& mask, int margin) {
+    for (int top = 0; top < picture.rows; top += kTile)
+        for (int left = 0; left < picture.cols; left += kTile) {
+            const cv::Rect tile(left, top, std::min(kTile, picture.cols - left), std::min(kTile, picture.rows - top));
+            if (cv::countNonZero(mask(tile)) == 0)
+                continue;
+            const cv::Rect around = (tile + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) &
+                                    cv::Rect(0, 0, picture.cols, picture.rows);
+            cv::Mat filled;
+            cv::inpaint(picture(around), mask(around), filled, kFillRadius, cv::INPAINT_TELEA);
+            filled(cv::Rect(tile.tl() - around.tl(), tile.size())).copyTo(picture(tile));
+        }
+}
+} // namespace
+
+cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) {
+    cv::Mat out = bgr.clone();
+    cv::Mat ink, faint;
+    if (!inkHues(bgr, chosenHues(colours), ink, faint))
+        return out;
+    const cv::Mat paper = paperColour(bgr);
+    const int reach = strokeWidth(ink) + 2;
+
+    // A stroke's fringe on the paper (anti-aliasing, a JPEG's blur and ringing) goes with it; faint
+    // colour darker than halfway to black is print the stroke touches.
+    cv::Mat near;
+    cv::dilate(ink, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    for (int y = 0; y < bgr.rows; ++y) {
+        const auto* row = bgr.ptr<cv::Vec3b>(y);
+        const auto* faintRow = faint.ptr<uchar>(y);
+        const auto* nearRow = near.ptr<uchar>(y);
+        auto* inkRow = ink.ptr<uchar>(y);
+        for (int x = 0; x < bgr.cols; ++x)
+            if (faintRow[x] && nearRow[x] && 2 * lumaOf(row[x]) >= lumaOf(paperAt(paper, x, y)))
+                inkRow[x] = 255;
+    }
+
+    // Print the ink hid is restored from the print around it, where print meets the ink; the rest
+    // of the ink becomes paper.
+    cv::Mat hidden;
+    cv::dilate(printBeside(bgr, paper, ink, reach), hidden,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    cv::bitwise_and(hidden, ink, hidden);
+
+    for (int y = 0; y < out.rows; ++y) {
+        auto* row = out.ptr<cv::Vec3b>(y);
+        const auto* inkRow = ink.ptr<uchar>(y);
+        for (int x = 0; x < out.cols; ++x)
+            if (inkRow[x])
+                row[x] = paperAt(paper, x, y);
+    }
+    fillIn(out, hidden, reach + static_cast<int>(kFillRadius) + 2);
+
+    // Filling in also draws print out of the ink where it only touched the stroke; what comes out
+    // paler than halfway to the print is paper.
+    for (int y = 0; y < out.rows; ++y) {
+        auto* row = out.ptr<cv::Vec3b>(y);
+        const auto* hiddenRow = hidden.ptr<uchar>(y);
+        for (int x = 0; x < out.cols; ++x)
+            if (hiddenRow[x]) {
+                const cv::Vec3b background = paperAt(paper, x, y);
+                if (5 * lumaOf(row[x]) > 3 * lumaOf(background))
+                    row[x] = background;
+            }
+    }
+    return out;
 }

@@ -1,0 +1,235 @@
+// 去除笔迹 on rendered exam pages with red and blue pen marks: the ink goes, the print stays, and the
+// recognition reads the cleaned page about as well as the page before it was marked.
+#include "ExamLines.h"
+#include "ExamPage.h"
+#include "InkFixture.h"
+#include "PhotoFixture.h"
+#include "paper/PaperTools.h"
+#include "platform/imaging/ImageProcessing.h"
+#include "recognition/OcrEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QPainter>
+
+#include <cstdio>
+
+namespace {
+// 150 DPI keeps the pages small enough for a unit test; the benchmark works at 300.
+constexpr double kDpi = 150;
+
+const QImage& cleanPage() {
+    static const QImage page = ExamPage::render(ExamPage::A4, kDpi);
+    return page;
+}
+
+// A pixel that reads as red, blue or green ink: one channel well above both others, which are
+// close to each other (a brown desk, red well above a green above blue, is not red ink).
+bool stands(int one, int other, int third) {
+    const int above = one - std::max(other, third);
+    return above >= 40 && 2 * std::abs(other - third) < above;
+}
+bool isRed(QRgb p) {
+    return stands(qRed(p), qGreen(p), qBlue(p));
+}
+bool isBlue(QRgb p) {
+    return stands(qBlue(p), qRed(p), qGreen(p));
+}
+bool isGreen(QRgb p) {
+    return stands(qGreen(p), qRed(p), qBlue(p));
+}
+
+double share(const QImage& picture, bool (*counted)(QRgb)) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    qint64 n = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            n += counted(line[x]) ? 1 : 0;
+    }
+    return double(n) / (double(rgb.width()) * rgb.height());
+}
+
+double redOrBlueShare(const QImage& picture) {
+    return share(picture, [](QRgb p) { return isRed(p) || isBlue(p); });
+}
+
+// The print of a page against the print of the page before it was marked: dark pixels of the
+// original missing from the other (lost) and dark pixels the original has not (added), over the
+// original's dark pixels. A pixel with its counterpart one pixel away counts as kept.
+struct PrintChange {
+    double lost = 0, added = 0;
+};
+
+QImage darkPixels(const QImage& picture) {
+    QImage dark = picture.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < dark.height(); ++y) {
+        uchar* line = dark.scanLine(y);
+        for (int x = 0; x < dark.width(); ++x)
+            line[x] = line[x] < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+bool darkNear(const QImage& dark, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < dark.width() && ny < dark.height() && dark.constScanLine(ny)[nx])
+                return true;
+        }
+    return false;
+}
+
+PrintChange printChange(const QImage& original, const QImage& other) {
+    const QImage a = darkPixels(original), b = darkPixels(other);
+    qint64 dark = 0, lost = 0, added = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const bool inA = a.constScanLine(y)[x], inB = b.constScanLine(y)[x];
+            dark += inA;
+            lost += inA && !darkNear(b, x, y);
+            added += inB && !darkNear(a, x, y);
+        }
+    return {double(lost) / double(dark), double(added) / double(dark)};
+}
+
+QImage jpeg(const QImage& picture, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", quality);
+    return QImage::fromData(bytes, "JPG");
+}
+
+QImage removeRedAndBlue(const QImage& picture) {
+    return PaperTools::removeInk(picture, InkColours::defaults());
+}
+
+// The largest change of any channel between two pictures of one size.
+int largestChange(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
+                                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col]))});
+    }
+    return largest;
+}
+} // namespace
+
+// The marked page as a screenshot and as a JPEG: the ink is gone, the print as it was.
+TEST(InkRemoval, TakesRedAndBlueInkOffAndKeepsThePrint) {
+    const QImage inked = InkFixture::inked(cleanPage());
+    const struct {
+        const char* name;
+        QImage picture;
+        double lostAtMost, addedAtMost;
+    } cases[] = {{"screenshot", inked, 0.02, 0.01}, {"jpeg 80", jpeg(inked, 80), 0.03, 0.02}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(redOrBlueShare(c.picture), 0.005) << "the fixture inks the page";
+        const PrintChange before = printChange(cleanPage(), c.picture);
+        ASSERT_GT(before.added, 0.1) << "the ink adds dark pixels to the print";
+
+        const QImage cleaned = removeRedAndBlue(c.picture);
+        if (qEnvironmentVariableIsSet("INKDUMP")) { c.picture.save(QString("/tmp/i30ink/%1-in.png").arg(c.name)); cleaned.save(QString("/tmp/i30ink/%1-out.png").arg(c.name)); }
+        ASSERT_EQ(cleaned.size(), c.picture.size());
+        EXPECT_LT(redOrBlueShare(cleaned), 0.0005);
+        const PrintChange after = printChange(cleanPage(), cleaned);
+        std::printf("%s: print lost %.2f %%, added %.2f %% (inked: lost %.2f %%, added %.2f %%)\n", c.name,
+                    100 * after.lost, 100 * after.added, 100 * before.lost, 100 * before.added);
+        EXPECT_LT(after.lost, c.lostAtMost);
+        EXPECT_LT(after.added, c.addedAtMost);
+    }
+}
+
+// A phone photo of the marked page, shadow and JPEG included: the ink goes, and the photo is the
+// photo of the page before it was marked but for the ink's places.
+TEST(InkRemoval, TakesInkOffAPhoto) {
+    const QImage photo = PhotoFixture::take(InkFixture::inked(cleanPage())).picture;
+    const QImage unmarked = PhotoFixture::take(cleanPage()).picture;
+    ASSERT_GT(redOrBlueShare(photo), 0.001);
+    const QImage cleaned = removeRedAndBlue(photo);
+    if (qEnvironmentVariableIsSet("INKDUMP")) { photo.save("/tmp/i30ink/photo-in.png"); cleaned.save("/tmp/i30ink/photo-out.png"); }
+    EXPECT_LT(redOrBlueShare(cleaned), 0.0005);
+    const PrintChange change = printChange(unmarked, cleaned);
+    std::printf("photo: print lost %.2f %%, added %.2f %%\n", 100 * change.lost, 100 * change.added);
+    EXPECT_LT(change.lost, 0.01);
+    EXPECT_LT(change.added, 0.01);
+}
+
+// Pictures without the chosen ink come back as they were: a clean page, its JPEG and its photo
+// (a little changed at most), a bleached inked page and a grey one (not at all).
+TEST(InkRemoval, LeavesPicturesWithoutInkAsTheyAre) {
+    const QImage bleached = ImageProcessing::Bleach(InkFixture::inked(cleanPage()), 30, 20);
+    const struct {
+        const char* name;
+        QImage picture;
+        int changeAtMost;
+    } cases[] = {{"clean page", cleanPage(), 0},
+                 {"jpeg", jpeg(cleanPage(), 80), 8},
+                 {"photo", PhotoFixture::take(cleanPage()).picture, 8},
+                 {"bleached", bleached, 0},
+                 {"grey", cleanPage().convertToFormat(QImage::Format_Grayscale8), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage cleaned = removeRedAndBlue(c.picture);
+        if (qEnvironmentVariableIsSet("INKDUMP")) { c.picture.save(QString("/tmp/i30ink/%1-in.png").arg(c.name)); cleaned.save(QString("/tmp/i30ink/%1-out.png").arg(c.name)); }
+        ASSERT_EQ(cleaned.size(), c.picture.size());
+        EXPECT_LE(largestChange(cleaned, c.picture), c.changeAtMost);
+    }
+}
+
+// Only the chosen inks go: green stays when red and blue are chosen, and goes when it is chosen.
+TEST(InkRemoval, TakesOnlyTheChosenColours) {
+    const QImage inked = InkFixture::inked(cleanPage(), QColor(20, 150, 40), QColor(30, 60, 200));
+    const double green = share(inked, isGreen);
+    ASSERT_GT(green, 0.001);
+    const struct {
+        QList<InkColour> colours;
+        bool greenStays, blueStays;
+    } cases[] = {{InkColours::defaults(), true, false},
+                 {{InkColour::Green}, false, true},
+                 {{InkColour::Red}, true, true},
+                 {{InkColour::Purple}, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(InkColours::toSetting(c.colours).toStdString());
+        const QImage cleaned = PaperTools::removeInk(inked, c.colours);
+        EXPECT_EQ(share(cleaned, isGreen) > green * 0.95, c.greenStays) << share(cleaned, isGreen);
+        EXPECT_EQ(share(cleaned, isBlue) > share(inked, isBlue) * 0.95, c.blueStays) << share(cleaned, isBlue);
+        EXPECT_EQ(share(cleaned, isGreen) < 0.0005, !c.greenStays);
+    }
+}
+
+// Character error rates on the lines the marks cross: the cleaned page reads about as well as the
+// clean one, and much better than the marked page bleached (which turns the ink into black strokes).
+TEST(InkRemoval, CleanedPageReadsLikeTheCleanPage) {
+    OcrEngine engine({}, OcrEngineChoice::PpOcr);
+    ASSERT_TRUE(engine.loadPpOcr()) << "the build puts the rewritten models in QUIRE_PPOCR_MODELS";
+    const QImage inked = InkFixture::inked(cleanPage());
+    const struct {
+        const char* name;
+        QImage page;
+    } pages[] = {{"clean", cleanPage()},
+                 {"inked, bleached", ImageProcessing::Bleach(inked, 30, 20)},
+                 {"cleaned", removeRedAndBlue(inked)}};
+    double rates[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        ExamLines::Errors errors;
+        for (const int line : InkFixture::crossedLines()) {
+            const QImage cut = pages[i].page.copy(ExamPage::lineRect(cleanPage().size(), line));
+            const QString reading = engine.Recognize(cut, OcrLanguage::Chinese).text;
+            errors += ExamLines::Compare(ExamPage::lines().at(line), reading);
+            std::printf("  %s %d: %s\n", pages[i].name, line, qPrintable(reading.simplified()));
+        }
+        rates[i] = errors.rate();
+        std::printf("%s: %.1f %%\n", pages[i].name, 100 * rates[i]);
+    }
+    EXPECT_LE(rates[2], rates[0] + 0.03);
+    EXPECT_GT(rates[1], rates[2] + 0.05);
+}
