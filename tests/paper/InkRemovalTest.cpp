@@ -218,6 +218,22 @@ TEST(InkRemoval, TakesOnlyTheChosenColours) {
     }
 }
 
+// A pen nearly black (ink on toner, where a pen crossed the print, looks so) is print: only its
+// colour shows whether it is ink, and it has almost none. A blue pen beside it goes.
+TEST(InkRemoval, KeepsNearlyBlackInkAsPrint) {
+    QImage dark = cleanPage().copy();
+    const QRect blank = ExamPage::lineRect(dark.size(), 20);
+    QPainter(&dark).fillRect(blank.adjusted(0, 10, 0, 14 - blank.height()), QColor(25, 25, 70));
+    QImage inked = dark.copy();
+    QPainter(&inked).fillRect(blank.adjusted(0, 30, 0, 34 - blank.height()), QColor(30, 60, 200));
+
+    const QImage cleaned = removeRedAndBlue(inked);
+    const PrintChange change = printChange(dark, cleaned);
+    EXPECT_LT(change.lost, 0.001);
+    EXPECT_LT(change.added, 0.001);
+    EXPECT_EQ(cleaned.pixel(blank.center().x(), blank.top() + 32), qRgb(255, 255, 255));
+}
+
 // Character error rates on the lines the marks cross: the cleaned page reads about as well as the
 // clean one, and much better than the marked page bleached (which turns the ink into black strokes).
 TEST(InkRemoval, CleanedPageReadsLikeTheCleanPage) {
@@ -244,4 +260,14 @@ TEST(InkRemoval, CleanedPageReadsLikeTheCleanPage) {
     }
     EXPECT_LE(rates[2], rates[0] + 0.03);
     EXPECT_GT(rates[1], rates[2] + 0.05);
+}
+TEST(InkRemoval, ScratchDump) {
+    if (!qEnvironmentVariableIsSet("INKDUMP")) GTEST_SKIP();
+    const QImage page = InkFixture::inked(ExamPage::render(ExamPage::A4, 300));
+    page.save("/tmp/i30ink/a4-in.png");
+    removeRedAndBlue(page).save("/tmp/i30ink/a4-out.png");
+    const QImage j = jpeg(page, 80);
+    removeRedAndBlue(j).save("/tmp/i30ink/a4j-out.png");
+    removeRedAndBlue(InkFixture::inked(cleanPage())).save("/tmp/i30ink/screenshot-out.png");
+    InkFixture::inked(cleanPage()).save("/tmp/i30ink/screenshot-in.png");
 }

@@ -13,6 +13,8 @@ namespace {
 // on paper (anti-aliasing, JPEG) has some, and counts only beside a stroke.
 constexpr int kStrokeChroma = 30;
 constexpr int kFaintChroma = 8;
+// Percent of the paper's brightness under which a coloured pixel is nearly black: print.
+constexpr int kNearlyBlack = 35;
 // The background is estimated on a picture this many times smaller, in windows this wide there:
 // wider than a pen stroke or a printed stroke, narrower than the light changes across a photo.
 constexpr int kShrink = 4;
@@ -22,8 +24,8 @@ constexpr int kPaperWindow = 9;
 constexpr double kFillRadius = 3;
 constexpr int kTile = 192;
 
-// The hues (degrees) of each ink. Red wraps round 0; orange and yellow (13°–75°), and the desk or a wooden table (about 25°) are never ink, so a
-// warm light on the paper is not taken for red.
+// The hues (degrees) of each ink. Red wraps round 0; orange and yellow (13°–75°) are never ink, so
+// a warm light on the paper or a wooden desk (about 25°) is not taken for red.
 struct HueRange {
     int from, to;
 };
@@ -36,19 +38,33 @@ HueRange hues(InkColour colour) {
     case InkColour::Green:
         return {75, 170};
     case InkColour::Purple:
-        return {262, 325};
+        return {262, 330};
     }
-    return {0, -1};
+    return {0, 0};
 }
 
-std::array<bool, 360> chosenHues(const QList<InkColour>& colours) {
-    std::array<bool, 360> chosen{};
-    for (const InkColour colour : colours) {
-        const HueRange range = hues(colour);
-        for (int h = range.from; h < range.to; ++h)
-            chosen[static_cast<size_t>(h % 360)] = true;
-    }
-    return chosen;
+// What a hue is to the removal: a chosen ink's, one where two chosen inks blend (purple where red
+// crosses blue; only beside a stroke), or another.
+enum HueRole : uchar { Other, Blend, Chosen };
+using HueRoles = std::array<HueRole, 360>;
+
+HueRoles hueRoles(const QList<InkColour>& colours) {
+    HueRoles roles{};
+    const auto mark = [&](int from, int to, HueRole role) {
+        for (int h = from; h < to; ++h)
+            roles[static_cast<size_t>(h % 360)] = std::max(roles[static_cast<size_t>(h % 360)], role);
+    };
+    for (const InkColour colour : colours)
+        mark(hues(colour).from, hues(colour).to, Chosen);
+    for (const InkColour one : colours)
+        for (const InkColour other : colours) {
+            // The shorter way round from one's range to the other's.
+            const int gap = ((hues(other).from - hues(one).to) % 360 + 360) % 360;
+            const int back = ((hues(one).from - hues(other).to) % 360 + 360) % 360;
+            if (one != other && gap <= back)
+                mark(hues(one).to, hues(one).to + gap, Blend);
+        }
+    return roles;
 }
 
 int hueOf(int b, int g, int r, int high, int chroma) {
@@ -67,9 +83,16 @@ int lumaOf(const cv::Vec3b& p) {
     return (29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8;
 }
 
-// Pixels of the chosen inks' hues: strokes (strong colour) and faint ones (which are ink only
-// beside a stroke). False when there is no stroke, as in a black-and-white picture.
-bool inkHues(const cv::Mat& bgr, const std::array<bool, 360>& chosen, cv::Mat& stroke, cv::Mat& faint) {
+// Pixels of the chosen inks: strokes (strong colour of a chosen hue) and, as candidates for a
+// stroke's fringe, two inks' blend (kBlend) and faint colour of a chosen or blended hue
+// (kFaintOfInk). False when there is no stroke, as in a black-and-white picture.
+constexpr uchar kBlend = 255;
+constexpr uchar kFaintOfInk = 128;
+// The removal's mask: ink (which may hide print) and a stroke's pale fringe.
+constexpr uchar kInk = 255;
+constexpr uchar kPale = 128;
+
+bool inkHues(const cv::Mat& bgr, const HueRoles& roles, cv::Mat& stroke, cv::Mat& faint) {
     stroke = cv::Mat(bgr.size(), CV_8U, cv::Scalar(0));
     faint = cv::Mat(bgr.size(), CV_8U, cv::Scalar(0));
     bool any = false;
@@ -81,14 +104,16 @@ bool inkHues(const cv::Mat& bgr, const std::array<bool, 360>& chosen, cv::Mat& s
             const int b = row[x][0], g = row[x][1], r = row[x][2];
             const int high = std::max({b, g, r});
             const int chroma = high - std::min({b, g, r});
-            if (chroma < kFaintChroma || !chosen[static_cast<size_t>(hueOf(b, g, r, high, chroma))])
+            if (chroma < kFaintChroma)
                 continue;
+            const HueRole role = roles[static_cast<size_t>(hueOf(b, g, r, high, chroma))];
             // Little colour on a bright pixel is paper's tint; on a dark one it is the print's.
-            if (chroma >= kStrokeChroma && chroma * 4 >= high) {
-                strokeRow[x] = 255;
+            const bool strong = chroma >= kStrokeChroma && chroma * 4 >= high;
+            if (strong && role == Chosen) {
+                strokeRow[x] = kInk;
                 any = true;
-            } else {
-                faintRow[x] = 255;
+            } else if (role != Other) {
+                faintRow[x] = strong ? kBlend : kFaintOfInk;
             }
         }
     }
@@ -171,13 +196,33 @@ void fillIn(cv::Mat& picture, const cv::Mat& mask, int margin) {
 cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) {
     cv::Mat out = bgr.clone();
     cv::Mat ink, faint;
-    if (!inkHues(bgr, chosenHues(colours), ink, faint))
+    if (!inkHues(bgr, hueRoles(colours), ink, faint))
         return out;
     const cv::Mat paper = paperColour(bgr);
+    // Where a pen crosses the print, the ink on the toner looks nearly black: dark in every channel
+    // (a pen's colour keeps one channel bright). That is print, kept as it is.
+    bool anyInk = false;
+    for (int y = 0; y < bgr.rows; ++y) {
+        const auto* row = bgr.ptr<cv::Vec3b>(y);
+        auto* inkRow = ink.ptr<uchar>(y);
+        for (int x = 0; x < bgr.cols; ++x)
+            if (inkRow[x]) {
+                const cv::Vec3b background = paperAt(paper, x, y);
+                const int high = std::max({row[x][0], row[x][1], row[x][2]});
+                if (100 * high < kNearlyBlack * std::max({background[0], background[1], background[2]}))
+                    inkRow[x] = 0;
+                else
+                    anyInk = true;
+            }
+    }
+    if (!anyInk)
+        return out;
     const int reach = strokeWidth(ink) + 2;
 
-    // A stroke's fringe on the paper (anti-aliasing, a JPEG's blur and ringing) goes with it; faint
-    // colour darker than halfway to black is print the stroke touches.
+    // A stroke's fringe on the paper (anti-aliasing, a JPEG's blur and ringing, where two inks
+    // cross) goes with it. Faint colour of the ink darker than halfway to black is print the stroke
+    // touches; other pixels beside a stroke are its fringe when they are nearly paper, and become
+    // paper without hiding print (kPale).
     cv::Mat near;
     cv::dilate(ink, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
     for (int y = 0; y < bgr.rows; ++y) {
@@ -186,8 +231,14 @@ cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) 
         const auto* nearRow = near.ptr<uchar>(y);
         auto* inkRow = ink.ptr<uchar>(y);
         for (int x = 0; x < bgr.cols; ++x)
-            if (faintRow[x] && nearRow[x] && 2 * lumaOf(row[x]) >= lumaOf(paperAt(paper, x, y)))
-                inkRow[x] = 255;
+            if (nearRow[x] && !inkRow[x]) {
+                const int paperLuma = lumaOf(paperAt(paper, x, y));
+                const int luma = lumaOf(row[x]);
+                if (faintRow[x] == kBlend || (faintRow[x] == kFaintOfInk && 2 * luma >= paperLuma))
+                    inkRow[x] = kInk;
+                else if (4 * luma >= 3 * paperLuma)
+                    inkRow[x] = kPale;
+            }
     }
 
     // Print the ink hid is restored from the print around it, where print meets the ink; the rest
@@ -195,7 +246,9 @@ cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) 
     cv::Mat hidden;
     cv::dilate(printBeside(bgr, paper, ink, reach), hidden,
                cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
-    cv::bitwise_and(hidden, ink, hidden);
+    cv::Mat hiding;
+    cv::threshold(ink, hiding, kPale, 255, cv::THRESH_BINARY);
+    cv::bitwise_and(hidden, hiding, hidden);
 
     for (int y = 0; y < out.rows; ++y) {
         auto* row = out.ptr<cv::Vec3b>(y);
@@ -214,7 +267,7 @@ cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) 
         for (int x = 0; x < out.cols; ++x)
             if (hiddenRow[x]) {
                 const cv::Vec3b background = paperAt(paper, x, y);
-                if (5 * lumaOf(row[x]) > 3 * lumaOf(background))
+                if (5 * lumaOf(row[x]) > 4 * lumaOf(background))
                     row[x] = background;
             }
     }
