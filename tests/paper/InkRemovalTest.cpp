@@ -130,7 +130,8 @@ int largestChange(const QImage& a, const QImage& b) {
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col)
             largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
-                                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col]))});
+                                std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                std::abs(qBlue(p[col]) - qBlue(q[col]))});
     }
     return largest;
 }
@@ -176,6 +177,51 @@ TEST(InkRemoval, TakesInkOffAPhoto) {
     EXPECT_LT(change.added, 0.02);
 }
 
+// Print under a solid pen stroke is filled in from the print around it: red strokes across the
+// answer box's rules and across the strokes of printed characters. Of the print the ink covered,
+// most comes back, and little print is made up under it.
+TEST(InkRemoval, RestoresThePrintTheInkCrossed) {
+    const QImage& page = cleanPage();
+    QImage inked = page.copy();
+    {
+        QPainter painter(&inked);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(220, 30, 35), 3, Qt::SolidLine, Qt::FlatCap));
+        const QRect box = ExamPage::lineRect(page.size(), 14).adjusted(0, 14, 0, 29 * 6);
+        for (int i = 1; i < 8; ++i) {
+            const int x = box.left() + i * box.width() / 8;
+            painter.drawLine(x, box.top() - 15, x + 6, box.top() + 15);
+            painter.drawLine(x, box.bottom() - 15, x - 6, box.bottom() + 15);
+        }
+        for (const int x : {box.left(), box.right()})
+            painter.drawLine(x - 15, box.center().y(), x + 15, box.center().y() + 4);
+        for (int line = 0; line < 4; ++line) {
+            const QRect text = ExamPage::lineRect(page.size(), line);
+            for (int i = 0; i < 8; ++i) {
+                const int x = text.left() + 40 + i * 57;
+                painter.drawLine(x, text.top() + 12, x + 3, text.bottom() - 12);
+            }
+        }
+    }
+    const QImage cleaned = removeRedAndBlue(inked);
+    const QImage before = darkPixels(page), after = darkPixels(cleaned);
+    qint64 covered = 0, restored = 0, madeUp = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (inked.pixel(x, y) == page.pixel(x, y))
+                continue; // not under the ink
+            const bool print = before.constScanLine(y)[x], kept = after.constScanLine(y)[x];
+            covered += print;
+            restored += print && kept;
+            madeUp += kept && !print;
+        }
+    ASSERT_GT(covered, 300);
+    std::printf("print under the ink: %lld pixels, %.0f %% restored, %.0f %% made up\n", covered,
+                100.0 * double(restored) / double(covered), 100.0 * double(madeUp) / double(covered));
+    EXPECT_GT(double(restored) / double(covered), 0.45);
+    EXPECT_LT(double(madeUp) / double(covered), 0.35);
+}
+
 // Pictures without the chosen ink come back as they were: a clean page, its JPEG and its photo
 // (a little changed at most), a bleached inked page and a grey one (not at all).
 TEST(InkRemoval, LeavesPicturesWithoutInkAsTheyAre) {
@@ -213,7 +259,8 @@ TEST(InkRemoval, TakesOnlyTheChosenColours) {
         SCOPED_TRACE(InkColours::toSetting(c.colours).toStdString());
         const QImage cleaned = PaperTools::removeInk(inked, c.colours);
         EXPECT_EQ(share(cleaned, isGreen) > green * 0.95, c.greenStays) << share(cleaned, isGreen);
-        EXPECT_EQ(share(cleaned, isBlue) > share(inked, isBlue) * 0.95, c.blueStays) << share(cleaned, isBlue);
+        EXPECT_EQ(share(cleaned, isBlue) > share(inked, isBlue) * 0.95, c.blueStays)
+            << share(cleaned, isBlue);
         EXPECT_EQ(share(cleaned, isGreen) < 0.0005, !c.greenStays);
     }
 }
@@ -260,14 +307,4 @@ TEST(InkRemoval, CleanedPageReadsLikeTheCleanPage) {
     }
     EXPECT_LE(rates[2], rates[0] + 0.03);
     EXPECT_GT(rates[1], rates[2] + 0.05);
-}
-TEST(InkRemoval, ScratchDump) {
-    if (!qEnvironmentVariableIsSet("INKDUMP")) GTEST_SKIP();
-    const QImage page = InkFixture::inked(ExamPage::render(ExamPage::A4, 300));
-    page.save("/tmp/i30ink/a4-in.png");
-    removeRedAndBlue(page).save("/tmp/i30ink/a4-out.png");
-    const QImage j = jpeg(page, 80);
-    removeRedAndBlue(j).save("/tmp/i30ink/a4j-out.png");
-    removeRedAndBlue(InkFixture::inked(cleanPage())).save("/tmp/i30ink/screenshot-out.png");
-    InkFixture::inked(cleanPage()).save("/tmp/i30ink/screenshot-in.png");
 }

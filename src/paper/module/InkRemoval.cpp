@@ -181,7 +181,8 @@ cv::Mat printBeside(const cv::Mat& bgr, const cv::Mat& paper, const cv::Mat& ink
 void fillIn(cv::Mat& picture, const cv::Mat& mask, int margin) {
     for (int top = 0; top < picture.rows; top += kTile)
         for (int left = 0; left < picture.cols; left += kTile) {
-            const cv::Rect tile(left, top, std::min(kTile, picture.cols - left), std::min(kTile, picture.rows - top));
+            const cv::Rect tile(left, top, std::min(kTile, picture.cols - left),
+                                std::min(kTile, picture.rows - top));
             if (cv::countNonZero(mask(tile)) == 0)
                 continue;
             const cv::Rect around = (tile + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) &
@@ -224,7 +225,8 @@ cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) 
     // touches; other pixels beside a stroke are its fringe when they are nearly paper, and become
     // paper without hiding print (kPale).
     cv::Mat near;
-    cv::dilate(ink, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    cv::dilate(ink, near,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
     for (int y = 0; y < bgr.rows; ++y) {
         const auto* row = bgr.ptr<cv::Vec3b>(y);
         const auto* faintRow = faint.ptr<uchar>(y);
