@@ -177,32 +177,10 @@ cv::Mat printBeside(const cv::Mat& bgr, const cv::Mat& paper, const cv::Mat& ink
     return print;
 }
 
-// Telea's inpainting of `mask` in `picture`, tile by tile, only where the mask has pixels.
-void fillIn(cv::Mat& picture, const cv::Mat& mask, int margin) {
-    for (int top = 0; top < picture.rows; top += kTile)
-        for (int left = 0; left < picture.cols; left += kTile) {
-            const cv::Rect tile(left, top, std::min(kTile, picture.cols - left),
-                                std::min(kTile, picture.rows - top));
-            if (cv::countNonZero(mask(tile)) == 0)
-                continue;
-            const cv::Rect around = (tile + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) &
-                                    cv::Rect(0, 0, picture.cols, picture.rows);
-            cv::Mat filled;
-            cv::inpaint(picture(around), mask(around), filled, kFillRadius, cv::INPAINT_TELEA);
-            filled(cv::Rect(tile.tl() - around.tl(), tile.size())).copyTo(picture(tile));
-        }
-}
-} // namespace
-
-cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) {
-    cv::Mat out = bgr.clone();
-    cv::Mat ink, faint;
-    if (!inkHues(bgr, hueRoles(colours), ink, faint))
-        return out;
-    const cv::Mat paper = paperColour(bgr);
-    // Where a pen crosses the print, the ink on the toner looks nearly black: dark in every channel
-    // (a pen's colour keeps one channel bright). That is print, kept as it is.
-    bool anyInk = false;
+// Where a pen crosses the print, the ink on the toner looks nearly black: dark in every channel
+// (a pen's colour keeps one channel bright). That is print, kept as it is. False when no ink is left.
+bool leaveNearlyBlack(const cv::Mat& bgr, const cv::Mat& paper, cv::Mat& ink) {
+    bool any = false;
     for (int y = 0; y < bgr.rows; ++y) {
         const auto* row = bgr.ptr<cv::Vec3b>(y);
         auto* inkRow = ink.ptr<uchar>(y);
@@ -213,17 +191,17 @@ cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) 
                 if (100 * high < kNearlyBlack * std::max({background[0], background[1], background[2]}))
                     inkRow[x] = 0;
                 else
-                    anyInk = true;
+                    any = true;
             }
     }
-    if (!anyInk)
-        return out;
-    const int reach = strokeWidth(ink) + 2;
+    return any;
+}
 
-    // A stroke's fringe on the paper (anti-aliasing, a JPEG's blur and ringing, where two inks
-    // cross) goes with it. Faint colour of the ink darker than halfway to black is print the stroke
-    // touches; other pixels beside a stroke are its fringe when they are nearly paper, and become
-    // paper without hiding print (kPale).
+// A stroke's fringe on the paper (anti-aliasing, a JPEG's blur and ringing, where two inks cross)
+// goes with it. Faint colour of the ink darker than halfway to black is print the stroke touches;
+// other pixels beside a stroke are its fringe when they are nearly paper, and become paper without
+// hiding print (kPale).
+void addFringe(const cv::Mat& bgr, const cv::Mat& paper, const cv::Mat& faint, int reach, cv::Mat& ink) {
     cv::Mat near;
     cv::dilate(ink, near,
                cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
@@ -242,16 +220,65 @@ cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) 
                     inkRow[x] = kPale;
             }
     }
+}
 
-    // Print the ink hid is restored from the print around it, where print meets the ink; the rest
-    // of the ink becomes paper.
-    cv::Mat hidden;
-    cv::dilate(printBeside(bgr, paper, ink, reach), hidden,
-               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+// The ink that may hide print: within reach of the print beside it.
+cv::Mat hidingPrint(const cv::Mat& bgr, const cv::Mat& paper, const cv::Mat& ink, int reach) {
     cv::Mat hiding;
-    cv::threshold(ink, hiding, kPale, 255, cv::THRESH_BINARY);
-    cv::bitwise_and(hidden, hiding, hidden);
+    cv::dilate(printBeside(bgr, paper, ink, reach), hiding,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    cv::Mat solid;
+    cv::threshold(ink, solid, kPale, 255, cv::THRESH_BINARY);
+    cv::bitwise_and(hiding, solid, hiding);
+    return hiding;
+}
 
+// Telea's inpainting of `mask` in `picture`, tile by tile, only where the mask has pixels.
+void fillIn(cv::Mat& picture, const cv::Mat& mask, int margin) {
+    for (int top = 0; top < picture.rows; top += kTile)
+        for (int left = 0; left < picture.cols; left += kTile) {
+            const cv::Rect tile(left, top, std::min(kTile, picture.cols - left),
+                                std::min(kTile, picture.rows - top));
+            if (cv::countNonZero(mask(tile)) == 0)
+                continue;
+            const cv::Rect around = (tile + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) &
+                                    cv::Rect(0, 0, picture.cols, picture.rows);
+            cv::Mat filled;
+            cv::inpaint(picture(around), mask(around), filled, kFillRadius, cv::INPAINT_TELEA);
+            filled(cv::Rect(tile.tl() - around.tl(), tile.size())).copyTo(picture(tile));
+        }
+}
+
+// Filling in also draws print out of the ink where print only touched the stroke, faintly; what
+// comes out nearly paper (above four fifths of its brightness) is paper.
+void settle(cv::Mat& picture, const cv::Mat& paper, const cv::Mat& filled) {
+    for (int y = 0; y < picture.rows; ++y) {
+        auto* row = picture.ptr<cv::Vec3b>(y);
+        const auto* filledRow = filled.ptr<uchar>(y);
+        for (int x = 0; x < picture.cols; ++x)
+            if (filledRow[x]) {
+                const cv::Vec3b background = paperAt(paper, x, y);
+                if (5 * lumaOf(row[x]) > 4 * lumaOf(background))
+                    row[x] = background;
+            }
+    }
+}
+} // namespace
+
+cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) {
+    cv::Mat out = bgr.clone();
+    cv::Mat ink, faint;
+    if (!inkHues(bgr, hueRoles(colours), ink, faint))
+        return out;
+    const cv::Mat paper = paperColour(bgr);
+    if (!leaveNearlyBlack(bgr, paper, ink))
+        return out;
+    const int reach = strokeWidth(ink) + 2;
+    addFringe(bgr, paper, faint, reach, ink);
+
+    // The ink becomes paper; print it hid is restored from the print around it, only where print
+    // meets the ink.
+    const cv::Mat hiding = hidingPrint(bgr, paper, ink, reach);
     for (int y = 0; y < out.rows; ++y) {
         auto* row = out.ptr<cv::Vec3b>(y);
         const auto* inkRow = ink.ptr<uchar>(y);
@@ -259,19 +286,7 @@ cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) 
             if (inkRow[x])
                 row[x] = paperAt(paper, x, y);
     }
-    fillIn(out, hidden, reach + static_cast<int>(kFillRadius) + 2);
-
-    // Filling in also draws print out of the ink where it only touched the stroke; what comes out
-    // paler than halfway to the print is paper.
-    for (int y = 0; y < out.rows; ++y) {
-        auto* row = out.ptr<cv::Vec3b>(y);
-        const auto* hiddenRow = hidden.ptr<uchar>(y);
-        for (int x = 0; x < out.cols; ++x)
-            if (hiddenRow[x]) {
-                const cv::Vec3b background = paperAt(paper, x, y);
-                if (5 * lumaOf(row[x]) > 4 * lumaOf(background))
-                    row[x] = background;
-            }
-    }
+    fillIn(out, hiding, reach + static_cast<int>(kFillRadius) + 2);
+    settle(out, paper, hiding);
     return out;
 }
