@@ -20,6 +20,11 @@ namespace {
 // 150 DPI keeps the pages small enough for a unit test; the benchmark works at 300.
 constexpr double kDpi = 150;
 
+// 漂白 as the bleach tool does it by default (window 30, offset 20).
+QImage bleached(const QImage& picture) {
+    return ImageProcessing::Bleach(picture, 30, 20);
+}
+
 const QImage& cleanPage() {
     static const QImage page = ExamPage::render(ExamPage::A4, kDpi);
     return page;
@@ -225,7 +230,6 @@ TEST(InkRemoval, RestoresThePrintTheInkCrossed) {
 // Pictures without the chosen ink come back as they were: a clean page, its JPEG and its photo
 // (a little changed at most), a bleached inked page and a grey one (not at all).
 TEST(InkRemoval, LeavesPicturesWithoutInkAsTheyAre) {
-    const QImage bleached = ImageProcessing::Bleach(InkFixture::inked(cleanPage()), 30, 20);
     const struct {
         const char* name;
         QImage picture;
@@ -233,7 +237,7 @@ TEST(InkRemoval, LeavesPicturesWithoutInkAsTheyAre) {
     } cases[] = {{"clean page", cleanPage(), 0},
                  {"jpeg", jpeg(cleanPage(), 80), 8},
                  {"photo", PhotoFixture::take(cleanPage()).picture, 8},
-                 {"bleached", bleached, 0},
+                 {"bleached", bleached(InkFixture::inked(cleanPage())), 0},
                  {"grey", cleanPage().convertToFormat(QImage::Format_Grayscale8), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,9 +294,8 @@ TEST(InkRemoval, CleanedPageReadsLikeTheCleanPage) {
     const struct {
         const char* name;
         QImage page;
-    } pages[] = {{"clean", cleanPage()},
-                 {"inked, bleached", ImageProcessing::Bleach(inked, 30, 20)},
-                 {"cleaned", removeRedAndBlue(inked)}};
+    } pages[] = {
+        {"clean", cleanPage()}, {"inked, bleached", bleached(inked)}, {"cleaned", removeRedAndBlue(inked)}};
     double rates[3] = {};
     for (int i = 0; i < 3; ++i) {
         ExamLines::Errors errors;
