@@ -126,6 +126,15 @@ QImage removeRedAndBlue(const QImage& picture) {
     return PaperTools::removeInk(picture, InkColours::defaults());
 }
 
+// The picture under a coloured light.
+QImage underLight(const QImage& picture, QColor light) {
+    QImage lit = picture.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&lit);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.fillRect(lit.rect(), light);
+    return lit;
+}
+
 // The largest change of any channel between two pictures of one size.
 int largestChange(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
@@ -228,7 +237,8 @@ TEST(InkRemoval, RestoresThePrintTheInkCrossed) {
 }
 
 // Pictures without the chosen ink come back as they were: a clean page, its JPEG and its photo
-// (a little changed at most), a bleached inked page and a grey one (not at all).
+// (a little changed at most), the page under a blue or a red light, a bleached inked page and a
+// grey one (not at all).
 TEST(InkRemoval, LeavesPicturesWithoutInkAsTheyAre) {
     const struct {
         const char* name;
@@ -237,6 +247,8 @@ TEST(InkRemoval, LeavesPicturesWithoutInkAsTheyAre) {
     } cases[] = {{"clean page", cleanPage(), 0},
                  {"jpeg", jpeg(cleanPage(), 80), 8},
                  {"photo", PhotoFixture::take(cleanPage()).picture, 8},
+                 {"blue light", underLight(cleanPage(), QColor(180, 200, 255)), 0},
+                 {"red light", underLight(cleanPage(), QColor(255, 190, 195)), 0},
                  {"bleached", bleached(InkFixture::inked(cleanPage())), 0},
                  {"grey", cleanPage().convertToFormat(QImage::Format_Grayscale8), 0}};
     for (const auto& c : cases) {

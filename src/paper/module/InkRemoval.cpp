@@ -8,17 +8,21 @@
 #include <cmath>
 
 namespace {
-// Chroma (largest minus smallest channel) tells ink from print and paper: black and grey print and
-// white or tinted paper have little of it. A pen stroke has a lot; the blurred fringe a stroke leaves
-// on paper (anti-aliasing, JPEG) has some, and counts only beside a stroke.
+// Every decision is taken on the picture as if its paper were white (each pixel divided by its
+// paper's colour), so that a tinted sheet, a coloured light or a shadow changes none of them.
+// Chroma (largest minus smallest channel) then tells ink from print and paper: black and grey print
+// and the paper have little of it. A pen stroke has a lot; the blurred fringe a stroke leaves on
+// paper (anti-aliasing, JPEG) has some, and counts only beside a stroke.
 constexpr int kStrokeChroma = 30;
 constexpr int kFaintChroma = 8;
-// Percent of the paper's brightness under which a coloured pixel is nearly black: print.
-constexpr int kNearlyBlack = 35;
-// The background is estimated on a picture this many times smaller, in windows this wide there:
-// wider than a pen stroke or a printed stroke, narrower than the light changes across a photo.
+// Brightness (of 255) under which a coloured pixel is nearly black, and luma above which it is
+// nearly paper.
+constexpr int kNearlyBlack = 90;
+constexpr int kNearlyPaper = 230;
+// The paper is estimated on a picture this many times smaller, in windows this wide there: wider
+// than a pen stroke or a printed stroke, narrower than the light changes across a photo.
 constexpr int kShrink = 4;
-constexpr int kPaperWindow = 9;
+constexpr int kPaperWindow = 11;
 // Telea's neighbourhood when print under the ink is filled in, and the tiles it works in (filling the
 // whole picture at once would walk every pixel of it for a few strokes).
 constexpr double kFillRadius = 3;
@@ -92,15 +96,15 @@ constexpr uchar kFaintOfInk = 128;
 constexpr uchar kInk = 255;
 constexpr uchar kPale = 128;
 
-bool inkHues(const cv::Mat& bgr, const HueRoles& roles, cv::Mat& stroke, cv::Mat& faint) {
-    stroke = cv::Mat(bgr.size(), CV_8U, cv::Scalar(0));
-    faint = cv::Mat(bgr.size(), CV_8U, cv::Scalar(0));
+bool inkHues(const cv::Mat& seen, const HueRoles& roles, cv::Mat& stroke, cv::Mat& faint) {
+    stroke = cv::Mat(seen.size(), CV_8U, cv::Scalar(0));
+    faint = cv::Mat(seen.size(), CV_8U, cv::Scalar(0));
     bool any = false;
-    for (int y = 0; y < bgr.rows; ++y) {
-        const auto* row = bgr.ptr<cv::Vec3b>(y);
+    for (int y = 0; y < seen.rows; ++y) {
+        const auto* row = seen.ptr<cv::Vec3b>(y);
         auto* strokeRow = stroke.ptr<uchar>(y);
         auto* faintRow = faint.ptr<uchar>(y);
-        for (int x = 0; x < bgr.cols; ++x) {
+        for (int x = 0; x < seen.cols; ++x) {
             const int b = row[x][0], g = row[x][1], r = row[x][2];
             const int high = std::max({b, g, r});
             const int chroma = high - std::min({b, g, r});
@@ -120,33 +124,37 @@ bool inkHues(const cv::Mat& bgr, const HueRoles& roles, cv::Mat& stroke, cv::Mat
     return any;
 }
 
-// The paper's colour around every place, small: the brightest of each channel in a window wider
-// than the strokes (ink and print are darker than their paper in every channel), smoothed.
+// The paper's colour around every place: the brightest of each channel in a window wider than the
+// strokes (ink and print are darker than their paper in every channel), smoothed.
 cv::Mat paperColour(const cv::Mat& bgr) {
     cv::Mat small;
     cv::resize(bgr, small, cv::Size((bgr.cols + kShrink - 1) / kShrink, (bgr.rows + kShrink - 1) / kShrink),
                0, 0, cv::INTER_AREA);
     cv::dilate(small, small, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kPaperWindow, kPaperWindow)));
     cv::blur(small, small, cv::Size(kPaperWindow, kPaperWindow));
-    return small;
+    cv::Mat paper;
+    cv::resize(small, paper, bgr.size(), 0, 0, cv::INTER_LINEAR);
+    return paper;
 }
 
-// The paper's colour at (x, y) of the full picture, interpolated from the small one.
-cv::Vec3b paperAt(const cv::Mat& paper, int x, int y) {
-    const float fx = std::clamp((x + 0.5f) / kShrink - 0.5f, 0.0f, float(paper.cols - 1));
-    const float fy = std::clamp((y + 0.5f) / kShrink - 0.5f, 0.0f, float(paper.rows - 1));
-    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const int x1 = std::min(x0 + 1, paper.cols - 1), y1 = std::min(y0 + 1, paper.rows - 1);
-    const float ax = fx - float(x0), ay = fy - float(y0);
-    const auto& p00 = paper.at<cv::Vec3b>(y0, x0);
-    const auto& p01 = paper.at<cv::Vec3b>(y0, x1);
-    const auto& p10 = paper.at<cv::Vec3b>(y1, x0);
-    const auto& p11 = paper.at<cv::Vec3b>(y1, x1);
-    cv::Vec3b out;
-    for (int c = 0; c < 3; ++c)
-        out[c] = cv::saturate_cast<uchar>((1 - ay) * ((1 - ax) * p00[c] + ax * p01[c]) +
-                                          ay * ((1 - ax) * p10[c] + ax * p11[c]));
-    return out;
+// Strokes that are neither ink nor its fringe. Where a pen crosses the print, the ink on the toner
+// looks nearly black: dark in every channel (a pen's colour keeps one channel bright); that is
+// print, kept as it is. Colour nearly as bright as the paper is a tint. False when no stroke is left.
+bool leaveNonInk(const cv::Mat& seen, cv::Mat& ink) {
+    bool any = false;
+    for (int y = 0; y < seen.rows; ++y) {
+        const auto* row = seen.ptr<cv::Vec3b>(y);
+        auto* inkRow = ink.ptr<uchar>(y);
+        for (int x = 0; x < seen.cols; ++x)
+            if (inkRow[x]) {
+                if (std::max({row[x][0], row[x][1], row[x][2]}) < kNearlyBlack ||
+                    lumaOf(row[x]) > kNearlyPaper)
+                    inkRow[x] = 0;
+                else
+                    any = true;
+            }
+    }
+    return any;
 }
 
 // How far print may lie hidden under the ink: about a stroke's width (area over half its outline).
@@ -160,72 +168,43 @@ int strokeWidth(const cv::Mat& mask) {
     return std::clamp(static_cast<int>(std::lround(2 * area / outline)), 2, 16);
 }
 
-// Print near the ink: dark pixels (against their paper) beside it that are not ink themselves.
-cv::Mat printBeside(const cv::Mat& bgr, const cv::Mat& paper, const cv::Mat& ink, int reach) {
-    cv::Mat band;
-    cv::dilate(ink, band, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reach + 1, 2 * reach + 1)));
-    cv::Mat print(bgr.size(), CV_8U, cv::Scalar(0));
-    for (int y = 0; y < bgr.rows; ++y) {
-        const auto* row = bgr.ptr<cv::Vec3b>(y);
-        const auto* bandRow = band.ptr<uchar>(y);
-        const auto* inkRow = ink.ptr<uchar>(y);
-        auto* printRow = print.ptr<uchar>(y);
-        for (int x = 0; x < bgr.cols; ++x)
-            if (bandRow[x] && !inkRow[x] && 2 * lumaOf(row[x]) < lumaOf(paperAt(paper, x, y)))
-                printRow[x] = 255;
-    }
-    return print;
-}
-
-// Where a pen crosses the print, the ink on the toner looks nearly black: dark in every channel
-// (a pen's colour keeps one channel bright). That is print, kept as it is. False when no ink is left.
-bool leaveNearlyBlack(const cv::Mat& bgr, const cv::Mat& paper, cv::Mat& ink) {
-    bool any = false;
-    for (int y = 0; y < bgr.rows; ++y) {
-        const auto* row = bgr.ptr<cv::Vec3b>(y);
-        auto* inkRow = ink.ptr<uchar>(y);
-        for (int x = 0; x < bgr.cols; ++x)
-            if (inkRow[x]) {
-                const cv::Vec3b background = paperAt(paper, x, y);
-                const int high = std::max({row[x][0], row[x][1], row[x][2]});
-                if (100 * high < kNearlyBlack * std::max({background[0], background[1], background[2]}))
-                    inkRow[x] = 0;
-                else
-                    any = true;
-            }
-    }
-    return any;
-}
-
 // A stroke's fringe on the paper (anti-aliasing, a JPEG's blur and ringing, where two inks cross)
 // goes with it. Faint colour of the ink darker than halfway to black is print the stroke touches;
 // other pixels beside a stroke are its fringe when they are nearly paper, and become paper without
 // hiding print (kPale).
-void addFringe(const cv::Mat& bgr, const cv::Mat& paper, const cv::Mat& faint, int reach, cv::Mat& ink) {
+void addFringe(const cv::Mat& seen, const cv::Mat& faint, int reach, cv::Mat& ink) {
     cv::Mat near;
     cv::dilate(ink, near,
                cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
-    for (int y = 0; y < bgr.rows; ++y) {
-        const auto* row = bgr.ptr<cv::Vec3b>(y);
+    for (int y = 0; y < seen.rows; ++y) {
+        const auto* row = seen.ptr<cv::Vec3b>(y);
         const auto* faintRow = faint.ptr<uchar>(y);
         const auto* nearRow = near.ptr<uchar>(y);
         auto* inkRow = ink.ptr<uchar>(y);
-        for (int x = 0; x < bgr.cols; ++x)
+        for (int x = 0; x < seen.cols; ++x)
             if (nearRow[x] && !inkRow[x]) {
-                const int paperLuma = lumaOf(paperAt(paper, x, y));
                 const int luma = lumaOf(row[x]);
-                if (faintRow[x] == kBlend || (faintRow[x] == kFaintOfInk && 2 * luma >= paperLuma))
+                if (faintRow[x] == kBlend || (faintRow[x] == kFaintOfInk && luma >= 128))
                     inkRow[x] = kInk;
-                else if (4 * luma >= 3 * paperLuma)
+                else if (luma >= 192)
                     inkRow[x] = kPale;
             }
     }
 }
 
-// The ink that may hide print: within reach of the print beside it.
-cv::Mat hidingPrint(const cv::Mat& bgr, const cv::Mat& paper, const cv::Mat& ink, int reach) {
+// The ink that may hide print: within reach of the print beside it (dark pixels that are not ink).
+cv::Mat hidingPrint(const cv::Mat& seen, const cv::Mat& ink, int reach) {
+    cv::Mat print(seen.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < seen.rows; ++y) {
+        const auto* row = seen.ptr<cv::Vec3b>(y);
+        const auto* inkRow = ink.ptr<uchar>(y);
+        auto* printRow = print.ptr<uchar>(y);
+        for (int x = 0; x < seen.cols; ++x)
+            if (!inkRow[x] && lumaOf(row[x]) < 128)
+                printRow[x] = 255;
+    }
     cv::Mat hiding;
-    cv::dilate(printBeside(bgr, paper, ink, reach), hiding,
+    cv::dilate(print, hiding,
                cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
     cv::Mat solid;
     cv::threshold(ink, solid, kPale, 255, cv::THRESH_BINARY);
@@ -254,38 +233,30 @@ void fillIn(cv::Mat& picture, const cv::Mat& mask, int margin) {
 void settle(cv::Mat& picture, const cv::Mat& paper, const cv::Mat& filled) {
     for (int y = 0; y < picture.rows; ++y) {
         auto* row = picture.ptr<cv::Vec3b>(y);
+        const auto* paperRow = paper.ptr<cv::Vec3b>(y);
         const auto* filledRow = filled.ptr<uchar>(y);
         for (int x = 0; x < picture.cols; ++x)
-            if (filledRow[x]) {
-                const cv::Vec3b background = paperAt(paper, x, y);
-                if (5 * lumaOf(row[x]) > 4 * lumaOf(background))
-                    row[x] = background;
-            }
+            if (filledRow[x] && 5 * lumaOf(row[x]) > 4 * lumaOf(paperRow[x]))
+                row[x] = paperRow[x];
     }
 }
 } // namespace
 
 cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) {
     cv::Mat out = bgr.clone();
-    cv::Mat ink, faint;
-    if (!inkHues(bgr, hueRoles(colours), ink, faint))
-        return out;
     const cv::Mat paper = paperColour(bgr);
-    if (!leaveNearlyBlack(bgr, paper, ink))
+    cv::Mat seen;
+    cv::divide(bgr, paper, seen, 255.0);
+    cv::Mat ink, faint;
+    if (!inkHues(seen, hueRoles(colours), ink, faint) || !leaveNonInk(seen, ink))
         return out;
     const int reach = strokeWidth(ink) + 2;
-    addFringe(bgr, paper, faint, reach, ink);
+    addFringe(seen, faint, reach, ink);
 
     // The ink becomes paper; print it hid is restored from the print around it, only where print
     // meets the ink.
-    const cv::Mat hiding = hidingPrint(bgr, paper, ink, reach);
-    for (int y = 0; y < out.rows; ++y) {
-        auto* row = out.ptr<cv::Vec3b>(y);
-        const auto* inkRow = ink.ptr<uchar>(y);
-        for (int x = 0; x < out.cols; ++x)
-            if (inkRow[x])
-                row[x] = paperAt(paper, x, y);
-    }
+    const cv::Mat hiding = hidingPrint(seen, ink, reach);
+    paper.copyTo(out, ink);
     fillIn(out, hiding, reach + static_cast<int>(kFillRadius) + 2);
     settle(out, paper, hiding);
     return out;
