@@ -259,6 +259,19 @@ TEST(InkRemoval, LeavesPicturesWithoutInkAsTheyAre) {
     }
 }
 
+// The smallest pictures the tools take: a stroke on one goes; one all of a colour is a sheet of
+// that colour, with nothing on it.
+TEST(InkRemoval, WorksOnTheSmallestPictures) {
+    QImage stroke(PaperTools::MinimumSide, PaperTools::MinimumSide, QImage::Format_RGB32);
+    stroke.fill(Qt::white);
+    QPainter(&stroke).fillRect(QRect(2, 7, 12, 3), QColor(30, 60, 200));
+    QImage red(stroke.size(), QImage::Format_RGB32);
+    red.fill(QColor(220, 30, 35));
+
+    EXPECT_EQ(redOrBlueShare(removeRedAndBlue(stroke)), 0);
+    EXPECT_EQ(largestChange(removeRedAndBlue(red), red), 0);
+}
+
 // Only the chosen inks go: green stays when red and blue are chosen, and goes when it is chosen.
 TEST(InkRemoval, TakesOnlyTheChosenColours) {
     const QImage inked = InkFixture::inked(cleanPage(), QColor(20, 150, 40), QColor(30, 60, 200));
