@@ -163,8 +163,8 @@ int removeInk(const QStringList& args, QTextStream& out, QTextStream& err) {
 const CliCommand::Registration straightenRegistration(
     {QStringLiteral("straighten"), QStringLiteral("IN OUT"),
      QStringLiteral(
-         "拉直页面: find the sheet in a photo, warp it to a rectangle of its own proportions, "
-         "crop the desk away and even out the shadow (a picture with no sheet is written as it is)"),
+         "拉直页面: the sheet in a photo warped to its own proportions, desk cropped, shadow evened "
+         "out; a picture with no sheet (a scan) is written as it is"),
      straighten});
 const CliCommand::Registration removeInkRegistration(
     {QStringLiteral("remove-ink"), QStringLiteral("IN OUT"),
