@@ -31,19 +31,21 @@ inline int whiteness(const uchar* bgr) {
     return std::max(0, 2 * low - high);
 }
 
-cv::Mat whitenessOf(const cv::Mat& bgr) {
-    cv::Mat white(bgr.size(), CV_8U);
-    for (int y = 0; y < bgr.rows; ++y) {
-        const uchar* from = bgr.ptr(y);
+cv::Mat whitenessOf(const cv::Mat& picture) {
+    const int channels = picture.channels();
+    cv::Mat white(picture.size(), CV_8U);
+    for (int y = 0; y < picture.rows; ++y) {
+        const uchar* from = picture.ptr(y);
         uchar* to = white.ptr(y);
-        for (int x = 0; x < bgr.cols; ++x)
-            to[x] = static_cast<uchar>(whiteness(from + 3 * x));
+        for (int x = 0; x < picture.cols; ++x)
+            to[x] = static_cast<uchar>(whiteness(from + channels * x));
     }
     return white;
 }
 
 // Whiteness between pixels (bilinear), the picture's border repeated outside it.
 double whitenessAt(const cv::Mat& bgr, cv::Point2d at) {
+    const int channels = bgr.channels();
     const double x = std::clamp(at.x, 0.0, bgr.cols - 1.0);
     const double y = std::clamp(at.y, 0.0, bgr.rows - 1.0);
     const int x0 = std::min(static_cast<int>(x), bgr.cols - 2 < 0 ? 0 : bgr.cols - 2);
@@ -52,8 +54,10 @@ double whitenessAt(const cv::Mat& bgr, cv::Point2d at) {
     const int y1 = std::min(y0 + 1, bgr.rows - 1);
     const double fx = x - x0;
     const double fy = y - y0;
-    const double top = (1 - fx) * whiteness(bgr.ptr(y0) + 3 * x0) + fx * whiteness(bgr.ptr(y0) + 3 * x1);
-    const double bottom = (1 - fx) * whiteness(bgr.ptr(y1) + 3 * x0) + fx * whiteness(bgr.ptr(y1) + 3 * x1);
+    const double top =
+        (1 - fx) * whiteness(bgr.ptr(y0) + channels * x0) + fx * whiteness(bgr.ptr(y0) + channels * x1);
+    const double bottom =
+        (1 - fx) * whiteness(bgr.ptr(y1) + channels * x0) + fx * whiteness(bgr.ptr(y1) + channels * x1);
     return (1 - fy) * top + fy * bottom;
 }
 
@@ -199,26 +203,29 @@ Quad refined(const cv::Mat& bgr, const Quad& coarse, int reach) {
 } // namespace
 
 PageCorners PageFinder::find(const cv::Mat& bgr) {
+    CV_Assert(bgr.type() == CV_8UC3 || bgr.type() == CV_8UC4);
     const PageCorners none = PageCorners::pictureCorners(QSize(bgr.cols, bgr.rows));
     if (bgr.empty())
         return none;
-    const double scale = std::min(1.0, static_cast<double>(WorkingSide) / std::max(bgr.cols, bgr.rows));
+    // One pixel for every `factor` along each side (the last few columns and rows left out), read
+    // between neighbours: averaging all of a 12 MP photo's pixels costs more than the rest of the
+    // search, and the desk's grain and the print are smoothed away below anyway.
+    const int factor = (std::max(bgr.cols, bgr.rows) + WorkingSide - 1) / WorkingSide;
     cv::Mat small;
-    if (scale < 1)
-        cv::resize(bgr, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    if (factor > 1)
+        cv::resize(bgr(cv::Rect(0, 0, bgr.cols / factor * factor, bgr.rows / factor * factor)), small,
+                   cv::Size(bgr.cols / factor, bgr.rows / factor), 0, 0, cv::INTER_LINEAR);
     else
         small = bgr;
     const std::optional<Quad> sheet = sheetOn(small);
     if (!sheet)
         return none;
 
-    const double scaleX = static_cast<double>(bgr.cols) / small.cols;
-    const double scaleY = static_cast<double>(bgr.rows) / small.rows;
     Quad coarse;
     for (size_t i = 0; i < 4; ++i)
-        coarse[i] = cv::Point2d(((*sheet)[i].x + 0.5) * scaleX - 0.5, ((*sheet)[i].y + 0.5) * scaleY - 0.5);
+        coarse[i] = ((*sheet)[i] + cv::Point2d(0.5, 0.5)) * factor - cv::Point2d(0.5, 0.5);
     // The coarse sides are off by a few pixels of the small copy.
-    const int reach = static_cast<int>(std::ceil(4 * std::max(scaleX, scaleY))) + 4;
+    const int reach = 4 * factor + 4;
     const Quad corners = refined(bgr, coarse, reach);
 
     PageCorners found{{}, true};

@@ -64,14 +64,41 @@ double widthOverHeight(const Quad& quad, cv::Point2d centre, double longSide) {
 // each small neighbourhood (between the lines of print) and smoothed, and every colour channel is
 // divided by it, so the paper turns white and the ink keeps its colour.
 void evenOut(cv::Mat& page) {
-    const double scale = std::min(1.0, static_cast<double>(LightSide) / std::max(page.cols, page.rows));
+    // A whole number of pixels to one (the last few columns and rows left out): OpenCV's quick way
+    // of averaging them.
+    const int factor = std::max(1, (std::max(page.cols, page.rows) + LightSide - 1) / LightSide);
+    const cv::Size small(std::max(1, page.cols / factor), std::max(1, page.rows / factor));
     cv::Mat light;
-    cv::resize(page, light, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::resize(page(cv::Rect(0, 0, std::min(page.cols, small.width * factor),
+                             std::min(page.rows, small.height * factor))),
+               light, small, 0, 0, cv::INTER_AREA);
     cv::dilate(light, light, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
     cv::GaussianBlur(light, light, cv::Size(0, 0), 2.0);
     cv::max(light, cv::Scalar::all(1), light);
-    cv::resize(light, light, page.size(), 0, 0, cv::INTER_LINEAR);
-    cv::divide(page, light, page, 255.0);
+    // Each channel's gain, spread along the rows at the page's width once; every page row then
+    // blends the two rows of gains around it. No page-sized map is made: that alone would cost more
+    // than the division.
+    cv::Mat gain;
+    light.convertTo(gain, CV_32F);
+    cv::divide(255.0, gain, gain);
+    cv::Mat wide;
+    cv::resize(gain, wide, cv::Size(page.cols, gain.rows), 0, 0, cv::INTER_LINEAR);
+    const int values = page.cols * page.channels();
+    cv::parallel_for_(cv::Range(0, page.rows), [&](const cv::Range& rows) {
+        cv::Mat rowGain(1, values, CV_32F), row(1, values, CV_32F);
+        for (int y = rows.start; y < rows.end; ++y) {
+            const double at = std::clamp((y + 0.5) / factor - 0.5, 0.0, wide.rows - 1.0);
+            const int above = static_cast<int>(at);
+            const int below = std::min(above + 1, wide.rows - 1);
+            const double part = at - above;
+            cv::addWeighted(wide.row(above).reshape(1, 1), 1 - part, wide.row(below).reshape(1, 1), part, 0,
+                            rowGain);
+            cv::Mat pixels = page.row(y).reshape(1, 1);
+            pixels.convertTo(row, CV_32F);
+            cv::multiply(row, rowGain, row);
+            row.convertTo(pixels, CV_8U);
+        }
+    });
 }
 } // namespace
 
@@ -106,9 +133,17 @@ PaperTools::Straightened PageWarp::warp(const cv::Mat& bgr, const PageCorners& c
                                           {width - 1 + margin, -margin},
                                           {width - 1 + margin, height - 1 + margin},
                                           {-margin, height - 1 + margin}};
-    cv::Mat page;
-    cv::warpPerspective(bgr, page, cv::getPerspectiveTransform(outline, target), cv::Size(width, height),
+    // Warped straight into the picture handed back: no copy of a 12 MP page on the way.
+    QImage page(width, height, QImage::Format_RGB32);
+    if (page.isNull())
+        throw std::bad_alloc();
+    cv::Mat pixels = CvImage::bgrxView(page);
+    cv::Mat source = bgr;
+    if (source.channels() == 3)
+        cv::cvtColor(bgr, source, cv::COLOR_BGR2BGRA);
+    cv::warpPerspective(source, pixels, cv::getPerspectiveTransform(outline, target), pixels.size(),
                         cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    evenOut(page);
-    return {CvImage::fromBgr(page), paperName};
+    evenOut(pixels);
+    CV_Assert(pixels.data == page.constBits());
+    return {page, paperName};
 }
