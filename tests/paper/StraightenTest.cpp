@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QtMath>
 
@@ -126,8 +127,30 @@ TEST(Straighten, FindsTheSheetAndWarpsItToTheSourcePage) {
     }
 }
 
+// A sheet that goes on beyond the photo's top: its visible part, the photo's border for its top.
+TEST(Straighten, TakesTheVisiblePartOfASheetCutByTheBorder) {
+    const QImage source = ExamPage::render(ExamPage::A4, PageDpi);
+    PhotoFixture::Shot shot;
+    shot.size = PhotoSize;
+    shot.corners = {QPointF(0.25, -0.15), QPointF(0.78, -0.12), QPointF(0.8, 0.9), QPointF(0.2, 0.88)};
+    const PhotoFixture::Photo photo = PhotoFixture::take(source, shot);
+    const PageCorners corners = PaperTools::findPage(photo.picture);
+    ASSERT_TRUE(corners.found);
+    const double width = distance(photo.corners[3], photo.corners[2]);
+    for (size_t i : {2, 3})
+        EXPECT_LE(distance(corners.points[i], photo.corners[i]), 0.01 * width) << "corner " << i;
+    for (size_t i : {0, 1}) {
+        EXPECT_LE(std::abs(corners.points[i].y()), 0.01 * width) << "corner " << i;
+        // On the sheet's side, where it leaves the photo.
+        const QPointF top = photo.corners[i], bottom = photo.corners[3 - i];
+        const double along = (0 - top.y()) / (bottom.y() - top.y());
+        EXPECT_NEAR(corners.points[i].x(), top.x() + along * (bottom.x() - top.x()), 0.01 * width)
+            << "corner " << i;
+    }
+}
+
 // The shadow is gone from the straightened page: its paper is evenly white from the lit corner to
-// the shaded one, where the photo's paper differed by a third.
+// the shaded one (about a sixth darker in the photo).
 TEST(Straighten, EvensOutTheShadow) {
     const QImage source = ExamPage::render(ExamPage::A4, PageDpi);
     const PhotoFixture::Photo photo = PhotoFixture::take(source, shotThrough(cameras[1], PhotoSize));
@@ -143,8 +166,9 @@ TEST(Straighten, EvensOutTheShadow) {
     }
 }
 
-// Pictures with no sheet standing out against a desk: a scan (the page is the whole picture) comes
-// back as it was; a photo of the desk alone gives the picture's corners, where the handles start.
+// Pictures with no sheet standing out against a desk: a scan or a close-up (the page is the whole
+// picture) comes back as it was; a photo of the desk alone gives the picture's corners, where the
+// handles start.
 TEST(Straighten, LeavesScansAndPicturesWithoutAPageAlone) {
     QImage greyScan = ExamPage::render(ExamPage::A4, 100);
     {
@@ -152,11 +176,23 @@ TEST(Straighten, LeavesScansAndPicturesWithoutAPageAlone) {
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
         painter.fillRect(greyScan.rect(), QColor(238, 236, 230));
     }
+    // A page photographed from close by, filling the photo, half in the shade: the light's edge is
+    // no sheet's edge.
+    QImage closeUp = ExamPage::render(ExamPage::A4, 100);
+    {
+        QPainter painter(&closeUp);
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        QLinearGradient shade(QPointF(0, 0), QPointF(0, closeUp.height()));
+        shade.setColorAt(0.3, Qt::white);
+        shade.setColorAt(0.7, QColor(110, 110, 110));
+        painter.fillRect(closeUp.rect(), shade);
+    }
     const struct {
         const char* name;
         QImage picture;
     } cases[] = {{"scan", ExamPage::render(ExamPage::A4, 100)},
                  {"grey scan", greyScan},
+                 {"close-up in the shade", closeUp},
                  {"empty desk", PhotoFixture::emptyDesk()},
                  {"empty desk in the dark", PhotoFixture::emptyDesk({QSize(1200, 1600), {}, 0.8, 60, 3})}};
     for (const auto& c : cases) {

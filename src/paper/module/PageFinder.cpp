@@ -20,6 +20,8 @@ constexpr double MinimumPaper = 0.75;
 // Edge points per side, and the least step of whiteness across the sheet's edge that counts.
 constexpr int EdgeSamples = 60;
 constexpr double MinimumStep = 30;
+// How far (pixels) an edge point may lie from its side's line and still count as on it.
+constexpr double OnLine = 2;
 
 using Quad = std::array<cv::Point2d, 4>;
 
@@ -106,18 +108,13 @@ std::optional<Quad> sheetOn(const cv::Mat& small) {
     if (cv::contourArea(corners) < MinimumArea * small.cols * small.rows)
         return std::nullopt;
 
-    // Mostly paper inside: not a patch of desk that the threshold happened to cut out.
+    // Mostly paper inside: not the outline around two bright things and the desk between them.
     cv::Mat inside = cv::Mat::zeros(small.size(), CV_8U);
     cv::fillConvexPoly(inside, corners, cv::Scalar(255));
     const double insideArea = cv::countNonZero(inside);
     cv::Mat paper;
     cv::bitwise_and(mask, inside, paper);
     if (cv::countNonZero(paper) < MinimumPaper * insideArea)
-        return std::nullopt;
-    const double paperWhiteness = cv::mean(white, inside)[0];
-    cv::Mat outside;
-    cv::bitwise_not(inside, outside);
-    if (cv::countNonZero(outside) > 0 && paperWhiteness - cv::mean(white, outside)[0] < 2 * MinimumStep)
         return std::nullopt;
     return ordered(corners);
 }
@@ -138,6 +135,15 @@ std::optional<cv::Point2d> edgeAcross(const cv::Mat& bgr, cv::Point2d from, cv::
         }
     }
     if (best == 0 || steepest < 2 * MinimumStep)
+        return std::nullopt;
+    // The sheet's edge is a step that stays down; a line of print on the paper falls and rises again.
+    const auto mean = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i)
+            sum += profile[i];
+        return sum / static_cast<double>(to - from);
+    };
+    if (mean(0, best - 1) - mean(best + 2, profile.size()) < MinimumStep)
         return std::nullopt;
     // The fall's peak between samples: a parabola through it and its neighbours.
     const auto fallAt = [&](size_t i) {
@@ -169,6 +175,12 @@ std::optional<cv::Vec4d> sideLine(const cv::Mat& bgr, cv::Point2d a, cv::Point2d
         return std::nullopt;
     cv::Vec4f line;
     cv::fitLine(points, line, cv::DIST_HUBER, 0, 0.01, 0.01);
+    // Most of the points on one straight line: a sheet's side, not steps scattered over the print.
+    const auto onLine = std::count_if(points.begin(), points.end(), [&](const cv::Point2f& p) {
+        return std::abs((p.x - line[2]) * line[1] - (p.y - line[3]) * line[0]) <= OnLine;
+    });
+    if (onLine < EdgeSamples / 3)
+        return std::nullopt;
     return cv::Vec4d(line[2], line[3], line[0], line[1]);
 }
 
@@ -180,19 +192,31 @@ std::optional<cv::Point2d> crossing(const cv::Vec4d& first, const cv::Vec4d& sec
     return cv::Point2d(first[0] + t * first[2], first[1] + t * first[3]);
 }
 
-// The corners where the sides fitted to the sheet's edges on the full picture meet; a corner whose
-// sides could not be fitted, or that moved further than the coarse one can be off, stays.
-Quad refined(const cv::Mat& bgr, const Quad& coarse, int reach) {
-    std::array<std::optional<cv::Vec4d>, 4> sides;
-    for (size_t i = 0; i < 4; ++i)
-        sides[i] = sideLine(bgr, coarse[i], coarse[(i + 1) % 4], reach);
+// Whether a side runs along the picture's border: a sheet that goes on beyond the photo.
+bool alongBorder(const cv::Mat& bgr, cv::Point2d a, cv::Point2d b, int reach) {
+    const auto near = [reach](double value, double border) { return std::abs(value - border) <= reach; };
+    return (near(a.x, 0) && near(b.x, 0)) || (near(a.y, 0) && near(b.y, 0)) ||
+           (near(a.x, bgr.cols - 1) && near(b.x, bgr.cols - 1)) ||
+           (near(a.y, bgr.rows - 1) && near(b.y, bgr.rows - 1));
+}
+
+// The corners where the sides fitted to the sheet's edges on the full picture meet. Every side must
+// be an edge (or the picture's border): the edge of a shadow or of the light is not a sheet's. A
+// corner that moved further than the coarse one can be off stays where it was.
+std::optional<Quad> refined(const cv::Mat& bgr, const Quad& coarse, int reach) {
+    std::array<cv::Vec4d, 4> sides;
+    for (size_t i = 0; i < 4; ++i) {
+        const cv::Point2d a = coarse[i], b = coarse[(i + 1) % 4];
+        if (const auto line = sideLine(bgr, a, b, reach))
+            sides[i] = *line;
+        else if (alongBorder(bgr, a, b, reach))
+            sides[i] = cv::Vec4d(a.x, a.y, b.x - a.x, b.y - a.y);
+        else
+            return std::nullopt;
+    }
     Quad corners = coarse;
     for (size_t i = 0; i < 4; ++i) {
-        const auto& before = sides[(i + 3) % 4];
-        const auto& after = sides[i];
-        if (!before || !after)
-            continue;
-        if (const auto meet = crossing(*before, *after)) {
+        if (const auto meet = crossing(sides[(i + 3) % 4], sides[i])) {
             const cv::Point2d moved = *meet - coarse[i];
             if (std::hypot(moved.x, moved.y) <= 3.0 * reach)
                 corners[i] = *meet;
@@ -226,14 +250,17 @@ PageCorners PageFinder::find(const cv::Mat& bgr) {
         coarse[i] = ((*sheet)[i] + cv::Point2d(0.5, 0.5)) * factor - cv::Point2d(0.5, 0.5);
     // The coarse sides are off by a few pixels of the small copy.
     const int reach = 4 * factor + 4;
-    const Quad corners = refined(bgr, coarse, reach);
+    const std::optional<Quad> corners = refined(bgr, coarse, reach);
+    if (!corners)
+        return none;
 
     PageCorners found{{}, true};
     bool fills = true;
     for (size_t i = 0; i < 4; ++i) {
-        found.points[i] = QPointF(corners[i].x, corners[i].y);
-        fills = fills && std::abs(corners[i].x - none.points[i].x()) <= FillsPicture * bgr.cols &&
-                std::abs(corners[i].y - none.points[i].y()) <= FillsPicture * bgr.rows;
+        const cv::Point2d& corner = (*corners)[i];
+        found.points[i] = QPointF(corner.x, corner.y);
+        fills = fills && std::abs(corner.x - none.points[i].x()) <= FillsPicture * bgr.cols &&
+                std::abs(corner.y - none.points[i].y()) <= FillsPicture * bgr.rows;
     }
     return fills ? none : found;
 }
