@@ -126,8 +126,8 @@ PaperTools::Straightened PageWarp::warp(const cv::Mat& bgr, const PageCorners& c
     const int height = std::clamp(static_cast<int>(std::lround(tall)), 1, PaperTools::MaximumSide);
     const int width = std::clamp(static_cast<int>(std::lround(tall * ratio)), 1, PaperTools::MaximumSide);
 
-    // The corners land a little outside the page, so that the desk beside the sheet's edge (and
-    // the edge's blur) stays out of it.
+    // The sheet's corners land a little outside the page handed back, so that the desk beside the
+    // sheet's edge (and the edge's blur) is cut off.
     const float margin = static_cast<float>(2 + 0.002 * std::max(width, height));
     const std::vector<cv::Point2f> target{{-margin, -margin},
                                           {width - 1 + margin, -margin},
