@@ -27,7 +27,8 @@ struct Camera {
 };
 
 PhotoFixture::Shot shotThrough(const Camera& camera, QSize size) {
-    const double focal = 0.85 * size.width(); // not the phone lens the warp assumes when it must
+    // Not quite the phone lens the warp assumes when it must (0.75 of the long side).
+    const double focal = 0.85 * std::max(size.width(), size.height());
     const double distance = focal * ExamPage::A4.height() / (0.72 * size.height());
     const double y = qDegreesToRadians(camera.yaw), p = qDegreesToRadians(camera.pitch),
                  r = qDegreesToRadians(camera.roll);
@@ -150,19 +151,41 @@ TEST(Straighten, TakesTheVisiblePartOfASheetCutByTheBorder) {
 }
 
 // The shadow is gone from the straightened page: its paper is evenly white from the lit corner to
-// the shaded one (about a sixth darker in the photo).
-TEST(Straighten, EvensOutTheShadow) {
-    const QImage source = ExamPage::render(ExamPage::A4, PageDpi);
+// the shaded one (about a sixth darker in the photo), and pen ink keeps its colour for 去除笔迹.
+TEST(Straighten, EvensOutTheShadowAndKeepsTheInksColours) {
+    QImage source = ExamPage::render(ExamPage::A4, PageDpi);
+    const struct {
+        QColor ink;
+        QPointF from, to; // parts of the page
+        int hue;
+    } strokes[] = {{QColor(215, 35, 35), QPointF(0.55, 0.86), QPointF(0.85, 0.86), 0},
+                   {QColor(30, 60, 190), QPointF(0.15, 0.86), QPointF(0.45, 0.86), 225}};
+    {
+        QPainter painter(&source); // a teacher's red and a pupil's blue pen, in the shaded part
+        for (const auto& stroke : strokes) {
+            painter.setPen(QPen(stroke.ink, 24, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(QPointF(stroke.from.x() * source.width(), stroke.from.y() * source.height()),
+                             QPointF(stroke.to.x() * source.width(), stroke.to.y() * source.height()));
+        }
+    }
     const PhotoFixture::Photo photo = PhotoFixture::take(source, shotThrough(cameras[1], PhotoSize));
     const QImage page = PaperTools::straightenFound(photo.picture).page;
     ASSERT_FALSE(page.isNull());
-    // Blank paper below the answer box, left and right, and in the top margin.
-    for (const QPointF at :
-         {QPointF(0.05, 0.03), QPointF(0.95, 0.03), QPointF(0.1, 0.9), QPointF(0.9, 0.95)}) {
-        const QColor paper =
-            page.pixelColor(qRound(at.x() * (page.width() - 1)), qRound(at.y() * (page.height() - 1)));
+    const auto at = [&page](QPointF part) {
+        return page.pixelColor(qRound(part.x() * (page.width() - 1)), qRound(part.y() * (page.height() - 1)));
+    };
+    // Blank paper in the top margin and below the answer box, left and right.
+    for (const QPointF part :
+         {QPointF(0.05, 0.03), QPointF(0.95, 0.03), QPointF(0.1, 0.95), QPointF(0.9, 0.95)}) {
+        const QColor paper = at(part);
         EXPECT_GE(qMin(qMin(paper.red(), paper.green()), paper.blue()), 235)
-            << at.x() << ", " << at.y() << ": " << paper.name().toStdString();
+            << part.x() << ", " << part.y() << ": " << paper.name().toStdString();
+    }
+    for (const auto& stroke : strokes) {
+        const QColor ink = at((stroke.from + stroke.to) / 2);
+        const int hueOff = qAbs(ink.hsvHue() - stroke.hue);
+        EXPECT_LE(qMin(hueOff, 360 - hueOff), 20) << ink.name().toStdString();
+        EXPECT_GE(ink.hsvSaturation(), 140) << ink.name().toStdString();
     }
 }
 
