@@ -33,7 +33,7 @@ TEST_F(PaperCommands, StraightenWritesTheSheetBesideThePhoto) {
 
     const CtlRun run = RunQuireCtl({"straighten", path("photo.jpg"), path("page.png")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("已拉直页面"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("已拉直页面（A4 纸）"))) << run.out.toStdString();
     const QImage page(path("page.png"));
     ASSERT_FALSE(page.isNull());
     // The photo's sheet, not the photo: upright, about as high as the sheet was in the photo.
