@@ -69,6 +69,9 @@ TEST_F(PaperCommands, RefuseWhatTheyCannotUseAndLeaveTheOriginal) {
     dot.fill(Qt::white);
     QImage wide(30000, 20, QImage::Format_RGB32);
     wide.fill(Qt::white);
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    ASSERT_TRUE(plain.save(path("plain.png")));
     ASSERT_TRUE(dot.save(path("dot.png")));
     ASSERT_TRUE(wide.save(path("wide.png")));
     ASSERT_TRUE(writeBytes(path("corrupt.jpg"), jpeg.left(20) + QByteArray(3000, '\x55')));
@@ -91,6 +94,8 @@ TEST_F(PaperCommands, RefuseWhatTheyCannotUseAndLeaveTheOriginal) {
         {"empty.png", path("out.png"), 1, "无法读取图片"},
         {"dot.png", path("out.png"), 1, "图片太小（1 × 1 像素）"},
         {"wide.png", path("out.png"), 1, "图片太大（30000 × 20 像素）"},
+        {"plain.png", path("no folder/out.png"), 1, "无法写入"},
+        {"plain.png", path("out.xyz"), 1, "不支持的图片格式"},
         {"dot.png", path("dot.png"), 2, "OUT 不能是 IN 本身"},
         {"dot.png", sameThroughFolder, 2, "OUT 不能是 IN 本身"},
     };
@@ -106,6 +111,8 @@ TEST_F(PaperCommands, RefuseWhatTheyCannotUseAndLeaveTheOriginal) {
                 << run.err.toStdString();
             EXPECT_EQ(bytesOf(in), before);
             EXPECT_FALSE(QFile::exists(path("out.png")));
+            if (c.code != 2) // OUT is not IN itself
+                EXPECT_FALSE(QFile::exists(c.out)) << "OUT written";
         }
         const CtlRun run = RunQuireCtl({command, path("dot.png")});
         EXPECT_EQ(run.code, 2);
