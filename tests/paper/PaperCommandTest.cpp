@@ -111,8 +111,9 @@ TEST_F(PaperCommands, RefuseWhatTheyCannotUseAndLeaveTheOriginal) {
                 << run.err.toStdString();
             EXPECT_EQ(bytesOf(in), before);
             EXPECT_FALSE(QFile::exists(path("out.png")));
-            if (c.code != 2) // OUT is not IN itself
+            if (c.code != 2) { // OUT is not IN itself
                 EXPECT_FALSE(QFile::exists(c.out)) << "OUT written";
+            }
         }
         const CtlRun run = RunQuireCtl({command, path("dot.png")});
         EXPECT_EQ(run.code, 2);
