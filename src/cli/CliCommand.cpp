@@ -44,7 +44,9 @@ void printHelp(QTextStream& out) {
     out << "\nDIR is a quiredesk program folder (the one holding Mindora_Quire_V4.db).\n"
         << "The database key is taken from QUIREDESK_DB_KEY when set.\n"
         << "Text recognition: PaddleOCR's PP-OCRv4 models (Apache-2.0) on OpenCV, in the ppocr folder\n"
-        << "beside the program or QUIRE_PPOCR_MODELS; Tesseract (Apache-2.0) when they are missing.\n";
+        << "beside the program or QUIRE_PPOCR_MODELS; Tesseract (Apache-2.0) when they are missing.\n"
+        << "straighten and remove-ink run on OpenCV in libquire_papercv.so (QUIRE_PAPER_MODULE names\n"
+        << "another copy); IN is never written to.\n";
 }
 } // namespace
 

@@ -12,9 +12,11 @@ namespace PhotoFixture {
 struct Shot {
     QSize size{1600, 1200};
     // Where the page's corners land (top-left, top-right, bottom-right, bottom-left), as fractions
-    // of the photo's width and height.
-    std::array<QPointF, 4> corners{QPointF(0.22, 0.08), QPointF(0.76, 0.10), QPointF(0.80, 0.93),
-                                   QPointF(0.18, 0.90)};
+    // of the photo's width and height. By default where a camera (lens in the photo's centre, focal
+    // length 0.85 of its long side) held above an A4 sheet's near edge, a little to its left and
+    // turned a little, sees them: a real view of a real sheet, whose proportions can be told.
+    std::array<QPointF, 4> corners{QPointF(0.317, 0.117), QPointF(0.692, 0.168), QPointF(0.722, 0.911),
+                                   QPointF(0.242, 0.888)};
     double shadow = 0.35; // how much darker the shadowed side of the photo is, 0 to 1
     int jpegQuality = 85; // 0: no compression
     unsigned seed = 7;    // the desk texture's

@@ -23,6 +23,26 @@ cv::Mat toBgr(const QImage& picture) {
     return bgr;
 }
 
+cv::Mat bgrxView(const QImage& picture, QImage& holder) {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32 is BGRX in memory");
+    if (picture.hasAlphaChannel()) {
+        holder = QImage(picture.size(), QImage::Format_RGB32);
+        holder.fill(Qt::white);
+        QPainter painter(&holder);
+        painter.drawImage(0, 0, picture);
+    } else {
+        holder = picture.convertToFormat(QImage::Format_RGB32); // the same pixels when it is already
+    }
+    return cv::Mat(holder.height(), holder.width(), CV_8UC4, const_cast<uchar*>(holder.constBits()),
+                   static_cast<size_t>(holder.bytesPerLine()));
+}
+
+cv::Mat bgrxView(QImage& picture) {
+    Q_ASSERT(picture.format() == QImage::Format_RGB32);
+    return cv::Mat(picture.height(), picture.width(), CV_8UC4, picture.bits(),
+                   static_cast<size_t>(picture.bytesPerLine()));
+}
+
 QImage fromBgr(const cv::Mat& bgr) {
     cv::Mat rgb;
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);

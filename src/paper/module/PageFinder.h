@@ -7,7 +7,7 @@
 // Finds the sheet of paper in a photo: its four corners against the desk.
 class PageFinder {
 public:
-    // found false (and the picture's corners) when no page stands out, or when the page fills the
-    // picture (a scan).
+    // The picture in 8-bit BGR or BGRX. found false (and the picture's corners) when no page stands
+    // out, or when the page fills the picture (a scan).
     static PageCorners find(const cv::Mat& bgr);
 };

@@ -8,5 +8,6 @@
 // perspective, snapped to a standard paper size when close), the shadow evened out.
 class PageWarp {
 public:
+    // The picture in 8-bit BGR or BGRX.
     static PaperTools::Straightened warp(const cv::Mat& bgr, const PageCorners& corners);
 };

@@ -20,11 +20,18 @@ template <typename Work> auto guarded(Work work) {
 
 class PaperCv : public PaperBackend {
 public:
+    // A photo's own pixels are read where they are: copying 12 MP costs more than finding the page.
     PageCorners findPage(const QImage& photo) override {
-        return guarded([&] { return PageFinder::find(CvImage::toBgr(photo)); });
+        return guarded([&] {
+            QImage holder;
+            return PageFinder::find(CvImage::bgrxView(photo, holder));
+        });
     }
     PaperTools::Straightened straighten(const QImage& photo, const PageCorners& corners) override {
-        return guarded([&] { return PageWarp::warp(CvImage::toBgr(photo), corners); });
+        return guarded([&] {
+            QImage holder;
+            return PageWarp::warp(CvImage::bgrxView(photo, holder), corners);
+        });
     }
     QImage removeInk(const QImage& picture, const QList<InkColour>& colours) override {
         return guarded(
