@@ -77,6 +77,7 @@ TEST(Configuration, NoFileWritesAll45KeysInTableOrderWithDefaults) {
     EXPECT_TRUE(options.ParamAllFenLei);
     EXPECT_FALSE(options.ParamLeftHand);
     EXPECT_EQ(options.FraListListHeight, 328);
+    EXPECT_EQ(options.ParamInkColors, "red,blue");
     ASSERT_TRUE(options.SaveToFile(file));
 
     QStringList expected;
@@ -88,7 +89,7 @@ TEST(Configuration, NoFileWritesAll45KeysInTableOrderWithDefaults) {
         }
         expected << def.key;
     }
-    EXPECT_EQ(TIniOptions::keyDefs().size(), 47u);
+    EXPECT_EQ(TIniOptions::keyDefs().size(), 48u);
     EXPECT_EQ(keyLines(file), expected);
 
     IniFile ini;
