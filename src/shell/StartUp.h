@@ -28,7 +28,7 @@ public:
         int captureTag = -1;
         // A picture or PDF file to make a question of once the main window is shown; a second
         // copy passes it to the running one instead.
-        QString importFile;
+        QString importFile{};
     };
 
     // What a later copy asks of the running one for an import, and the file it names; the path is
