@@ -22,6 +22,8 @@ const QColor kLine(0, 120, 215);
 const QColor kDim(0, 0, 0, 110);
 constexpr qreal kHandleRadius = 7;
 constexpr qreal kGrabRadius = 16; // how near a press must be to take a handle
+// Room around the photo, so that a handle on the photo's edge shows whole and can be taken.
+constexpr int kMargin = 12;
 } // namespace
 
 // The photo fitted into the view (never enlarged), the page's outline between the four corners,
@@ -39,7 +41,8 @@ public:
         const QSize photo = m_owner->m_photo.size();
         if (photo.isEmpty())
             return 1;
-        return std::min({1.0, width() / qreal(photo.width()), height() / qreal(photo.height())});
+        return std::min({1.0, (width() - 2 * kMargin) / qreal(photo.width()),
+                         (height() - 2 * kMargin) / qreal(photo.height())});
     }
     QPointF offset() const {
         const QSizeF shown = QSizeF(m_owner->m_photo.size()) * scale();

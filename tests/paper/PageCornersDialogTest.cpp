@@ -32,10 +32,12 @@ protected:
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     }
-    // Photo pixels per screen pixel, as the photo is fitted into its view.
+    // Photo pixels per screen pixel, as the photo is fitted into its view: the found corners' distance
+    // in the photo over their distance on the screen.
     double photoPerScreen() const {
-        const QSize view = dialog.photoView->size();
-        return 1.0 / std::min({1.0, view.width() / 800.0, view.height() / 600.0});
+        const QPointF photo = found().points[2] - found().points[0];
+        const QPointF screen = dialog.cornerOnScreen(2) - dialog.cornerOnScreen(0);
+        return std::hypot(photo.x(), photo.y()) / std::hypot(screen.x(), screen.y());
     }
     QPoint handle(int index) const { return dialog.cornerOnScreen(index).toPoint(); }
 
@@ -45,7 +47,8 @@ protected:
 } // namespace
 
 TEST_F(CornersDialogTest, ADragMovesItsHandleByThePhotoPixelsUnderThePointer) {
-    ASSERT_GT(photoPerScreen(), 1.0) << "the photo is shown smaller than it is";
+    const double scale = photoPerScreen();
+    ASSERT_GT(scale, 1.0) << "the photo is shown smaller than it is";
     const struct {
         int corner;
         QPoint by;
@@ -58,7 +61,7 @@ TEST_F(CornersDialogTest, ADragMovesItsHandleByThePhotoPixelsUnderThePointer) {
         QTest::mouseMove(dialog.photoView, from + d.by / 2);
         QTest::mouseMove(dialog.photoView, from + d.by);
         QTest::mouseRelease(dialog.photoView, Qt::LeftButton, {}, from + d.by);
-        expected.points[std::size_t(d.corner)] += QPointF(d.by) * photoPerScreen();
+        expected.points[std::size_t(d.corner)] += QPointF(d.by) * scale;
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(dialog.corners().points[std::size_t(i)].x(), expected.points[std::size_t(i)].x(),
                         0.01)
@@ -114,6 +117,17 @@ TEST_F(CornersDialogTest, ArrowsNudgeTheChosenCornerAndResetBringsTheFoundOnesBa
     EXPECT_EQ(dialog.corners().points[0], found().points[0]);
     dialog.btnReset->click();
     EXPECT_EQ(dialog.corners().points, found().points);
+}
+
+// No page found: the handles stand on the photo's own corners, each whole in sight to be taken.
+TEST(PageCornersDialog, HandlesOnThePhotosCornersShowWhole) {
+    const QImage picture = photo();
+    PageCornersDialog dialog(picture, PageCorners::pictureCorners(picture.size()));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRectF inside = QRectF(dialog.photoView->rect()).adjusted(7, 7, -7, -7);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(inside.contains(dialog.cornerOnScreen(i))) << i;
 }
 
 TEST(PageCornersDialog, CancelGivesNothingAndOkTheCornersAsDragged) {
