@@ -14,6 +14,9 @@ QImage flattened(LayeredImage& image) {
 // The new picture in place of the old, one step back to the old one. The step is recorded even
 // when the tool gave the picture back unchanged: the pupil ran it, and 撤消 undoes what was run.
 void replace(LayeredImage& image, const QImage& picture) {
+    // A tool that gave no picture back leaves the pupil's one as it was.
+    if (picture.isNull())
+        throw PaperTools::Refused("图片无法处理：没有得到结果。");
     image.saveUndo();
     image.setImage(picture);
 }

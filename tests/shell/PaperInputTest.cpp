@@ -103,19 +103,21 @@ protected:
         module = window.fraModuleInput;
         ASSERT_NE(module, nullptr);
     }
-    // Drops the files on the input module as a file manager does, and waits for their pages.
-    void drop(const QStringList& files, int pagesAfter) {
+    // Drops the files on the input module (on `onto` inside it) as a file manager does, and waits
+    // for their pages.
+    void drop(const QStringList& files, int pagesAfter, QWidget* onto = nullptr) {
+        QWidget* target = onto ? onto : module;
         QMimeData mime;
         QList<QUrl> urls;
         for (const QString& file : files)
             urls << QUrl::fromLocalFile(file);
         mime.setUrls(urls);
-        const QPoint at = module->rect().center();
+        const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(module, &enter);
+        QApplication::sendEvent(target, &enter);
         ASSERT_TRUE(enter.isAccepted()) << "the module refuses the dragged files";
         QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(module, &dropped);
+        QApplication::sendEvent(target, &dropped);
         EXPECT_TRUE(dropped.isAccepted());
         EXPECT_TRUE(QTest::qWaitFor([&] { return module->pageCount() == pagesAfter; }));
     }
@@ -264,6 +266,10 @@ TEST_F(PaperInputTest, APdfPageImportsAsAQuestionRenderedSharply) {
     EXPECT_EQ(qGray(page.pixel((QPointF(3.5, 2.5) * dotsPerCm).toPoint())), 0);
     EXPECT_EQ(qGray(page.pixel((QPointF(1, 1) * dotsPerCm).toPoint())), 255);
     EXPECT_EQ(qGray(page.pixel((QPointF(5.5, 2.5) * dotsPerCm).toPoint())), 255);
+
+    // Dropped on the question's picture, the file becomes a question of its own.
+    drop({pdf}, 2, module->CurItem()->imgTiMu->viewport());
+    EXPECT_TRUE(rgb(picture()) == rgb(page));
 }
 
 TEST_F(PaperInputTest, AFileThatIsNoPictureOrPdfIsNotImportedAndSaysSo) {
