@@ -959,10 +959,13 @@ void TfraModuleInput::actImportFileExecute() {
     ImportFile(path);
 }
 
+QString TfraModuleInput::TooManyPagesText() {
+    return QStringLiteral("请将现有题目处理完毕后再继续采集！\r一次性采集过多，容易导致系统不稳定...");
+}
+
 bool TfraModuleInput::ImportFile(const QString& path) {
     if (pageCount() >= PictureLimits::CapturePagesMost) {
-        ShowWarning(
-            QStringLiteral("请将现有题目处理完毕后再继续采集！\n一次性采集过多，容易导致系统不稳定..."));
+        ShowWarning(TooManyPagesText().replace(u'\r', u'\n'));
         return false;
     }
     const QImage picture = importedPicture(path);

@@ -72,6 +72,9 @@ public:
     // (tag 0) would make it; a PDF asks which page. The pages' limit of captures applies. False,
     // with the pupil told why, when nothing was made.
     bool ImportFile(const QString& path);
+    // Why no new page is taken once there are CapturePagesMost of them ("\r" between its lines, as
+    // the alerts show it).
+    static QString TooManyPagesText();
 
     // ---- what the main window uses
     // Whether the current page's tool is the text tool (digit keys then type into the text).
