@@ -272,18 +272,23 @@ TEST_F(PaperInputTest, APdfPageImportsAsAQuestionRenderedSharply) {
     EXPECT_TRUE(rgb(picture()) == rgb(page));
 }
 
-TEST_F(PaperInputTest, AFileThatIsNoPictureOrPdfIsNotImportedAndSaysSo) {
+TEST_F(PaperInputTest, AFileThatCannotBeAQuestionsPictureIsNotImportedAndSaysSo) {
     const auto write = [this](const QString& name, const QByteArray& bytes) {
         QFile file(files.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return file.fileName();
     };
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    const QString onePixel = files.filePath("dot.png");
+    ASSERT_TRUE(dot.save(onePixel));
     const QString cases[] = {
         write("笔记.png", "this is text, not a picture"),
         write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(200, 'x')),
         write("试卷.pdf", "%PDF-1.4\nnothing of a PDF after its first line\n"),
         files.filePath("missing.png"),
+        onePixel,
     };
     for (const QString& file : cases) {
         SCOPED_TRACE(file.toStdString());
