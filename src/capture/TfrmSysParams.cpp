@@ -15,6 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The colours of the check boxes, left to right.
+constexpr InkColour kInkColours[] = {InkColour::Red, InkColour::Blue, InkColour::Green, InkColour::Purple};
+
 const QStringList TabCaptions = {QStringLiteral("错误原因"), QStringLiteral("题型"), QStringLiteral("年级"),
                                  QStringLiteral("学期"), QStringLiteral("学科")};
 
@@ -63,7 +66,7 @@ TfrmSysParams::TfrmSysParams(QWidget* parent) : QDialog(parent) {
     inkBox->setObjectName(QStringLiteral("grpInkColours"));
     auto* inkRow = new QHBoxLayout(inkBox);
     const QList<InkColour> ticked = InkColours::fromSetting(IniOptions().ParamInkColors);
-    for (InkColour colour : {InkColour::Red, InkColour::Blue, InkColour::Green, InkColour::Purple}) {
+    for (InkColour colour : kInkColours) {
         auto* box = new QCheckBox(InkColours::caption(colour), inkBox);
         box->setChecked(ticked.contains(colour));
         inkRow->addWidget(box);
@@ -97,7 +100,7 @@ TfrmSysParams::TfrmSysParams(QWidget* parent) : QDialog(parent) {
                 QList<InkColour> colours;
                 for (int i = 0; i < chkInkColours.size(); ++i)
                     if (chkInkColours[i]->isChecked())
-                        colours << InkColour(i);
+                        colours << kInkColours[i];
                 IniOptions().ParamInkColors = InkColours::toSetting(colours);
                 if (dmMain)
                     dmMain->InitConsts();
