@@ -29,6 +29,8 @@ constexpr std::array<InputToolInfo, InputToolCount> kTools{{
     {T::SelectRegion, "actTool_SelRegion", "选区域", "选择", "Ctrl+A", otNone},
     {T::MergeLayers, "actTool_MergeLayers", "合并层", nullptr, nullptr, otNone},
     {T::BoldFont, "actTool_BoldFont", "加粗字体", nullptr, nullptr, otNone},
+    {T::StraightenPage, "actTool_StraightenPage", "拉直页面", nullptr, nullptr, otNone},
+    {T::RemoveInk, "actTool_RemoveInk", "去除笔迹", nullptr, nullptr, otNone},
 }};
 
 // A tool's entry is found by its tag, so the rows must stand in tag order.

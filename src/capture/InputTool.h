@@ -31,9 +31,11 @@ enum class InputTool {
     SelectRegion = 20,          // 选区域
     MergeLayers = 21,           // 合并层
     BoldFont = 22,              // 加粗字体
+    StraightenPage = 23,        // 拉直页面
+    RemoveInk = 24,             // 去除笔迹
 };
 
-inline constexpr int InputToolCount = int(InputTool::BoldFont) + 1;
+inline constexpr int InputToolCount = int(InputTool::RemoveInk) + 1;
 
 // How a tool is known: the name of its action (the main window's keys find it by that), what its
 // action and button read, the key that runs it and the mode it puts the editor in.

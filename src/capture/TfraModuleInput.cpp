@@ -3,17 +3,23 @@
 #include "capture/CaptureLayers.h"
 #include "capture/FlowLayout.h"
 #include "capture/ImageSlider.h"
+#include "capture/PaperPictureSteps.h"
 #include "capture/TfraCuoTi.h"
 #include "capture/TfrmSaveOptions.h"
 #include "core/AppPath.h"
 #include "core/DataAccess.h"
 #include "core/TIniOptions.h"
 #include "core/TTiMu.h"
+#include "paper/PaperTools.h"
+#include "paper/PdfPaper.h"
 #include "platform/desktop/ViewerClient.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imaging/ImageProcessing.h"
+#include "platform/imaging/PictureLimits.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PageCornersDialog.h"
+#include "ui/PdfPageDialog.h"
 #include "ui/ShellHelpers.h"
 #include "ui/TfrmPublic_Progress.h"
 
@@ -21,6 +27,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,8 +46,10 @@
 #include <QSvgRenderer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -99,6 +109,8 @@ TfraModuleInput::TfraModuleInput(QWidget* parent) : TfraModuleBase(parent) {
 
     buildToolPanel();
     splitterInput->addWidget(m_center);
+    // A picture or PDF file dropped anywhere on the module becomes a question.
+    setAcceptDrops(true);
     contentLayout()->addWidget(splitterInput);
     ChangeToolPosition(false);
 }
@@ -127,6 +139,7 @@ void TfraModuleInput::buildActions() {
     actSaveAsItem = capture("actSaveAsItem", QStringLiteral("另存当前项（Shift+S）"), 0);
     actClearAll = capture("actClearAll", QStringLiteral("清空全部（Ctrl+D）"), 0);
     actOpenFile = capture("actOpenFile", QStringLiteral("打开图片（Ctrl+O）"), 0);
+    actImportFile = capture("actImportFile", QStringLiteral("从文件导入"), 0);
     actOCR = capture("actOCR", QStringLiteral("文字识别（Ctrl+R）"), 0);
     actNew = capture("actNew", QStringLiteral("新建题目（Ctrl+N）"), 0);
     actOpenDir = capture("actOpenDir", QStringLiteral("打开文件夹（Ctrl+F）"), 0);
@@ -141,6 +154,7 @@ void TfraModuleInput::buildActions() {
             }));
     connect(actClearAll, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actClearAllExecute));
     connect(actOpenFile, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actOpenFileExecute));
+    connect(actImportFile, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actImportFileExecute));
     connect(actOCR, &QAction::triggered, this, Guarded(this, &TfraModuleInput::actOCRExecute));
 
     for (const InputToolInfo& tool : InputTools()) {
@@ -151,6 +165,8 @@ void TfraModuleInput::buildActions() {
         // A tool that arms a mode stays pressed while the mode lasts.
         a->setCheckable(tool.mode != otNone);
         connect(a, &QAction::triggered, this, Guarded([this, t = tool.tool] { RunTool(t); }));
+        if (tool.tool == InputTool::RemoveInk)
+            a->setToolTip(ToolTipOf(tool.tool) + QStringLiteral("：") + PaperPictureSteps::OrderHint());
         m_toolActions.at(std::size_t(tool.tool)) = a;
     }
 }
@@ -168,6 +184,8 @@ void TfraModuleInput::buildModuleBar() {
     btnOpenImage->setText(QStringLiteral("打开图片（Ctrl+F）"));
     connect(btnOpenImage, &QToolButton::clicked, actOpenFile, &QAction::trigger);
     barModuleBase->addWidget(btnOpenImage);
+    actImportFile->setToolTip(QStringLiteral("把图片文件或 PDF 的一页作为新题目（也可以把文件拖到这里）"));
+    barModuleBase->addAction(actImportFile);
 
     menuCapture = new QMenu(QStringLiteral("截取错题"), this);
     menuCapture->setObjectName(QStringLiteral("menuCapture"));
@@ -244,6 +262,10 @@ void TfraModuleInput::buildToolPanel() {
                      {T::BleachAll, T::DrawCoverBox, T::Eraser, T::Crop, T::DrawLine, T::DrawText}));
     title(addToolBar(QStringLiteral("常规工具栏"),
                      {T::SelectRegion, T::CopyObjects, T::Paste, T::Undo, T::Redo}));
+    title(addToolBar(QStringLiteral("纸张工具"), {T::StraightenPage, T::RemoveInk}));
+    lblPaperHint = new QLabel(PaperPictureSteps::OrderHint(), tsToolNormal);
+    lblPaperHint->setObjectName(QStringLiteral("lblPaperHint"));
+    panel->addWidget(lblPaperHint);
     title(addToolBar(QStringLiteral("漂白工具"),
                      {T::BleachCurrentPicture, T::BleachSelection, T::BleachUnselected, T::BoldFont}));
     title(addToolBar(QStringLiteral("层工具"), {T::SelectLayers, T::MergeLayers}));
@@ -699,6 +721,35 @@ void TfraModuleInput::RunTool(InputTool tool) {
     case InputTool::BoldFont:
         ops.BoldFont();
         break;
+    case InputTool::StraightenPage:
+        StraightenPage(item);
+        break;
+    case InputTool::RemoveInk:
+        RemoveInk(item);
+        break;
+    }
+}
+
+void TfraModuleInput::StraightenPage(TfraCuoTi* item) {
+    try {
+        PaperPictureSteps::StraightenPage(item->CurImg()->image(),
+                                          [this](const QImage& photo, const PageCorners& found) {
+                                              PopupGuard guard(*this);
+                                              return PageCornersDialog::ask(this, photo, found);
+                                          });
+    } catch (const PaperTools::Refused& refused) {
+        ShowWarning(QString::fromUtf8(refused.what()));
+    }
+}
+
+void TfraModuleInput::RemoveInk(TfraCuoTi* item) {
+    try {
+        const QList<InkColour> colours = InkColours::fromSetting(IniOptions().ParamInkColors);
+        if (PaperPictureSteps::RemoveInk(item->CurImg()->image(), colours) ==
+            PaperPictureSteps::Outcome::Bleached)
+            ShowWarning(PaperPictureSteps::BleachedText());
+    } catch (const PaperTools::Refused& refused) {
+        ShowWarning(QString::fromUtf8(refused.what()));
     }
 }
 
@@ -884,6 +935,114 @@ void TfraModuleInput::actOpenFileExecute() {
     // The picture goes to the viewer; the pupil captures from there.
     if (!viewer().SendToViewer(path))
         ShowWarning(QStringLiteral("无法打开看图工具！"));
+}
+
+void TfraModuleInput::actImportFileExecute() {
+    QString path;
+    {
+        PopupGuard guard(*this);
+        if (ChooseImportFile) {
+            path = ChooseImportFile();
+        } else {
+            QStringList patterns{QStringLiteral("*.pdf")};
+            for (const QByteArray& f : QImageReader::supportedImageFormats())
+                patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+            path = QFileDialog::getOpenFileName(
+                this, QStringLiteral("从文件导入"), PictureFolderOr(IniOptions().ConstCurImageDir),
+                QStringLiteral("图片和 PDF 文件 (%1);;PDF 文件 (*.pdf);;所有文件 (*.*)")
+                    .arg(patterns.join(u' ')));
+        }
+    }
+    if (path.isEmpty())
+        return;
+    IniOptions().ConstCurImageDir = QFileInfo(path).absolutePath();
+    ImportFile(path);
+}
+
+QString TfraModuleInput::TooManyPagesText() {
+    return QStringLiteral("请将现有题目处理完毕后再继续采集！\r一次性采集过多，容易导致系统不稳定...");
+}
+
+bool TfraModuleInput::ImportFile(const QString& path) {
+    if (pageCount() >= PictureLimits::CapturePagesMost) {
+        ShowWarning(TooManyPagesText().replace(u'\r', u'\n'));
+        return false;
+    }
+    const QImage picture = importedPicture(path);
+    if (picture.isNull())
+        return false;
+    CaptureBMP(picture, 0);
+    return true;
+}
+
+QImage TfraModuleInput::importedPicture(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const auto refuse = [&name](const QString& why) {
+        ShowWarning(QStringLiteral("无法导入“%1”：%2").arg(name, why));
+        return QImage();
+    };
+    if (!QFileInfo(path).isFile())
+        return refuse(QStringLiteral("文件不存在。"));
+    if (PdfPaper::isPdfFile(path)) {
+        try {
+            const PdfPaper paper(path);
+            std::optional<int> page;
+            {
+                PopupGuard guard(*this);
+                page = PdfPageDialog::ask(this, paper);
+            }
+            if (!page)
+                return {}; // the pupil chose no page
+            // Sharp enough to read and to bleach, as a scan at 200 dpi is.
+            const QImage rendered = paper.render(*page, 200);
+            if (rendered.isNull())
+                return refuse(QStringLiteral("PDF 的第 %1 页无法显示。").arg(*page + 1));
+            return rendered;
+        } catch (const PdfPaper::Refused& refused) {
+            return refuse(QString::fromUtf8(refused.what()));
+        }
+    }
+    QImageReader reader(path);
+    // A phone photo stands as the phone held it.
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return refuse(QStringLiteral("它不是能读取的图片或 PDF 文件（%1）。").arg(reader.errorString()));
+    if (CaptureLayers::IsTooSmall(picture))
+        return refuse(
+            QStringLiteral("图片太小（%1 × %2 像素）。").arg(picture.width()).arg(picture.height()));
+    return picture;
+}
+
+namespace {
+// The local files among what is dragged.
+QStringList droppedFiles(const QMimeData* mime) {
+    QStringList files;
+    if (mime && mime->hasUrls())
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+} // namespace
+
+void TfraModuleInput::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfraModuleInput::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: importing may ask (which PDF page) and the dragging program waits
+    // for the drop's answer meanwhile.
+    QTimer::singleShot(0, this, Guarded([this, files] {
+                           for (const QString& file : files)
+                               if (!ImportFile(file))
+                                   break;
+                       }));
 }
 
 void TfraModuleInput::actOCRExecute() {

@@ -13,6 +13,7 @@ class ImageSlider;
 class ImageView;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -67,6 +68,13 @@ public:
     void ChangeToolPosition(bool left);
     // Runs the tool on the current question.
     void RunTool(InputTool tool);
+    // A picture file or a page of a PDF file as a new question page, as a capture of a question
+    // (tag 0) would make it; a PDF asks which page. The pages' limit of captures applies. False,
+    // with the pupil told why, when nothing was made.
+    bool ImportFile(const QString& path);
+    // Why no new page is taken once there are CapturePagesMost of them ("\r" between its lines, as
+    // the alerts show it).
+    static QString TooManyPagesText();
 
     // ---- what the main window uses
     // Whether the current page's tool is the text tool (digit keys then type into the text).
@@ -81,6 +89,8 @@ public:
     void setViewerSender(ViewerSender* sender) { m_viewer = sender; }
     // The file chooser of "打开图片"; replaceable so tests can answer it.
     std::function<QString()> ChooseImageFile;
+    // The file chooser of "从文件导入"; replaceable so tests can answer it.
+    std::function<QString()> ChooseImportFile;
 
     std::function<void()> OnOCR;
     std::function<void()> OnSetParam;
@@ -98,6 +108,7 @@ public:
     QToolButton* btnToolChangeSize;
     QToolButton* btnTool_ChangeAllSize;
     QToolButton* btnOpenImage;
+    QLabel* lblPaperHint; // under the paper tools: 去除笔迹 before 漂白
     QSpinBox* barItemXiangPiWidth;
     QSpinBox* barItemLineWidth;
     QComboBox* barItemPenColor;
@@ -122,6 +133,7 @@ public:
     QAction* actSaveAsItem;
     QAction* actClearAll;
     QAction* actOpenFile;
+    QAction* actImportFile;
     QAction* actOCR;
     QAction* actNew;
     QAction* actOpenDir;
@@ -130,6 +142,7 @@ public:
 
     // ---- handlers (public so that the host and tests can drive them)
     void actOpenFileExecute();
+    void actImportFileExecute();
     void actOCRExecute();
     void actClearAllExecute();
     void pcInputCanClose(int index);
@@ -153,6 +166,12 @@ private:
     void paintToolIcons();
     void changeEvent(QEvent* event) override;
     void BleachAllItems();
+    void StraightenPage(TfraCuoTi* item);
+    void RemoveInk(TfraCuoTi* item);
+    // The picture of a file to import, read or rendered; null (the pupil told why) when none.
+    QImage importedPicture(const QString& path);
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     ImageView* targetView(TfraCuoTi* item, int tag) const;
     ImageView* activeImageView() const; // the current question's image page, if one is active
     void setViewZoom(int zoom);

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureScreens.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/Magnifier.h"
 #include "ui/MessageBoxes.h"
 
 #include <QFileDialog>
@@ -21,9 +22,7 @@ TfrmCapture* frmCapture = nullptr;
 namespace {
 const QColor kDim(0, 0, 0, 90);
 const QColor kBorder(0, 120, 215);
-constexpr int kHandle = 8;      // side of a handle's square
-constexpr int kLoupeCells = 15; // pixels of the picture the magnifier shows across
-constexpr int kLoupeZoom = 8;
+constexpr int kHandle = 8; // side of a handle's square
 
 Qt::CursorShape cursorOver(CaptureSelection::Part part) {
     using Part = CaptureSelection::Part;
@@ -178,23 +177,7 @@ private:
     void drawMagnifier(QPainter& p) {
         const qreal ratio = m_owner->m_shot.devicePixelRatio();
         const QPoint centre = (QPointF(m_pointer + origin) * ratio).toPoint();
-        const QRect source(centre - QPoint(kLoupeCells / 2, kLoupeCells / 2),
-                           QSize(kLoupeCells, kLoupeCells));
-        const int side = kLoupeCells * kLoupeZoom;
-        QRect loupe(m_pointer + QPoint(24, 24), QSize(side, side));
-        if (loupe.right() > width())
-            loupe.moveRight(m_pointer.x() - 24);
-        if (loupe.bottom() > height())
-            loupe.moveBottom(m_pointer.y() - 24);
-        p.fillRect(loupe, Qt::black);
-        p.drawImage(loupe, m_owner->m_shot.copy(source));
-        const QRect cell(loupe.topLeft() + QPoint(kLoupeCells / 2, kLoupeCells / 2) * kLoupeZoom,
-                         QSize(kLoupeZoom, kLoupeZoom));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(kBorder, 1));
-        p.drawRect(cell);
-        p.setPen(QPen(Qt::white, 2));
-        p.drawRect(loupe);
+        Magnifier::draw(p, m_owner->m_shot, centre, m_pointer, rect(), kBorder);
     }
 
     TfrmCapture* m_owner;

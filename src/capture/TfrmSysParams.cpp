@@ -2,9 +2,12 @@
 
 #include "core/CommaText.h"
 #include "core/TIniOptions.h"
+#include "paper/InkColours.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/TdmMain.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The colours of the check boxes, left to right.
+constexpr InkColour kInkColours[] = {InkColour::Red, InkColour::Blue, InkColour::Green, InkColour::Purple};
+
 const QStringList TabCaptions = {QStringLiteral("错误原因"), QStringLiteral("题型"), QStringLiteral("年级"),
                                  QStringLiteral("学期"), QStringLiteral("学科")};
 
@@ -56,14 +62,29 @@ TfrmSysParams::TfrmSysParams(QWidget* parent) : QDialog(parent) {
     tabs->setSpacing(0);
     tabs->addWidget(tabCtrlParams, 0, Qt::AlignTop);
     tabs->addWidget(mmoParams, 1);
+    auto* inkBox = new QGroupBox(QStringLiteral("去除笔迹的颜色"), this);
+    inkBox->setObjectName(QStringLiteral("grpInkColours"));
+    auto* inkRow = new QHBoxLayout(inkBox);
+    const QList<InkColour> ticked = InkColours::fromSetting(IniOptions().ParamInkColors);
+    for (InkColour colour : kInkColours) {
+        auto* box = new QCheckBox(InkColours::caption(colour), inkBox);
+        box->setChecked(ticked.contains(colour));
+        inkRow->addWidget(box);
+        chkInkColours << box;
+        connect(box, &QCheckBox::toggled, this, Guarded([this] { keepOneColour(); }));
+    }
+    inkRow->addStretch(1);
+    keepOneColour();
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tabs, 1);
+    layout->addWidget(inkBox);
     layout->addLayout(buttons);
-    resize(420, 360);
+    resize(440, 420);
 
     for (const QString& caption : TabCaptions)
         tabCtrlParams->addTab(caption);
@@ -76,11 +97,24 @@ TfrmSysParams::TfrmSysParams(QWidget* parent) : QDialog(parent) {
             }));
     connect(btnOK, &QPushButton::clicked, this, Guarded([this] {
                 storeTab(m_tab);
+                QList<InkColour> colours;
+                for (int i = 0; i < chkInkColours.size(); ++i)
+                    if (chkInkColours[i]->isChecked())
+                        colours << kInkColours[i];
+                IniOptions().ParamInkColors = InkColours::toSetting(colours);
                 if (dmMain)
                     dmMain->InitConsts();
                 accept();
             }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmSysParams::keepOneColour() {
+    int ticked = 0;
+    for (const QCheckBox* box : chkInkColours)
+        ticked += box->isChecked() ? 1 : 0;
+    for (QCheckBox* box : chkInkColours)
+        box->setEnabled(!(ticked == 1 && box->isChecked()));
 }
 
 void TfrmSysParams::loadTab(int index) {

@@ -52,6 +52,7 @@ const std::vector<TIniOptions::KeyDef>& TIniOptions::keyDefs() {
         {"Param", "ReviewRetention", &T::ParamReviewRetention, "90"},
         {"Param", "ReviewNewPerDay", &T::ParamReviewNewPerDay, "20"},
         {"Param", "PenColor", &T::ParamPenColor, "0"},
+        {"Param", "InkColors", &T::ParamInkColors, "red,blue"},
         {"FraList", "ListHeight", &T::FraListListHeight, "328"},
         {"ExportOptions", "Content", &T::ExportOptionsContent,
          "题目文字,题目图片,答案文字,答案图片,附加文字,附加图片,层级,关键字,错误原因,题型,一级目录,二级目录"},

@@ -57,6 +57,7 @@ public:
     int ParamReviewRetention = 90; // the recall probability reviews aim at, in per cent
     int ParamReviewNewPerDay = 20; // questions never reviewed that a day's session takes in
     bool ParamPenColor = false;
+    QString ParamInkColors; // the pen colours 去除笔迹 takes away, "red,blue,green,purple"
     // [FraList]
     int FraListListHeight = 0;
     // [ExportOptions]

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureLayers.h"
 #include "capture/CaptureScreens.h"
+#include "capture/TfraModuleInput.h"
 #include "capture/TfrmCapture.h"
 #include "core/TIniOptions.h"
 #include "platform/desktop/GlobalHotkeys.h"
@@ -203,7 +204,7 @@ void CaptureCommands::CaptureExecute(int tag) {
     }
     const int pages = pageCount ? pageCount() : 0;
     if (pages >= PictureLimits::CapturePagesMost) {
-        say(QStringLiteral("请将现有题目处理完毕后再继续采集！\r一次性采集过多，容易导致系统不稳定..."));
+        say(TfraModuleInput::TooManyPagesText());
         return;
     }
     if (tag > 0 && pages == 0) {

@@ -16,8 +16,10 @@
 #include "ui/TdmMain.h"
 #include "ui/TfrmPublic_Progress.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -35,6 +37,20 @@ std::optional<int> captureTagOf(const QString& request) {
     return tag;
 }
 } // namespace
+
+QString StartUp::ImportRequest(const QString& file) {
+    return QStringLiteral("import ") + QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded());
+}
+
+std::optional<QString> StartUp::ImportFileOf(const QString& request) {
+    const QStringList words = request.split(u' ');
+    if (words.size() != 2 || words[0] != QStringLiteral("import"))
+        return std::nullopt;
+    const QUrl url = QUrl::fromEncoded(words[1].toLatin1(), QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return std::nullopt;
+    return url.toLocalFile();
+}
 
 StartUp::StartUp(Options options) : m_options(std::move(options)) {
     // Before anything is started: the file type registration already runs a program.
@@ -63,6 +79,8 @@ StartUp::Outcome StartUp::create() {
         m_guard = std::make_unique<SingleInstance>(Consts::SingleInstanceName);
         if (m_options.captureTag >= 0)
             m_guard->setRequest(captureRequest(m_options.captureTag));
+        else if (!m_options.importFile.isEmpty())
+            m_guard->setRequest(ImportRequest(m_options.importFile));
         // A second copy ends here, before it creates or writes anything.
         if (!m_guard->claim())
             return Outcome::SecondCopy;
@@ -104,7 +122,7 @@ StartUp::Outcome StartUp::create() {
     return Outcome::Run;
 }
 
-// What later copies ask: restore, or a capture.
+// What later copies ask: restore, a capture or an import.
 void StartUp::wireRequests() {
     CaptureCommands* capture = m_capture.get();
     const auto startCapture = [capture](int tag) {
@@ -114,18 +132,38 @@ void StartUp::wireRequests() {
     if (m_guard) {
         QObject::connect(m_guard.get(), &SingleInstance::restoreRequested, m_main.get(),
                          &TfrmQuireMain::restoreAndRaise);
-        QObject::connect(m_guard.get(), &SingleInstance::requested, capture,
-                         [startCapture](const QString& request) {
-                             if (const std::optional<int> tag = captureTagOf(request))
-                                 startCapture(*tag);
-                         });
+        QObject::connect(
+            m_guard.get(), &SingleInstance::requested, capture, [this, startCapture](const QString& request) {
+                if (const std::optional<int> tag = captureTagOf(request))
+                    startCapture(*tag);
+                else if (const std::optional<QString> file = ImportFileOf(request))
+                    // Not inside the socket's handler: a PDF asks which page, modally.
+                    QTimer::singleShot(0, m_main.get(),
+                                       [this, file = *file] { RunAction([&] { importFile(file); }); });
+            });
     }
+}
+
+void StartUp::importFile(const QString& file) {
+    TfrmQuireMain* w = m_main.get();
+    // As a capture: the new page would open under the dialog the pupil is working in.
+    if (QApplication::activeModalWidget()) {
+        w->ShowAlert(QStringLiteral("当前有对话框未关闭，请先关闭对话框再导入！"));
+        return;
+    }
+    w->ensureModules();
+    w->restoreAndRaise();
+    w->OpenModule(ScreenModule::Input);
+    w->fraModuleInput->ImportFile(file);
 }
 
 void StartUp::showMainWindow() {
     TfrmQuireMain* w = m_main.get();
     if (m_options.captureTag < 0) {
         w->showMaximized();
+        if (!m_options.importFile.isEmpty())
+            QTimer::singleShot(0, w,
+                               [this, file = m_options.importFile] { RunAction([&] { importFile(file); }); });
         return;
     }
     // Our window never comes into the picture: it shows only after the capture.

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class CaptureCommands;
 class DateFormatLayer;
@@ -25,7 +26,15 @@ public:
         // A capture to start (tag 0, 2 or 4) before the main window is shown (see showMainWindow);
         // a second copy passes it to the running one instead.
         int captureTag = -1;
+        // A picture or PDF file to make a question of once the main window is shown; a second
+        // copy passes it to the running one instead.
+        QString importFile{};
     };
+
+    // What a later copy asks of the running one for an import, and the file it names; the path is
+    // URL-encoded so that the request stays one line without blanks.
+    static QString ImportRequest(const QString& file);
+    static std::optional<QString> ImportFileOf(const QString& request);
 
     explicit StartUp(Options options);
     // Destroys each part before what it uses; the data module writes the configuration last.
@@ -36,7 +45,8 @@ public:
     Outcome create();
     TfrmQuireMain* mainWindow() const { return m_main.get(); }
     // Shows the main window maximised; with a capture asked for, the capture runs first, on the
-    // screen as the pupil left it, and the window then waits minimised.
+    // screen as the pupil left it, and the window then waits minimised. With an import asked for,
+    // the input module shows the new question.
     void showMainWindow();
     TdmMain* dataModule() const { return m_dm.get(); }
     CaptureCommands* captureCommands() const { return m_capture.get(); }
@@ -51,6 +61,8 @@ private:
     std::unique_ptr<TfrmQuireMain> m_main;
     void wireCommands();
     void wireRequests();
+    // The input module on the screen with the file imported into it.
+    void importFile(const QString& file);
     std::unique_ptr<TfrmCapture> m_captureWindow;
     std::unique_ptr<CaptureCommands> m_capture;
     std::unique_ptr<TfrmPublic_Progress> m_progress;

@@ -5,6 +5,7 @@
 #include "shell/TfrmQuireMain.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
                        "quiredesk first when none runs."),
         QStringLiteral("question|answer|annex"));
     commandLine.parser().addOption(capture);
+    const QCommandLineOption import(
+        QStringLiteral("import"),
+        QStringLiteral("Make a new question of this picture or PDF file in the running quiredesk (a PDF "
+                       "asks which page), starting quiredesk first when none runs."),
+        QStringLiteral("FILE"));
+    commandLine.parser().addOption(import);
     if (const std::optional<int> end = commandLine.parse(ProgramCommandLine::argumentsOf(argc, argv)))
         return *end;
     StartUp::Options options;
@@ -28,6 +35,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         options.captureTag = *tag;
+    }
+    if (commandLine.parser().isSet(import)) {
+        if (commandLine.parser().isSet(capture)) {
+            std::fprintf(stderr, "quiredesk: --import and --capture cannot be given together\n");
+            return 2;
+        }
+        // The running copy may run in another folder: it gets the whole path.
+        options.importFile = QFileInfo(commandLine.parser().value(import)).absoluteFilePath();
     }
 
     QuireApplication app(argc, argv);

@@ -483,8 +483,8 @@ TEST_F(ModuleTest, FieldsRaiseTheParameterEventsAndTheHandSwitchMovesThePanel) {
     EXPECT_EQ(module.actionNamed("actCaptureCAnnex")->data().toInt(), 5);
     EXPECT_EQ(module.actionNamed("actCaptureCAnnex")->text(), "拼接到附加内容（Ctrl+F5）");
     for (const char* name :
-         {"actSaveAll", "actSaveAsItem", "actClearAll", "actOpenFile", "actOCR", "actTool_SelRegion",
-          "actTool_ObjPaste", "actTool_ObjCopy", "actTool_Undo", "actTool_Redo"})
+         {"actSaveAll", "actSaveAsItem", "actClearAll", "actOpenFile", "actImportFile", "actOCR",
+          "actTool_SelRegion", "actTool_ObjPaste", "actTool_ObjCopy", "actTool_Undo", "actTool_Redo"})
         EXPECT_NE(module.actionNamed(name), nullptr) << name;
     EXPECT_TRUE(module.barItemCaptureMinimize->isChecked());
 }
@@ -525,6 +525,8 @@ TEST_F(ModuleTest, EachToolNameIsItsActionOnThePanel) {
         {T::SelectRegion, 20, "actTool_SelRegion", "选区域", "选择", {}},
         {T::MergeLayers, 21, "actTool_MergeLayers", "合并层", nullptr, {}},
         {T::BoldFont, 22, "actTool_BoldFont", "加粗字体", nullptr, {}},
+        {T::StraightenPage, 23, "actTool_StraightenPage", "拉直页面", nullptr, {}},
+        {T::RemoveInk, 24, "actTool_RemoveInk", "去除笔迹", nullptr, {}},
     };
     ASSERT_EQ(std::size(rows), std::size_t(InputToolCount));
     for (const Row& r : rows) {
@@ -547,6 +549,7 @@ TEST_F(ModuleTest, EachToolNameIsItsActionOnThePanel) {
     const std::pair<const char*, QStringList> bars[] = {
         {"擦除工具", {"漂白全部", "绘制挡板", "橡皮工具", "裁剪工具", "绘制直线", "绘制文字"}},
         {"常规工具栏", {"选择", "拷贝", "粘贴", "撤消", "重做"}},
+        {"纸张工具", {"拉直页面", "去除笔迹"}},
         {"漂白工具", {"漂白当前", "漂白选区", "漂白未选", "加粗字体"}},
         {"层工具", {"选层", "合并层"}},
         {"物体工具", {"选取物件", "删除所选", "绘制曲线", "绘制箭头"}},

@@ -4,6 +4,7 @@
 #include "core/TIniOptions.h"
 #include "ui/TdmMain.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -70,4 +71,44 @@ TEST_F(SysParamsTest, StoredListsAreReadWithBlanksAsSeparators) {
     editor.mmoParams->clear();
     editor.tabCtrlParams->setCurrentIndex(3);
     EXPECT_EQ(IniOptions().ConstXueKe, "");
+}
+
+TEST_F(SysParamsTest, InkColoursAreTickedAsConfiguredStoredOnOkAndOneAlwaysStays) {
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const auto ticked = [this] {
+        QStringList on;
+        for (const QCheckBox* box : editor.chkInkColours)
+            if (box->isChecked())
+                on << box->text();
+        return on;
+    };
+    QStringList captions;
+    for (const QCheckBox* box : editor.chkInkColours)
+        captions << box->text();
+    EXPECT_EQ(captions, QStringList({"红色", "蓝色", "绿色", "紫色"}));
+    EXPECT_EQ(ticked(), QStringList({"红色", "蓝色"}));
+
+    // Unticking down to one: that one cannot go.
+    QTest::mouseClick(editor.chkInkColours[0], Qt::LeftButton);
+    EXPECT_EQ(ticked(), QStringList({"蓝色"}));
+    QTest::mouseClick(editor.chkInkColours[1], Qt::LeftButton);
+    EXPECT_EQ(ticked(), QStringList({"蓝色"}));
+    QTest::mouseClick(editor.chkInkColours[2], Qt::LeftButton);
+    QTest::mouseClick(editor.chkInkColours[3], Qt::LeftButton);
+    QTest::mouseClick(editor.chkInkColours[1], Qt::LeftButton);
+    EXPECT_EQ(ticked(), QStringList({"绿色", "紫色"}));
+    EXPECT_EQ(IniOptions().ParamInkColors, "red,blue"); // nothing stored before OK
+    QTest::mouseClick(editor.btnOK, Qt::LeftButton);
+    EXPECT_EQ(IniOptions().ParamInkColors, "green,purple");
+
+    TfrmSysParams again;
+    QStringList shown;
+    for (const QCheckBox* box : again.chkInkColours)
+        if (box->isChecked())
+            shown << box->text();
+    EXPECT_EQ(shown, QStringList({"绿色", "紫色"}));
+    again.chkInkColours[0]->setChecked(true);
+    again.btnCancel->click();
+    EXPECT_EQ(IniOptions().ParamInkColors, "green,purple");
 }

@@ -77,6 +77,7 @@ TEST(Configuration, NoFileWritesAll45KeysInTableOrderWithDefaults) {
     EXPECT_TRUE(options.ParamAllFenLei);
     EXPECT_FALSE(options.ParamLeftHand);
     EXPECT_EQ(options.FraListListHeight, 328);
+    EXPECT_EQ(options.ParamInkColors, "red,blue");
     ASSERT_TRUE(options.SaveToFile(file));
 
     QStringList expected;
@@ -88,7 +89,7 @@ TEST(Configuration, NoFileWritesAll45KeysInTableOrderWithDefaults) {
         }
         expected << def.key;
     }
-    EXPECT_EQ(TIniOptions::keyDefs().size(), 47u);
+    EXPECT_EQ(TIniOptions::keyDefs().size(), 48u);
     EXPECT_EQ(keyLines(file), expected);
 
     IniFile ini;
@@ -100,8 +101,9 @@ TEST(Configuration, NoFileWritesAll45KeysInTableOrderWithDefaults) {
 TEST(Configuration, ValuesAreReadLikeTheProfileFunctions) {
     QTemporaryDir dir;
     const QString file = dir.filePath("Quire_Config.ini");
-    writeAll(file, "[Param]\r\nLeftHand=2\r\nAllFenLei=0\r\nWidthLine=abc\r\nSizeFont= 20 \r\n"
-                   "[Const]\r\nPiaoBai_WinSize=\r\nCurNianJi=初三\r\n");
+    writeAll(file,
+             "[Param]\r\nLeftHand=2\r\nAllFenLei=0\r\nWidthLine=abc\r\nSizeFont= 20 \r\nInkColors=green\r\n"
+             "[Const]\r\nPiaoBai_WinSize=\r\nCurNianJi=初三\r\n");
     TIniOptions options;
     options.LoadFromFile(file);
     EXPECT_TRUE(options.ParamLeftHand); // any non-zero integer is true
@@ -110,11 +112,13 @@ TEST(Configuration, ValuesAreReadLikeTheProfileFunctions) {
     EXPECT_EQ(options.ParamSizeFont, 20);
     EXPECT_EQ(options.ConstPiaoBai_WinSize, 30);
     EXPECT_EQ(options.ConstCurNianJi, "初三");
+    EXPECT_EQ(options.ParamInkColors, "green");
     ASSERT_TRUE(options.SaveToFile(file));
     IniFile ini;
     ini.load(file);
     EXPECT_EQ(ini.value("Param", "LeftHand"), "1");
     EXPECT_EQ(ini.value("Param", "WidthLine"), "2");
+    EXPECT_EQ(ini.value("Param", "InkColors"), "green");
 }
 
 TEST(Configuration, ListItemWithBlankIsQuotedAndReadBackAsOneItem) {

@@ -28,7 +28,7 @@ struct ProgramCase {
     QStringList helpMentions; // what its help must list
 };
 const ProgramCase kPrograms[] = {
-    {"quiredesk", {"--help", "--version", "--capture <question|answer|annex>"}},
+    {"quiredesk", {"--help", "--version", "--capture <question|answer|annex>", "--import <FILE>"}},
     {"lumiscope", {"--help", "--version", "FILE"}},
     {"quirectl", {"db-check DIR", "bleach"}},
 };
@@ -63,6 +63,8 @@ TEST(CommandLine, WrongArgumentsEndWithAnErrorBeforeAnyWindow) {
     } cases[] = {
         {"quiredesk", {"--capture", "picture"}, "question, answer or annex"},
         {"quiredesk", {"--capture"}, "Missing value"},
+        {"quiredesk", {"--import"}, "Missing value"},
+        {"quiredesk", {"--import", "a.png", "--capture", "question"}, "cannot be given together"},
         {"quiredesk", {"--no-such-option"}, "Unknown option"},
         {"lumiscope", {"--no-such-option"}, "Unknown option"},
     };

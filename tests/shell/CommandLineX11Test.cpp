@@ -1,6 +1,7 @@
 // The programs started from the command line on a real X server: quiredesk --capture opens the
-// capture window, in a new quiredesk or in the running one; lumiscope FILE shows the file with its
-// folder, and a second lumiscope FILE hands the file to the running viewer.
+// capture window, in a new quiredesk or in the running one; quiredesk --import makes a question of
+// a file, in either too; lumiscope FILE shows the file with its folder, and a second lumiscope FILE
+// hands the file to the running viewer.
 #include "common/TestSupport.h"
 #include "platform/desktop/ViewerClient.h"
 #include "platform/desktop/ViewerMessage.h"
@@ -311,4 +312,49 @@ TEST_F(CommandLineX11, LumiscopeShowsTheFirstFileWithItsFolder) {
     EXPECT_EQ(again->exitCode(), 0);
     EXPECT_TRUE(PollUntil([&] { return viewerShows().first == a; }));
     EXPECT_EQ(viewer->state(), QProcess::Running);
+}
+
+// The texts of the tabs the UI probe sees.
+QStringList probedTabs(const QString& folder) {
+    QFile file(folder + "/quiredesk.json");
+    QStringList tabs;
+    if (!file.open(QIODevice::ReadOnly))
+        return tabs;
+    for (const QJsonValue& widget :
+         QJsonDocument::fromJson(file.readAll()).object().value("widgets").toArray())
+        if (widget.toObject().value("class").toString() == "tab")
+            tabs << widget.toObject().value("text").toString();
+    return tabs;
+}
+
+TEST_F(CommandLineX11, ImportStartsQuiredeskOrHandsTheFileToTheRunningOne) {
+    TestProgramFolder folder;
+    const QString quiredesk = folder.file("quiredesk");
+    ASSERT_TRUE(QFile::copy(OutputDir() + "/quiredesk", quiredesk));
+    QFile::setPermissions(quiredesk, QFile::permissions(OutputDir() + "/quiredesk"));
+    QTemporaryDir probe, pictures;
+    env.insert("QUIRE_UI_PROBE", probe.path());
+    writePicture(pictures.filePath("第 1 题.png"), Qt::darkCyan);
+    writePicture(pictures.filePath("第 2 题.png"), Qt::darkRed);
+    const auto shows = [&](const QString& tab) {
+        return PollUntil([&] {
+            for (const QString& text : probedTabs(probe.path()))
+                if (text.startsWith(tab))
+                    return true;
+            return false;
+        });
+    };
+
+    // None runs: quiredesk starts and shows the file as a new question.
+    QProcess* first = start(quiredesk, {"--import", pictures.filePath("第 1 题.png")});
+    ASSERT_TRUE(shows("题目1")) << "no question after the start: "
+                                << probedTabs(probe.path()).join(' ').toStdString();
+
+    // One runs: a second copy passes the file on (named as a terminal names it) and ends.
+    QProcess* second = start(quiredesk, {"--import", "第 2 题.png"}, pictures.path());
+    ASSERT_TRUE(second->waitForFinished(15000)) << "the second copy keeps running";
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(shows("题目2")) << "the running quiredesk made no second question: "
+                                << probedTabs(probe.path()).join(' ').toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
 }

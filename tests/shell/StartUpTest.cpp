@@ -114,3 +114,16 @@ TEST(FileType, FailureIsReportedToTheCaller) {
     EXPECT_THROW(RegisterFileType({".rvf", "Mindora_Quire.rvf", "x", "/bin/true", 0}, home.filePath("file")),
                  std::exception);
 }
+
+// quiredesk --import FILE in a second copy: the request names the whole path in one line without
+// blanks, as the running copy reads requests, and gives it back exactly.
+TEST(StartUp, AnImportRequestCarriesAnyPathToTheRunningCopy) {
+    for (const QString path :
+         {"/tmp/试卷 照片.jpg", "/home/p/a  b/%20.pdf", "/tmp/x#y?z.png", "/tmp/line\nbreak.png"}) {
+        const QString request = StartUp::ImportRequest(path);
+        EXPECT_EQ(request, request.simplified()) << path.toStdString();
+        EXPECT_EQ(StartUp::ImportFileOf(request.simplified()), path) << request.toStdString();
+    }
+    for (const QString other : {"capture 0", "restore", "import", "import relative.png", "import a b"})
+        EXPECT_FALSE(StartUp::ImportFileOf(other).has_value()) << other.toStdString();
+}

@@ -313,6 +313,10 @@ QImage Bleach(const QImage& image, int winSize, int offset) {
     return bitsToImage(std::move(*bits));
 }
 
+bool IsBlackAndWhite(const QImage& image) {
+    return !image.isNull() && blackWhiteBits(image).has_value();
+}
+
 QImage Crop(const QImage& image, const QRect& rect) {
     const QRect r = rect.normalized().intersected(image.rect());
     if (r.isEmpty())

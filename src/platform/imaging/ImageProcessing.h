@@ -26,6 +26,8 @@ QImage RemoveSpecks(const QImage& blackWhite);
 // What the bleach tool does to a picture: the threshold, then speck removal. A picture that is black
 // and white already skips the threshold, so bleaching a bleached picture changes no pixel.
 QImage Bleach(const QImage& image, int winSize, int offset);
+// Whether every pixel is pure black or pure white, as a bleached picture is (its pen colours gone).
+bool IsBlackAndWhite(const QImage& image);
 
 // The part of the image inside rect (clipped to the image).
 QImage Crop(const QImage& image, const QRect& rect);

@@ -179,6 +179,33 @@ TEST(ImageProcessing, MinusSignsOfAnswerOptionsSurviveRepeatedBleaching) {
     }
 }
 
+// What 去除笔迹 takes for a bleached picture: pure black and white only, in any format, ink or
+// grey anywhere makes it a picture that still has its colours.
+TEST(ImageProcessing, OnlyPureBlackAndWhiteIsBlackAndWhite) {
+    const struct {
+        QImage::Format format;
+        QColor dot;
+        bool blackAndWhite;
+    } cases[] = {
+        {QImage::Format_RGB32, Qt::black, true},
+        {QImage::Format_ARGB32_Premultiplied, Qt::black, true},
+        {QImage::Format_Grayscale8, Qt::black, true},
+        {QImage::Format_RGB32, QColor(220, 30, 30), false},
+        {QImage::Format_ARGB32_Premultiplied, QColor(30, 60, 200), false},
+        {QImage::Format_RGB888, QColor(128, 128, 128), false},
+        {QImage::Format_RGB32, QColor(1, 1, 1), false},
+    };
+    for (const auto& c : cases) {
+        QImage picture(40, 30, c.format);
+        picture.fill(Qt::white);
+        picture.setPixelColor(39, 29, c.dot); // the last pixel, so a check that stops early misses it
+        EXPECT_EQ(IsBlackAndWhite(picture), c.blackAndWhite) << c.format << " " << c.dot.name().toStdString();
+    }
+    EXPECT_TRUE(
+        IsBlackAndWhite(Bleach(AnswerOptions::Picture(AnswerOptions::Font("Noto Sans CJK SC", 22)), 30, 20)));
+    EXPECT_FALSE(IsBlackAndWhite(QImage()));
+}
+
 TEST(ImageProcessing, CropClipsToTheImage) {
     QImage img = filled(50, 40, Qt::white);
     img.setPixel(10, 10, qRgb(255, 0, 0));
