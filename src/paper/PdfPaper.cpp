@@ -100,11 +100,13 @@ QImage PdfPaper::onWhite(const QImage& rendered) const {
     return page;
 }
 
-QImage PdfPaper::thumbnail(const QString& path, QSize box) {
+QImage PdfPaper::thumbnail(const QString& path, QSize box, int page) {
     try {
         const PdfPaper paper(path);
-        const QSize size = QSizeF(paper.pageSizePoints(0)).scaled(QSizeF(box), Qt::KeepAspectRatio).toSize();
-        return paper.render(0, size.expandedTo(QSize(1, 1)));
+        if (page < 0 || page >= paper.pageCount())
+            return {};
+        const QSize size = paper.pageSizePoints(page).scaled(QSizeF(box), Qt::KeepAspectRatio).toSize();
+        return paper.render(page, size.expandedTo(QSize(1, 1)));
     } catch (const Refused&) {
         return {};
     }

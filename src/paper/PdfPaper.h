@@ -44,8 +44,9 @@ public:
     // Only the part `clip` of the page scaled to `size` (clip is in the scaled page's pixels): what
     // a zoomed view shows of it, at the screen's resolution.
     QImage render(int page, QSize size, const QRect& clip) const;
-    // The first page fitted into `box`, for a list of thumbnails; null when the file cannot be read.
-    static QImage thumbnail(const QString& path, QSize box);
+    // A page (the first by default) fitted into `box`, for a list of thumbnails; null when the
+    // file or the page cannot be read.
+    static QImage thumbnail(const QString& path, QSize box, int page = 0);
 
 private:
     QImage onWhite(const QImage& rendered) const;
