@@ -73,9 +73,10 @@ QImage PdfPaper::render(int page, double dpi) const {
 }
 
 QImage PdfPaper::render(int page, QSize size) const {
-    if (page < 0 || page >= pageCount() || size.isEmpty())
-        return {};
-    return onWhite(m_document->render(page, bounded(size)));
+    // Through the same path as a part: a page and its parts come out alike, pixel for pixel (the
+    // whole-page path of Qt 6.4 draws small Chinese text with broken strokes).
+    const QSize whole = bounded(size);
+    return render(page, whole, QRect(QPoint(0, 0), whole));
 }
 
 QImage PdfPaper::render(int page, QSize size, const QRect& clip) const {
