@@ -109,6 +109,13 @@ TEST_F(ViewerPaper, APdfShowsPageByPage) {
     ASSERT_EQ(window.pageModel()->rowCount(), 3);
     EXPECT_FALSE(window.pageView()->parentWidget()->isHidden());
     EXPECT_EQ(window.pageModel()->index(1).data(Qt::ToolTipRole).toString(), QStringLiteral("第 2 页"));
+    // Each page's thumbnail is that page, drawn once the strip shows it.
+    window.dockSite()->showPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.pageModel()->isLoaded(1); }, 5000));
+    const QImage secondThumb = window.pageModel()->index(1).data(Qt::DecorationRole).value<QImage>();
+    EXPECT_TRUE(near(barColour(secondThumb), PdfFixture::colour(1)))
+        << qPrintable(barColour(secondThumb).name());
+    window.dockSite()->hidePanel();
 
     const auto expectPage = [&](int page) {
         SCOPED_TRACE(page);
