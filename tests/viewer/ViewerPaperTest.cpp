@@ -1,5 +1,6 @@
 // lumiscope with paper: PDF exam papers page by page, sharp at any zoom, and the two paper tools
 // (拉直页面, 去除笔迹) saving their result beside the shown file.
+#include "viewer/AutoHideDockSite.h"
 #include "viewer/ImageView.h"
 #include "viewer/TfrmImageViewer_Mindora_Main.h"
 #include "viewer/ThumbnailModel.h"
