@@ -16,7 +16,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QProcess>
 #include <QStandardPaths>
@@ -337,4 +339,24 @@ TEST_F(ViewerPaper, AFolderThatTakesNoFileIsReportedAndNothingIsWritten) {
     EXPECT_TRUE(told.contains(QStringLiteral("无法保存"))) << qPrintable(told);
     EXPECT_EQ(filesIn(folder.filePath("elsewhere")), QStringList{"photo.png"});
     EXPECT_FALSE(QDir(folder.filePath("stick")).exists());
+}
+
+TEST_F(ViewerPaper, TheOpenDialogOffersPdfsAndOpensOne) {
+    send(picture);
+    QStringList filters;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(dialog);
+        filters = dialog->nameFilters();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(exam);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window.action(A::Open)->trigger();
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.first().contains(QStringLiteral("*.pdf"))) << qPrintable(filters.join(u'|'));
+    ASSERT_TRUE(window.pdf());
+    EXPECT_EQ(window.options().ConstCurImageFile, exam);
+    EXPECT_TRUE(near(barColour(shown()), PdfFixture::colour(0)));
 }
