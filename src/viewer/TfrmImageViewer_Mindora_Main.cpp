@@ -217,14 +217,16 @@ void TfrmImageViewer_Mindora_Main::Initlayout() {
         return button;
     };
     using A = ViewerAction;
-    for (A act : {A::Open, A::Print, A::PreviousPicture, A::NextPicture, A::PreviousPage})
+    for (A act : {A::Open, A::Print, A::PreviousPicture, A::NextPicture})
         addButton(act);
+    btnPriorPage = addButton(A::PreviousPage);
     lblPage = new QLabel(pnlToolMain);
     lblPage->setObjectName(QStringLiteral("lblPage"));
     lblPage->setAlignment(Qt::AlignCenter);
     lblPage->setMinimumWidth(90);
     tools->addWidget(lblPage);
-    for (A act : {A::NextPage, A::RotateCounterClockwise, A::RotateClockwise})
+    btnNextPage = addButton(A::NextPage);
+    for (A act : {A::RotateCounterClockwise, A::RotateClockwise})
         addButton(act);
     zoomBarMain = new QSlider(Qt::Horizontal, pnlToolMain);
     zoomBarMain->setObjectName(QStringLiteral("zoomBarMain"));
@@ -452,8 +454,11 @@ void TfrmImageViewer_Mindora_Main::showPage(int page) {
 void TfrmImageViewer_Mindora_Main::updatePaperControls() {
     using A = ViewerAction;
     const bool paper = m_pdf != nullptr;
+    // The page controls are there only for a PDF: a picture's toolbar stays as it always was.
     for (A act : {A::PreviousPage, A::NextPage})
         action(act)->setVisible(paper);
+    btnPriorPage->setVisible(paper);
+    btnNextPage->setVisible(paper);
     action(A::PreviousPage)->setEnabled(paper && m_page > 0);
     action(A::NextPage)->setEnabled(paper && m_page + 1 < m_pdf->pageCount());
     lblPage->setVisible(paper);

@@ -115,6 +115,8 @@ private:
     QListView* imgPages = nullptr;
     ThumbnailModel* m_pageModel = nullptr;
     QLabel* lblPage = nullptr;
+    QToolButton* btnPriorPage = nullptr;
+    QToolButton* btnNextPage = nullptr;
     QTimer* m_sharpTimer = nullptr;
     QWidget* pnlToolC = nullptr;
     QWidget* pnlToolMain = nullptr;

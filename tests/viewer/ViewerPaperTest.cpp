@@ -24,10 +24,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
 using A = ViewerAction;
+
+// The toolbar's button for the action, shown or not.
+QToolButton* buttonOf(TfrmImageViewer_Mindora_Main& window, ViewerAction action) {
+    for (QToolButton* button : window.toolGroup()->findChildren<QToolButton*>())
+        if (button->defaultAction() == window.action(action))
+            return button;
+    return nullptr;
+}
 
 bool near(QColor a, QColor b, int tolerance = 30) {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
@@ -106,6 +115,10 @@ TEST_F(ViewerPaper, APdfShowsPageByPage) {
 
     QAction* previous = window.action(A::PreviousPage);
     QAction* next = window.action(A::NextPage);
+    for (ViewerAction act : {A::PreviousPage, A::NextPage}) {
+        ASSERT_TRUE(buttonOf(window, act));
+        EXPECT_FALSE(buttonOf(window, act)->isHidden());
+    }
     EXPECT_TRUE(previous->isVisible() && next->isVisible());
     EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_PageDown));
     EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::Key_PageUp));
@@ -148,6 +161,8 @@ TEST_F(ViewerPaper, APdfShowsPageByPage) {
     send(picture);
     EXPECT_FALSE(window.pdf());
     EXPECT_FALSE(next->isVisible());
+    EXPECT_TRUE(buttonOf(window, A::PreviousPage)->isHidden());
+    EXPECT_TRUE(buttonOf(window, A::NextPage)->isHidden());
     EXPECT_TRUE(window.pageLabel()->isHidden());
     EXPECT_TRUE(window.pageView()->parentWidget()->isHidden());
     EXPECT_TRUE(near(shown().pixelColor(200, 150), Qt::red, 0));
