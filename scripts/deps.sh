@@ -17,7 +17,7 @@ case "$1" in
 --package) PACKAGES="$PACKAGES dpkg-dev file" ;;
 --test)
     PACKAGES="$PACKAGES dpkg-dev file appstream clang-format libgtest-dev libbenchmark-dev xvfb xauth xdotool
-openbox wmctrl x11-utils imagemagick libreoffice-writer-nogui poppler-utils libopencv-imgproc-dev
+openbox wmctrl x11-utils imagemagick libreoffice-writer-nogui poppler-utils qpdf libopencv-imgproc-dev
 sway swaybg grim xdg-desktop-portal xdg-desktop-portal-wlr pipewire dbus"
     ;;
 esac

@@ -19,6 +19,7 @@ bool ImageFolderBrowser::IsImageFile(const QString& fileName) {
         QSet<QString> set;
         for (const QByteArray& format : QImageReader::supportedImageFormats())
             set.insert(QString::fromLatin1(format).toLower());
+        set.insert(QStringLiteral("pdf")); // exam papers: shown page by page
         return set;
     }();
     return suffixes.contains(QFileInfo(fileName).suffix().toLower());

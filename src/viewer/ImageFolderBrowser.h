@@ -9,7 +9,7 @@ class ImageFolderBrowser {
 public:
     // The folder part of a path, without a trailing separator except for the root ("/").
     static QString FolderOf(const QString& path);
-    // Whether the file's suffix names an image format we can read (letter case ignored).
+    // Whether the file's suffix names an image format we can read, or PDF (letter case ignored).
     static bool IsImageFile(const QString& fileName);
     // Full names (folder + "/" + name) of every image file in the folder, in name order ignoring
     // letter case; no limit.

@@ -4,14 +4,38 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <cmath>
+
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
 }
 
 void ImageView::imageChanged() {
+    m_sharp = QImage();
+    m_sharpRect = QRectF();
+    relayout();
+}
+
+void ImageView::relayout() {
     clampScroll();
     update();
+    Q_EMIT viewChanged();
+}
+
+void ImageView::setSharpPart(const QImage& part, const QRectF& baseRect) {
+    m_sharp = part;
+    m_sharpRect = baseRect;
+    update();
+}
+
+QRectF ImageView::visibleBaseRect() const {
+    const QRectF shown = imageRect();
+    const QRectF visible = shown.intersected(QRectF(rect()));
+    if (m_image.isEmpty() || visible.isEmpty())
+        return {};
+    const double scale = m_zoom / 100;
+    return QRectF((visible.topLeft() - shown.topLeft()) / scale, visible.size() / scale);
 }
 
 void ImageView::setZoom(double percent) {
@@ -24,7 +48,7 @@ void ImageView::setZoom(double percent) {
     const QPointF picturePoint = (centre - imageRect().topLeft()) / (m_zoom / 100);
     m_zoom = percent;
     m_scroll = picturePoint * (m_zoom / 100) - centre;
-    imageChanged();
+    relayout();
     Q_EMIT zoomChanged();
 }
 
@@ -36,7 +60,7 @@ void ImageView::fit() {
     const double sy = height() * 100.0 / m_image.size().height();
     m_zoom = qBound(MinZoom, std::min(sx, sy), MaxZoom);
     m_scroll = QPointF();
-    imageChanged();
+    relayout();
     Q_EMIT zoomChanged();
 }
 
@@ -80,6 +104,20 @@ void ImageView::paintEvent(QPaintEvent*) {
     painter.translate(rect.topLeft());
     painter.scale(m_zoom / 100, m_zoom / 100);
     painter.drawImage(0, 0, m_image.base());
+    if (!m_sharp.isNull() && !m_image.hasLayer()) {
+        // Pixel for pixel on whole device pixels when the part was made for this zoom, so that
+        // a capture of the screen is as sharp as the page; scaled meanwhile.
+        const QRectF target = painter.transform().mapRect(m_sharpRect);
+        painter.resetTransform();
+        const QSizeF natural = m_sharp.deviceIndependentSize();
+        if (qAbs(natural.width() - target.width()) < 1 && qAbs(natural.height() - target.height()) < 1)
+            painter.drawImage(QPointF(std::round(target.x()), std::round(target.y())), m_sharp);
+        else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, m_sharp);
+        }
+        return;
+    }
     if (m_image.hasLayer()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setTransform(m_image.layerTransform(), true);
@@ -96,7 +134,7 @@ void ImageView::resizeEvent(QResizeEvent*) {
     if (m_fitted)
         fit();
     else
-        clampScroll();
+        relayout();
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
@@ -118,7 +156,9 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
     if (m_mode == MouseMode::Pan) {
         m_fitted = false;
         m_scroll -= pos - m_lastPos;
-        clampScroll();
+        m_lastPos = pos;
+        relayout();
+        return;
     } else if (m_moveLayer) {
         m_image.moveLayerBy((pos - m_lastPos) / (m_zoom / 100));
     } else {

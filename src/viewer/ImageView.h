@@ -17,8 +17,16 @@ public:
 
     ViewerImage& image() { return m_image; }
     const ViewerImage& image() const { return m_image; }
-    // After the picture was changed through image().
+    // After the picture was changed through image(); drops the sharper part.
     void imageChanged();
+    // A part of the base picture rendered afresh at the screen's resolution (a PDF page at the
+    // zoom): `part` covers `baseRect` (in base picture pixels) and is drawn over it, pixel for
+    // pixel. Kept while zooming and panning (scaled until a new one comes), dropped when the
+    // picture changes.
+    void setSharpPart(const QImage& part, const QRectF& baseRect);
+    const QImage& sharpPart() const { return m_sharp; }
+    // What of the base picture the area shows, in base picture pixels.
+    QRectF visibleBaseRect() const;
 
     static constexpr double MinZoom = 1;
     static constexpr double MaxZoom = 1000;
@@ -39,6 +47,9 @@ Q_SIGNALS:
     void zoomChanged();
     void rightButtonPressed();
     void wheelTurned();
+    // The zoom, the scroll position or the area's size changed, or the picture: what the area
+    // shows of the picture is another part now.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,10 +61,13 @@ protected:
 
 private:
     QSizeF scaledSize() const;
+    void relayout();
     void clampScroll();
     QPointF layerCentreOnScreen() const;
 
     ViewerImage m_image;
+    QImage m_sharp;
+    QRectF m_sharpRect;
     double m_zoom = 100;
     bool m_fitted = false;
     QPointF m_scroll;

@@ -7,11 +7,15 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class AutoHideDockSite;
 class ImageView;
+class PdfPaper;
 class QAction;
+class QLabel;
 class QListView;
+class QTimer;
 class QSlider;
 class QToolButton;
 class ThumbnailModel;
@@ -38,7 +42,8 @@ public:
     void ResetTool();
 
     // What the state query answers, one item per line: current file, selected thumbnail's file,
-    // number of thumbnails, picture area shown (1/0), window maximized (1/0).
+    // number of thumbnails, picture area shown (1/0), window maximized (1/0), the PDF page shown
+    // ("2/5", empty for a picture), the file in the picture area.
     QString StateText() const;
 
     const QString& rtxt() const { return m_rtxt; }
@@ -50,6 +55,19 @@ public:
     QListView* thumbnailView() const { return imgMMain; }
     ThumbnailModel* thumbnailModel() const { return m_thumbModel; }
     QSlider* zoomBar() const { return zoomBarMain; }
+    // The PDF shown (nothing for a picture), its page from 0, the page thumbnails and number.
+    const PdfPaper* pdf() const { return m_pdf.get(); }
+    int pdfPage() const { return m_page; }
+    QListView* pageView() const { return imgPages; }
+    ThumbnailModel* pageModel() const { return m_pageModel; }
+    QLabel* pageLabel() const { return lblPage; }
+    // The file in the picture area (a thumbnail chosen shows its file without making it current).
+    const QString& shownFile() const { return m_shownFile; }
+    // The picture the paper tools and printing work on: the one shown, with the pupil's turns; a
+    // PDF page rendered afresh at ToolDpi.
+    QImage shownPicture() const;
+    static constexpr double ScreenDpi = 96; // a PDF page at 100 % zoom: its printed size on a screen
+    static constexpr double ToolDpi = 300;  // as a scanner gives an exam page
     AutoHideDockSite* dockSite() const { return siteMain; }
     QWidget* toolPanel() const { return pnlToolC; }
     QWidget* toolGroup() const { return pnlToolMain; }
@@ -63,8 +81,16 @@ protected:
 private:
     void Initlayout();
     void createActions();
+    struct Loaded;
+    static Loaded readFile(const QString& file);
     void loadIntoView(const QString& file);
+    void showLoaded(Loaded loaded, const QString& file);
     void showInView(const QImage& image);
+    void showPage(int page);
+    void forgetShownFile(); // after the picture was cleared
+    void updatePaperControls();
+    void renderSharpPart();
+    void runPaperTool(ViewerAction action);
     void showZoomOnBar();
     void syncThumbnailSelection();
     void printImage();
@@ -75,11 +101,23 @@ private:
     ImageFolderBrowser m_browser;
     bool m_selectingThumb = false;
     bool m_answerStateQuery = false;
+    QString m_shownFile;
+    std::unique_ptr<PdfPaper> m_pdf;
+    int m_page = 0;
+    int m_pageTurns = 0;       // quarter turns clockwise the pupil gave the shown page
+    bool m_pageTurned = false; // turned freely: the page is no longer rendered afresh
 
     AutoHideDockSite* siteMain = nullptr;
     ImageView* imgMain = nullptr;
     QListView* imgMMain = nullptr;
     ThumbnailModel* m_thumbModel = nullptr;
+    QWidget* pnlPages = nullptr;
+    QListView* imgPages = nullptr;
+    ThumbnailModel* m_pageModel = nullptr;
+    QLabel* lblPage = nullptr;
+    QToolButton* btnPriorPage = nullptr;
+    QToolButton* btnNextPage = nullptr;
+    QTimer* m_sharpTimer = nullptr;
     QWidget* pnlToolC = nullptr;
     QWidget* pnlToolMain = nullptr;
     QSlider* zoomBarMain = nullptr;

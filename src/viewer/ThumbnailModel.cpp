@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "paper/PdfPaper.h"
+
 ThumbnailModel::ThumbnailModel(QSize thumbnailSize, QObject* parent)
     : QAbstractListModel(parent), m_size(thumbnailSize) {
     m_pool.setMaxThreadCount(2);
@@ -15,6 +17,8 @@ ThumbnailModel::~ThumbnailModel() {
 }
 
 QImage ThumbnailModel::LoadThumbnail(const QString& file, QSize box) {
+    if (PdfPaper::hasPdfName(file))
+        return PdfPaper::thumbnail(file, box);
     QImageReader reader(file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
@@ -28,12 +32,21 @@ QImage ThumbnailModel::LoadThumbnail(const QString& file, QSize box) {
 }
 
 void ThumbnailModel::setFiles(const QStringList& files) {
+    reset(files, QString(), int(files.size()));
+}
+
+void ThumbnailModel::setPages(const QString& pdfFile, int pageCount) {
+    reset({}, pdfFile, pageCount);
+}
+
+void ThumbnailModel::reset(const QStringList& files, const QString& pdfFile, int rows) {
     beginResetModel();
-    m_pool.clear(); // loads not yet started are for the old folder
+    m_pool.clear(); // loads not yet started are for the old folder or paper
     ++m_generation;
     m_files = files;
-    m_images.assign(files.size(), QImage());
-    m_requested.assign(files.size(), false);
+    m_pdfFile = pdfFile;
+    m_images.assign(rows, QImage());
+    m_requested.assign(rows, false);
     endResetModel();
 }
 
@@ -42,11 +55,11 @@ bool ThumbnailModel::isLoaded(int row) const {
 }
 
 int ThumbnailModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_files.size());
+    return parent.isValid() ? 0 : int(m_images.size());
 }
 
 QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_files.size()))
+    if (!index.isValid() || index.row() >= int(m_images.size()))
         return {};
     const int row = index.row();
     switch (role) {
@@ -57,6 +70,8 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
         }
         return m_images[row];
     case Qt::ToolTipRole:
+        if (!m_pdfFile.isEmpty())
+            return QStringLiteral("第 %1 页").arg(row + 1);
         return QFileInfo(m_files.at(row)).fileName();
     case Qt::SizeHintRole:
         return m_size + QSize(8, 8);
@@ -71,10 +86,12 @@ void ThumbnailModel::requestLoad(int row) const {
     m_requested[row] = true;
     auto* self = const_cast<ThumbnailModel*>(this);
     const int generation = m_generation;
-    const QString file = m_files.at(row);
+    const QString file = m_pdfFile.isEmpty() ? m_files.at(row) : m_pdfFile;
+    const int page = m_pdfFile.isEmpty() ? -1 : row;
     const QSize size = m_size;
-    m_pool.start([self, generation, row, file, size] {
-        const QImage image = LoadThumbnail(file, size);
+    // Each worker reads the PDF for itself: Qt's PDF module serialises the reading underneath.
+    m_pool.start([self, generation, row, file, page, size] {
+        const QImage image = page < 0 ? LoadThumbnail(file, size) : PdfPaper::thumbnail(file, size, page);
         QMetaObject::invokeMethod(
             self, [self, generation, row, image] { self->storeLoaded(generation, row, image); },
             Qt::QueuedConnection);

@@ -10,6 +10,10 @@ enum class ViewerAction {
     RotateCounterClockwise = 4, // 逆旋转90
     RotateClockwise = 5,        // 顺旋转90
     RotateFreely = 6,           // 自由旋转
+    PreviousPage = 7,           // 上一页 (of a PDF)
+    NextPage = 8,               // 下一页
+    StraightenPage = 9,         // 拉直页面
+    RemoveInk = 10,             // 去除笔迹
 };
 
-inline constexpr int ViewerActionCount = int(ViewerAction::RotateFreely) + 1;
+inline constexpr int ViewerActionCount = int(ViewerAction::RemoveInk) + 1;

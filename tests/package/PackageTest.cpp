@@ -120,8 +120,9 @@ TEST_F(DebianPackage, DesktopEntriesAppStreamAndMimeAreValid) {
     }
     const QString quiredesk = readText(in("/usr/share/applications/io.github.quiredesk.quiredesk.desktop"));
     EXPECT_TRUE(quiredesk.contains("\nExec=quiredesk --capture question\n")) << quiredesk.toStdString();
-    EXPECT_TRUE(readText(in("/usr/share/applications/io.github.quiredesk.lumiscope.desktop"))
-                    .contains("image/tiff;"));
+    const QString lumiscope = readText(in("/usr/share/applications/io.github.quiredesk.lumiscope.desktop"));
+    EXPECT_TRUE(lumiscope.contains("image/tiff;"));
+    EXPECT_TRUE(lumiscope.contains("application/pdf;")); // exam papers open with it too
 
     // Offline: the screenshots' addresses are checked for form, not fetched.
     const QString metainfo = in("/usr/share/metainfo/io.github.quiredesk.quiredesk.metainfo.xml");

@@ -77,6 +77,10 @@ TEST_F(ImageViewerWindow, IdentityAndToolbar) {
         {A::RotateCounterClockwise, 4, "逆旋转90"},
         {A::RotateClockwise, 5, "顺旋转90"},
         {A::RotateFreely, 6, "自由旋转"},
+        {A::PreviousPage, 7, "上一页"},
+        {A::NextPage, 8, "下一页"},
+        {A::StraightenPage, 9, "拉直页面"},
+        {A::RemoveInk, 10, "去除笔迹"},
     };
     ASSERT_EQ(std::size(actions), std::size_t(ViewerActionCount));
     for (const auto& row : actions) {
@@ -129,7 +133,8 @@ TEST_F(ImageViewerWindow, MessageShowsThePictureAndItsFolder) {
     EXPECT_EQ(window.thumbnails().selectedFile(), d);
     EXPECT_EQ(window.thumbnailModel()->files(), window.thumbnails().files());
     EXPECT_EQ(shownColour(), QColor(Qt::yellow));
-    EXPECT_EQ(window.StateText(), QStringList({d, d, "2", "1", window.isMaximized() ? "1" : "0"}).join('\n'));
+    EXPECT_EQ(window.StateText(),
+              QStringList({d, d, "2", "1", window.isMaximized() ? "1" : "0", "", d}).join('\n'));
 }
 
 TEST_F(ImageViewerWindow, MissingOrMalformedMessages) {

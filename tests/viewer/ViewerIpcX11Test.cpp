@@ -2,16 +2,19 @@
 #include "platform/desktop/ViewerClient.h"
 #include "platform/desktop/ViewerMessage.h"
 
+#include "PdfFixture.h"
 #include "ViewerFixtures.h"
 #include "common/JoinedCaptures.h"
 #include "common/TestSupport.h"
+#include "paper/PdfPaper.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLocalSocket>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -24,6 +27,7 @@ struct ViewerState {
     QString file, selected;
     int thumbnails = -1;
     bool areaShown = false, maximized = false;
+    QString page; // "2/5" for a PDF
 };
 
 std::optional<ViewerState> queryState(ViewerClient& client) {
@@ -31,9 +35,9 @@ std::optional<ViewerState> queryState(ViewerClient& client) {
     if (!answer || !answer->text())
         return std::nullopt;
     const QStringList lines = answer->text()->split(u'\n');
-    if (lines.size() != 5)
+    if (lines.size() < 6)
         return std::nullopt;
-    return ViewerState{lines[0], lines[1], lines[2].toInt(), lines[3] == "1", lines[4] == "1"};
+    return ViewerState{lines[0], lines[1], lines[2].toInt(), lines[3] == "1", lines[4] == "1", lines[5]};
 }
 
 // The viewer's process id, from the socket's peer credentials.
@@ -217,14 +221,6 @@ TEST_F(ViewerIpcX11, UnreadablePictureIsReportedAndTheViewerGoesOnWithTheNextOne
 }
 
 namespace {
-// A one-page PDF, which the viewer does not read.
-QString writePdf(const QString& path) {
-    QPdfWriter pdf(path);
-    QPainter painter(&pdf);
-    painter.drawText(QPointF(100, 100), QStringLiteral("一页扫描件"));
-    return path;
-}
-
 QString errorBoxWindow() {
     return ProgramOutput(QStringLiteral("xdotool"), {"search", "--name", "^错误$"});
 }
@@ -264,7 +260,8 @@ TEST_F(ViewerIpcX11, AFileItCannotReadOnTheCommandLineIsReportedAndTheViewerGoes
         QString file;
     } cases[] = {
         {"a text file named .png", WriteNotAPicture(files.filePath("bad.png"))},
-        {"a PDF", writePdf(files.filePath("scan.pdf"))},
+        {"a damaged PDF", PdfFixture::writeCut(PdfFixture::writeExamPaper(files.filePath("whole.pdf"), 2),
+                                               files.filePath("damaged.pdf"), 2000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,4 +319,136 @@ TEST_F(ViewerIpcX11, StateQueryGetsNoAnswerFromAViewerStartedWithoutTheTestVaria
     EXPECT_TRUE(answer->data.isEmpty());
     EXPECT_FALSE(queryState(client));
     endViewer(); // the next test starts one that answers
+}
+
+namespace {
+// The screen as quiredesk's capture takes it (F2): the root window's pixels.
+QImage grabScreen() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(QColor a, QColor b, int tolerance) {
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// How many pixels of the part of the screen have (about) this colour.
+int pixelsOf(const QImage& screen, QColor colour, const QRect& part) {
+    int count = 0;
+    const QRect area = part & screen.rect();
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            count += near(screen.pixelColor(x, y), colour, 30) ? 1 : 0;
+    return count;
+}
+
+// Where the white paper lies on the screen: across the middle row, the run of white beside the
+// black view; up and down from there, the page's white left margin.
+QRect paperOnScreen(const QImage& screen) {
+    const int middle = screen.height() / 2;
+    const auto white = [&screen](int x, int y) { return qGray(screen.pixel(x, y)) > 245; };
+    int left = 40;
+    while (left < screen.width() && !white(left, middle))
+        ++left;
+    int right = screen.width() - 1;
+    while (right > left && !white(right, middle))
+        --right;
+    const int column = left + 2;
+    int top = middle, bottom = middle;
+    while (top > 0 && white(column, top - 1))
+        --top;
+    while (bottom < screen.height() - 1 && white(column, bottom + 1))
+        ++bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+// The share of the pixels of `expected` that differ on the screen at `at` by more than a little
+// anti-aliasing.
+double differingShare(const QImage& screen, QPoint at, const QImage& expected) {
+    int differing = 0, all = 0;
+    for (int y = 0; y < expected.height(); y += 2)
+        for (int x = 0; x < expected.width(); x += 2, ++all)
+            differing +=
+                near(screen.pixelColor(at.x() + x, at.y() + y), expected.pixelColor(x, y), 40) ? 0 : 1;
+    return all ? double(differing) / all : 1;
+}
+} // namespace
+
+// An exam paper opened from the command line (as "Open with" does): the first page shows, PageDown
+// the second, the strip lists the pages, and the screen a capture takes holds the page as sharp
+// as the page itself.
+TEST_F(ViewerIpcX11, APdfOnTheCommandLineShowsPageByPageAndCapturesSharply) {
+    endViewer();
+    QTemporaryDir files;
+    const QString exam = PdfFixture::writeExamPaper(files.filePath("exam.pdf"), 3);
+    const ViewerWithFile viewer(exam);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewerPid() == viewer.pid() || !viewer.running(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<ViewerState> state = queryState(client);
+            return state && state->file == exam && state->page == "1/3" && state->maximized;
+        },
+        10000))
+        << "the paper is not shown";
+    const PdfPaper paper(exam);
+
+    // The first page, rendered afresh for the screen once the window has its size.
+    QImage screen;
+    QRect page;
+    double share = 1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = grabScreen();
+            page = paperOnScreen(screen);
+            if (page.height() < 300)
+                return false;
+            // The page's size on the screen is found to a pixel: the best of the sizes about it.
+            share = 1;
+            for (int dw = -1; dw <= 1; ++dw)
+                for (int dh = -1; dh <= 1; ++dh)
+                    share = std::min(share, differingShare(screen, page.topLeft(),
+                                                           paper.render(0, page.size() + QSize(dw, dh))));
+            return share < 0.005;
+        },
+        10000))
+        << "the screen does not hold the page's pixels: " << share << " of them differ in " << page.width()
+        << " × " << page.height() << " at " << page.x() << ", " << page.y()
+        << qPrintable(screen.save(QDir::temp().filePath("lumiscope-pdf-screen.png")) ? "" : " (not saved)");
+    screen.save(files.filePath("first.png"));
+    EXPECT_GT(pixelsOf(screen, PdfFixture::colour(0), page), 1000);
+    EXPECT_EQ(pixelsOf(screen, PdfFixture::colour(1), page), 0);
+
+    // PageDown: the second page.
+    const QString window = ProgramOutput(QStringLiteral("xdotool"),
+                                         {"search", "--name", "^" + ViewerMessage::WindowCaption + "$"})
+                               .section(u'\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    ProgramOutput(QStringLiteral("xdotool"), {"windowactivate", "--sync", window, "key", "Next"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<ViewerState> state = queryState(client);
+            return state && state->page == "2/3";
+        },
+        5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = grabScreen();
+            return pixelsOf(screen, PdfFixture::colour(1), page) > 1000;
+        },
+        5000))
+        << "the second page does not show";
+    EXPECT_EQ(pixelsOf(screen, PdfFixture::colour(0), page), 0);
+
+    // The strip's tab under the pointer: the folder's file and the paper's pages, each in its colour.
+    ProgramOutput(QStringLiteral("xdotool"), {"mousemove", "12", "70"});
+    const QRect strip(0, 0, 220, screen.height() - 60);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = grabScreen();
+            return pixelsOf(screen, PdfFixture::colour(0), strip) > 200 &&
+                   pixelsOf(screen, PdfFixture::colour(1), strip) > 200;
+        },
+        5000))
+        << "the strip does not show the pages";
+    screen.save(files.filePath("strip.png"));
+    ProgramOutput(QStringLiteral("xdotool"), {"mousemove", "900", "400"});
 }
