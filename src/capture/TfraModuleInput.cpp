@@ -917,7 +917,10 @@ void TfraModuleInput::actOpenFileExecute() {
     } else {
         QStringList patterns;
         QStringList perType;
-        for (const QByteArray& f : QImageReader::supportedImageFormats()) {
+        // The viewer shows PDF exam papers page by page, as it shows pictures.
+        QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        formats << QByteArrayLiteral("pdf");
+        for (const QByteArray& f : formats) {
             patterns << QStringLiteral("*.") + QString::fromLatin1(f);
             perType
                 << QStringLiteral("%1 (*.%2)").arg(QString::fromLatin1(f).toUpper(), QString::fromLatin1(f));

@@ -4,7 +4,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -85,5 +87,13 @@ QString PdfFixture::writeGarbage(const QString& path, bool pdfHeader) {
     for (int i = 0; i < 4000; ++i)
         bytes += char(random.bounded(256));
     writeFile(path, bytes);
+    return path;
+}
+
+QString PdfFixture::writeLocked(const QString& from, const QString& path) {
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty())
+        return {};
+    QProcess::execute(qpdf, {"--encrypt", "user-secret", "owner-secret", "256", "--", from, path});
     return path;
 }

@@ -16,6 +16,9 @@ QString writeExamPaper(const QString& path, int pages);
 QString writeWithoutPages(const QString& path);
 // The first `bytes` bytes of the file `from` (a download broken off); returns the path.
 QString writeCut(const QString& from, const QString& path, qint64 bytes);
+// `from` locked with a password by qpdf (scripts/deps.sh --test installs it); returns the path, or
+// an empty text when qpdf is missing.
+QString writeLocked(const QString& from, const QString& path);
 // Bytes that are no PDF at all under a PDF name (optionally starting like one).
 QString writeGarbage(const QString& path, bool pdfHeader);
 } // namespace PdfFixture

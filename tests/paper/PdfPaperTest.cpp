@@ -5,8 +5,6 @@
 #include "PdfFixture.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,12 +91,7 @@ TEST_F(PdfPaperTest, ThumbnailIsTheFirstPageInItsBox) {
 TEST_F(PdfPaperTest, FilesThatCannotBeShownAreRefusedWithTheReason) {
     QFile whole(exam);
     const qint64 size = whole.size();
-    QString locked;
-    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    if (!qpdf.isEmpty()) {
-        locked = folder.filePath("locked.pdf");
-        QProcess::execute(qpdf, {"--encrypt", "user-secret", "owner-secret", "256", "--", exam, locked});
-    }
+    const QString locked = PdfFixture::writeLocked(exam, folder.filePath("locked.pdf"));
     const struct {
         const char* name;
         QString file;
