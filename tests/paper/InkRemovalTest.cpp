@@ -194,6 +194,27 @@ TEST(InkRemoval, TakesInkOffAPhoto) {
 // Print under a solid pen stroke is filled in from the print around it: red strokes across the
 // answer box's rules and across the strokes of printed characters. Of the print the ink covered,
 // most comes back, and little print is made up under it.
+// The pupil's road with a phone photo: 拉直页面, 去除笔迹, 漂白. A thin or see-through stroke that
+// the photo washed out must not come back black after bleaching: the marks left are compared with
+// the same road taken by the photo of the unmarked page.
+TEST(InkRemoval, NoMarkComesBackWhenThePhotoIsBleached) {
+    PhotoFixture::Shot shot;
+    shot.size = QSize(3000, 2250);
+    const QImage page = ExamPage::render(ExamPage::A4, 200);
+    const QImage inked =
+        PaperTools::straightenFound(PhotoFixture::take(InkFixture::inked(page), shot).picture).page;
+    const QImage unmarked = PaperTools::straightenFound(PhotoFixture::take(page, shot).picture).page;
+    ASSERT_EQ(inked.size(), unmarked.size());
+    const PrintChange before = printChange(bleached(unmarked), bleached(inked));
+    const PrintChange after = printChange(bleached(unmarked), bleached(removeRedAndBlue(inked)));
+    std::printf("bleached photo: marks %.1f %% of the print before, %.1f %% after\n", 100 * before.added,
+                100 * after.added);
+    ASSERT_GT(before.added, 0.2);
+    // Washed-out strokes left in (a see-through strike-through, an ellipse's outline) came to 1.0 %.
+    EXPECT_LT(after.added, 0.007);
+    EXPECT_LT(after.lost, 0.05);
+}
+
 TEST(InkRemoval, RestoresThePrintTheInkCrossed) {
     const QImage& page = cleanPage();
     QImage inked = page.copy();

@@ -14,6 +14,11 @@ namespace {
 // and the paper have little of it. A pen stroke has a lot; the blurred fringe a stroke leaves on
 // paper (anti-aliasing, JPEG) has some, and counts only beside a stroke.
 constexpr int kStrokeChroma = 30;
+// On paper (a bright, nearly colourless place), a thin or see-through stroke that a phone's JPEG has
+// washed out keeps less colour; elsewhere (a wooden desk beside the sheet) only strong colour counts.
+constexpr int kWashedChroma = 20;
+constexpr int kPaperLeast = 150;
+constexpr int kPaperTint = 40;
 constexpr int kFaintChroma = 8;
 // Brightness (of 255) under which a coloured pixel is nearly black, and luma above which it is
 // nearly paper.
@@ -48,8 +53,10 @@ HueRange hues(InkColour colour) {
 }
 
 // What a hue is to the removal: a chosen ink's, one where two chosen inks blend (purple where red
-// crosses blue; only beside a stroke), or another.
-enum HueRole : uchar { Other, Blend, Chosen };
+// crosses blue; only beside a stroke), or another. Washed-out colour tells its hue less surely, so
+// it counts only well inside a chosen ink's range (Centre).
+enum HueRole : uchar { Other, Blend, Chosen, Centre };
+constexpr int kCentreMargin = 10;
 using HueRoles = std::array<HueRole, 360>;
 
 HueRoles hueRoles(const QList<InkColour>& colours) {
@@ -58,8 +65,10 @@ HueRoles hueRoles(const QList<InkColour>& colours) {
         for (int h = from; h < to; ++h)
             roles[static_cast<size_t>(h % 360)] = std::max(roles[static_cast<size_t>(h % 360)], role);
     };
-    for (const InkColour colour : colours)
+    for (const InkColour colour : colours) {
         mark(hues(colour).from, hues(colour).to, Chosen);
+        mark(hues(colour).from + kCentreMargin, hues(colour).to - kCentreMargin, Centre);
+    }
     for (const InkColour one : colours)
         for (const InkColour other : colours) {
             // The shorter way round from one's range to the other's.
@@ -96,12 +105,14 @@ constexpr uchar kFaintOfInk = 128;
 constexpr uchar kInk = 255;
 constexpr uchar kPale = 128;
 
-bool inkHues(const cv::Mat& seen, const HueRoles& roles, cv::Mat& stroke, cv::Mat& faint) {
+bool inkHues(const cv::Mat& seen, const cv::Mat& paper, const HueRoles& roles, cv::Mat& stroke,
+             cv::Mat& faint) {
     stroke = cv::Mat(seen.size(), CV_8U, cv::Scalar(0));
     faint = cv::Mat(seen.size(), CV_8U, cv::Scalar(0));
     bool any = false;
     for (int y = 0; y < seen.rows; ++y) {
         const auto* row = seen.ptr<cv::Vec3b>(y);
+        const auto* paperRow = paper.ptr<cv::Vec3b>(y);
         auto* strokeRow = stroke.ptr<uchar>(y);
         auto* faintRow = faint.ptr<uchar>(y);
         for (int x = 0; x < seen.cols; ++x) {
@@ -112,8 +123,14 @@ bool inkHues(const cv::Mat& seen, const HueRoles& roles, cv::Mat& stroke, cv::Ma
                 continue;
             const HueRole role = roles[static_cast<size_t>(hueOf(b, g, r, high, chroma))];
             // Little colour on a bright pixel is paper's tint; on a dark one it is the print's.
-            const bool strong = chroma >= kStrokeChroma && chroma * 4 >= high;
-            if (strong && role == Chosen) {
+            const cv::Vec3b& under = paperRow[x];
+            const bool onPaper =
+                std::min({under[0], under[1], under[2]}) >= kPaperLeast &&
+                std::max({under[0], under[1], under[2]}) - std::min({under[0], under[1], under[2]}) <
+                    kPaperTint;
+            const bool washed = onPaper && role == Centre && chroma >= kWashedChroma && chroma * 8 >= high;
+            const bool strong = washed || (chroma >= kStrokeChroma && chroma * 4 >= high);
+            if (strong && role >= Chosen) {
                 strokeRow[x] = kInk;
                 any = true;
             } else if (role != Other) {
@@ -248,7 +265,7 @@ cv::Mat InkRemoval::remove(const cv::Mat& bgr, const QList<InkColour>& colours) 
     cv::Mat seen;
     cv::divide(bgr, paper, seen, 255.0);
     cv::Mat ink, faint;
-    if (!inkHues(seen, hueRoles(colours), ink, faint) || !leaveNonInk(seen, ink))
+    if (!inkHues(seen, paper, hueRoles(colours), ink, faint) || !leaveNonInk(seen, ink))
         return out;
     const int reach = strokeWidth(ink) + 2;
     addFringe(seen, faint, reach, ink);
