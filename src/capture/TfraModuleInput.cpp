@@ -975,7 +975,25 @@ bool TfraModuleInput::ImportFile(const QString& path) {
     if (picture.isNull())
         return false;
     CaptureBMP(picture, 0);
+    showWhole(picture.size());
     return true;
+}
+
+// A phone photo is many times the screen: it opens whole, at the largest step of the zoom controls
+// that shows all of it, not as a corner of the desk. A picture that fits keeps its real size.
+void TfraModuleInput::showWhole(QSize picture) {
+    ImageView* view = activeImageView();
+    if (!view || picture.isEmpty())
+        return;
+    // The new page is laid out now rather than at the next turn of the event loop: its size counts.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize room = view->viewport()->size();
+    const double fits =
+        std::min(double(room.width()) / picture.width(), double(room.height()) / picture.height());
+    if (fits >= 1 || room.isEmpty())
+        return;
+    const int step = spinEdtZoom->singleStep();
+    updateZoom(std::max(spinEdtZoom->minimum(), int(fits * 100) / step * step));
 }
 
 QImage TfraModuleInput::importedPicture(const QString& path) {

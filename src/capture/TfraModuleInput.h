@@ -170,6 +170,7 @@ private:
     void RemoveInk(TfraCuoTi* item);
     // The picture of a file to import, read or rendered; null (the pupil told why) when none.
     QImage importedPicture(const QString& path);
+    void showWhole(QSize picture);
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     ImageView* targetView(TfraCuoTi* item, int tag) const;

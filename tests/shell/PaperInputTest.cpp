@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -150,6 +151,12 @@ TEST_F(PaperInputTest, APhotoOfAnInkedPageBecomesAStraightCleanSavedQuestionAndE
     EXPECT_TRUE(module->pcInput->isVisible());
     const QImage imported = picture();
     EXPECT_TRUE(rgb(imported) == rgb(QImage(photoFile))) << "the page does not hold the file's picture";
+    // The photo, larger than the page's view, opens whole, the zoom controls following.
+    ImageView* view = module->CurItem()->CurImg();
+    EXPECT_LT(view->zoom(), 100);
+    EXPECT_LE(imported.width() * view->zoom() / 100, view->viewport()->width());
+    EXPECT_LE(imported.height() * view->zoom() / 100, view->viewport()->height());
+    EXPECT_EQ(module->spinEdtZoom->value(), qRound(view->zoom()));
 
     // 拉直页面: the corners as found, accepted.
     auto askedCorners = std::make_shared<bool>(false);
