@@ -18,7 +18,7 @@ configure_file(${_linux}/copyright.in ${_generated}/copyright @ONLY)
 
 install(TARGETS quiredesk lumiscope quirectl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Opened by the programs from ../lib/quiredesk on the first recognition and the first paper tool.
-install(TARGETS quire_ppocr quire_papercv LIBRARY DESTINATION lib/quiredesk)
+install(TARGETS quire_ppocr quire_papercv quire_pdf LIBRARY DESTINATION lib/quiredesk)
 set(_shared ${CMAKE_INSTALL_DATADIR}/quiredesk)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/Custom DESTINATION ${_shared})
 install(FILES ${QUIRE_OUTPUT_DIR}/Mindora_Quire_V4.db DESTINATION ${_shared})

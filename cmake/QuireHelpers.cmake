@@ -74,5 +74,5 @@ function(quire_add_test name)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
         "QUIRE_OUTPUT_DIR=${QUIRE_OUTPUT_DIR}" "QUIRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         "QUIRE_PPOCR_MODELS=${QUIRE_PPOCR_DIR}" "QUIRE_PPOCR_MODULE=$<TARGET_FILE:quire_ppocr>"
-        "QUIRE_PAPER_MODULE=$<TARGET_FILE:quire_papercv>")
+        "QUIRE_PAPER_MODULE=$<TARGET_FILE:quire_papercv>" "QUIRE_PDF_MODULE=$<TARGET_FILE:quire_pdf>")
 endfunction()

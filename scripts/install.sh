@@ -13,7 +13,7 @@ chmod 700 "$PREFIX" "$PREFIX/backup" "$PREFIX/Import"
 for prog in quiredesk lumiscope quirectl; do
     [ -x "$SRC/$prog" ] && install -m 755 "$SRC/$prog" "$PREFIX/$prog.new" && mv -f "$PREFIX/$prog.new" "$PREFIX/$prog"
 done
-for module in libquire_ppocr.so libquire_papercv.so; do
+for module in libquire_ppocr.so libquire_papercv.so libquire_pdf.so; do
     [ ! -f "$SRC/$module" ] || install -m 644 "$SRC/$module" "$PREFIX/$module"
 done
 cp -R "$SRC/Custom/." "$PREFIX/Custom/"

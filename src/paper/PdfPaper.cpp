@@ -1,9 +1,11 @@
 #include "paper/PdfPaper.h"
 
+#include "core/ProgramModule.h"
+#include "paper/PdfBackend.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfDocument>
 
 #include <cmath>
 
@@ -11,22 +13,34 @@ namespace {
 std::string refusal(const QString& path, const QString& why) {
     return QStringLiteral("PDF 文件“%1”无法打开：%2").arg(QFileInfo(path).fileName(), why).toStdString();
 }
+
+std::unique_ptr<PdfBackend> openDocument(const QString& path) {
+    PdfBackendCreate create = nullptr;
+    try {
+        create = reinterpret_cast<PdfBackendCreate>(
+            ProgramModule::entryPoint("libquire_pdf.so", "QUIRE_PDF_MODULE", "quire_pdf_create"));
+    } catch (const ProgramModule::Missing& missing) {
+        throw PdfPaper::Refused(refusal(path, QString::fromStdString(missing.what())));
+    }
+    return std::unique_ptr<PdfBackend>(create());
+}
 } // namespace
 
-PdfPaper::PdfPaper(const QString& path) : m_path(path), m_document(std::make_unique<QPdfDocument>()) {
+PdfPaper::PdfPaper(const QString& path) : m_path(path) {
     if (!QFileInfo(path).isFile())
         throw Refused(refusal(path, QStringLiteral("文件不存在。")));
-    using E = QPdfDocument::Error;
+    m_document = openDocument(path);
+    using E = PdfBackend::Loaded;
     switch (m_document->load(path)) {
-    case E::None:
+    case E::Fine:
         break;
-    case E::IncorrectPassword:
+    case E::Password:
         throw Refused(refusal(path, QStringLiteral("PDF 文件有密码保护，请先用其他程序去掉密码再打开。")));
-    case E::UnsupportedSecurityScheme:
+    case E::UnsupportedSecurity:
         throw Refused(refusal(path, QStringLiteral("PDF 文件的加密方式不受支持。")));
-    case E::FileNotFound:
+    case E::NotFound:
         throw Refused(refusal(path, QStringLiteral("文件不存在或者无法读取。")));
-    default:
+    case E::Damaged:
         throw Refused(refusal(path, QStringLiteral("文件已损坏，或者不是 PDF 文件。")));
     }
     if (m_document->pageCount() <= 0)
@@ -84,10 +98,7 @@ QImage PdfPaper::render(int page, QSize size, const QRect& clip) const {
     if (page < 0 || page >= pageCount() || part.isEmpty() ||
         double(part.width()) * part.height() > double(MaximumPixels))
         return {};
-    QPdfDocumentRenderOptions options;
-    options.setScaledSize(size);
-    options.setScaledClipRect(part);
-    return onWhite(m_document->render(page, part.size(), options));
+    return onWhite(m_document->render(page, size, part));
 }
 
 QImage PdfPaper::onWhite(const QImage& rendered) const {

@@ -8,9 +8,10 @@
 #include <memory>
 #include <stdexcept>
 
-class QPdfDocument;
+class PdfBackend;
 
-// A PDF file read page by page (Qt's PDF module), without a display. Pages come out on white, as
+// A PDF file read page by page (Qt's PDF module, in a module of ours opened on the first PDF),
+// without a display. Pages come out on white, as
 // paper, never with a transparent background.
 class PdfPaper {
 public:
@@ -52,5 +53,5 @@ private:
     QImage onWhite(const QImage& rendered) const;
 
     QString m_path;
-    std::unique_ptr<QPdfDocument> m_document;
+    std::unique_ptr<PdfBackend> m_document;
 };
