@@ -20,6 +20,26 @@ function(quire_add_library name)
     endif()
 endfunction()
 
+# quire_add_module(NAME SOURCES files… [LIBS libraries…] [OPENCV modules…])
+# A module of ours that the programs open on first use (see ProgramModule), put beside them; OPENCV
+# names Debian's OpenCV libraries it links (Debian ships no CMake package for them without the whole
+# of libopencv-dev).
+function(quire_add_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;OPENCV" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(ARG_OPENCV)
+        find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
+        target_include_directories(${name} SYSTEM PRIVATE ${OPENCV_INCLUDE_DIR})
+        foreach(_module ${ARG_OPENCV})
+            find_library(OPENCV_${_module}_LIBRARY opencv_${_module} REQUIRED)
+            target_link_libraries(${name} PRIVATE ${OPENCV_${_module}_LIBRARY})
+        endforeach()
+    endif()
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QUIRE_OUTPUT_DIR})
+endfunction()
+
 # quire_assert_no_widgets(TARGET)
 # Stops the configuration when TARGET (a library or a program) links Qt Widgets, directly or through
 # any library it uses.

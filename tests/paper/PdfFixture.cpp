@@ -97,3 +97,8 @@ QString PdfFixture::writeLocked(const QString& from, const QString& path) {
     QProcess::execute(qpdf, {"--encrypt", "user-secret", "owner-secret", "256", "--", from, path});
     return path;
 }
+
+QColor PdfFixture::barColour(const QImage& page) {
+    return page.pixelColor(int(page.width() * (BarLeft + BarWidth / 2)),
+                           int(page.height() * (BarTop + BarHeight / 2)));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 // PDF files made by the tests. The exam paper's pages differ at a glance: page n holds a wide bar
@@ -10,6 +11,8 @@ namespace PdfFixture {
 QColor colour(int page);
 // Where the bar stands, as fractions of the page (left, top, width, height).
 inline constexpr double BarLeft = 0.1, BarTop = 0.08, BarWidth = 0.8, BarHeight = 0.2;
+// The colour in the middle of the bar of a picture of a whole (unturned) page.
+QColor barColour(const QImage& page);
 // An A4 exam paper of `pages` pages, written with QPdfWriter; returns the path.
 QString writeExamPaper(const QString& path, int pages);
 // A well-formed PDF whose page tree is empty (written by hand: no writer makes one).

@@ -15,11 +15,6 @@ bool near(QColor a, QColor b, int tolerance = 12) {
            qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-QColor barColour(const QImage& page) {
-    using namespace PdfFixture;
-    return page.pixelColor(int(page.width() * (BarLeft + BarWidth / 2)),
-                           int(page.height() * (BarTop + BarHeight / 2)));
-}
 } // namespace
 
 class PdfPaperTest : public ::testing::Test {
@@ -40,7 +35,8 @@ TEST_F(PdfPaperTest, PagesRenderOnWhiteAtTheirDpi) {
         EXPECT_NEAR(image.height(), 1169, 2);
         EXPECT_FALSE(image.hasAlphaChannel());
         EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white)); // paper, not a transparent hole
-        EXPECT_TRUE(near(barColour(image), PdfFixture::colour(page))) << qPrintable(barColour(image).name());
+        EXPECT_TRUE(near(PdfFixture::barColour(image), PdfFixture::colour(page)))
+            << qPrintable(PdfFixture::barColour(image).name());
     }
     // The same page at twice the DPI has twice the sides.
     EXPECT_NEAR(paper.render(1, 200.0).width(), 2 * 827, 3);
@@ -83,7 +79,7 @@ TEST_F(PdfPaperTest, ThumbnailIsTheFirstPageInItsBox) {
     EXPECT_LE(thumb.width(), 150);
     EXPECT_LE(thumb.height(), 200);
     EXPECT_GE(thumb.height(), 199);
-    EXPECT_TRUE(near(barColour(thumb), PdfFixture::colour(0), 30));
+    EXPECT_TRUE(near(PdfFixture::barColour(thumb), PdfFixture::colour(0), 30));
     EXPECT_TRUE(
         PdfPaper::thumbnail(PdfFixture::writeGarbage(folder.filePath("g.pdf"), true), {150, 200}).isNull());
 }

@@ -41,13 +41,6 @@ bool near(QColor a, QColor b, int tolerance = 30) {
            qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-// The colour in the middle of the fixture's bar of a picture of a whole (unturned) page.
-QColor barColour(const QImage& page) {
-    using namespace PdfFixture;
-    return page.pixelColor(int(page.width() * (BarLeft + BarWidth / 2)),
-                           int(page.height() * (BarTop + BarHeight / 2)));
-}
-
 QByteArray digest(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
@@ -109,7 +102,8 @@ TEST_F(ViewerPaper, APdfShowsPageByPage) {
     EXPECT_EQ(window.thumbnails().selectedFile(), exam);
     EXPECT_TRUE(view()->fitted());
     // The folder's strip shows the paper by its first page.
-    EXPECT_TRUE(near(barColour(ThumbnailModel::LoadThumbnail(exam, {150, 200})), PdfFixture::colour(0)));
+    EXPECT_TRUE(
+        near(PdfFixture::barColour(ThumbnailModel::LoadThumbnail(exam, {150, 200})), PdfFixture::colour(0)));
 
     QAction* previous = window.action(A::PreviousPage);
     QAction* next = window.action(A::NextPage);
@@ -127,15 +121,15 @@ TEST_F(ViewerPaper, APdfShowsPageByPage) {
     window.dockSite()->showPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.pageModel()->isLoaded(1); }, 5000));
     const QImage secondThumb = window.pageModel()->index(1).data(Qt::DecorationRole).value<QImage>();
-    EXPECT_TRUE(near(barColour(secondThumb), PdfFixture::colour(1)))
-        << qPrintable(barColour(secondThumb).name());
+    EXPECT_TRUE(near(PdfFixture::barColour(secondThumb), PdfFixture::colour(1)))
+        << qPrintable(PdfFixture::barColour(secondThumb).name());
     window.dockSite()->hidePanel();
 
     const auto expectPage = [&](int page) {
         SCOPED_TRACE(page);
         EXPECT_EQ(window.pdfPage(), page);
-        EXPECT_TRUE(near(barColour(shown()), PdfFixture::colour(page)))
-            << qPrintable(barColour(shown()).name());
+        EXPECT_TRUE(near(PdfFixture::barColour(shown()), PdfFixture::colour(page)))
+            << qPrintable(PdfFixture::barColour(shown()).name());
         EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("第 %1 / 3 页").arg(page + 1));
         EXPECT_EQ(window.pageView()->currentIndex().row(), page);
         EXPECT_EQ(previous->isEnabled(), page > 0);
@@ -368,5 +362,5 @@ TEST_F(ViewerPaper, TheOpenDialogOffersPdfsAndOpensOne) {
     EXPECT_TRUE(filters.first().contains(QStringLiteral("*.pdf"))) << qPrintable(filters.join(u'|'));
     ASSERT_TRUE(window.pdf());
     EXPECT_EQ(window.options().ConstCurImageFile, exam);
-    EXPECT_TRUE(near(barColour(shown()), PdfFixture::colour(0)));
+    EXPECT_TRUE(near(PdfFixture::barColour(shown()), PdfFixture::colour(0)));
 }
